@@ -1,0 +1,41 @@
+#include "bitmap/BitmapOperator.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+void BitmapOperator::adjustSize() {
+    auto* first = inputAs<BitmapOperator>(0);
+    bitmap_.resize(first ? first->bitmap().size() : defaultBitmapSize);
+}
+
+void BitmapOperator::execute() {
+    adjustSize();
+    std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{});
+    markClean();
+}
+
+void BitmapOperator::invalidate() {
+    adjustSize();
+    Operator::invalidate();
+}
+
+BitmapOperator* BitmapOperator::executedInput(int32_t i) {
+    auto* input = inputAs<BitmapOperator>(i);
+    if (input && (input->isDirty() || forceEvaluation)) input->execute();
+    return input;
+}
+
+Pixel blendOver(Pixel generated, Pixel under) {
+    uint32_t a = generated.a;
+    uint32_t k = ((255 - a) * (255u - under.a)) >> 8;
+    uint32_t alpha = 255 - k;
+    uint32_t w = alpha == 0 ? 0 : (a * 255) / alpha;
+    auto channel = [w](uint32_t c, uint32_t underC) {
+        return uint8_t((c * 255 * w) / 65025 + (underC * (255 - w)) / 255);
+    };
+    return Pixel{channel(generated.r, under.r), channel(generated.g, under.g), channel(generated.b, under.b),
+                 uint8_t(alpha)};
+}
+
+}  // namespace tarnwick

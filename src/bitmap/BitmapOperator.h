@@ -1,0 +1,39 @@
+// BitmapOperator: the base of every CPU image operator, owning one Bitmap,
+// and blendOver, the integer compositing rule the generators share.
+#pragma once
+
+#include "bitmap/Bitmap.h"
+#include "core/Operator.h"
+
+namespace tarnwick {
+
+class BitmapOperator : public Operator {
+public:
+    BitmapOperator(int32_t width, int32_t height) : bitmap_(width, height) {}
+
+    virtual Bitmap& bitmap() { return bitmap_; }
+    virtual Bitmap& bitmapForReading() { return bitmap_; }
+    // Takes the size of the first input's bitmap, or the default size without
+    // an input. Operators whose size comes from their own data keep theirs.
+    virtual void adjustSize();
+
+    // Opaque black at the adjusted size.
+    void execute() override;
+    // Adjusts the size first: invalidation runs from inputs to dependants, so
+    // an input already has its new size when a dependant reads it.
+    void invalidate() override;
+
+protected:
+    // Input i if it is a bitmap operator (null otherwise), brought up to date
+    // when it is dirty or evaluation is forced.
+    BitmapOperator* executedInput(int32_t i);
+
+    Bitmap bitmap_;
+};
+
+// Lays a generated colour over an underlying pixel with truncating integer
+// arithmetic: opaque replaces, alpha 0 keeps the colour channels, and alpha 0
+// over a transparent pixel gives alpha 1.
+Pixel blendOver(Pixel generated, Pixel under);
+
+}  // namespace tarnwick

@@ -1,0 +1,83 @@
+// Adapters that bundle float nodes into the components that vector and
+// colour parameters link to: Float2Adapter, Float3Adapter, Float4Adapter.
+#pragma once
+
+#include "core/FloatOperator.h"
+
+#include <array>
+#include <utility>
+
+namespace tarnwick {
+
+// The component nodes a vector or colour parameter links to, component i of
+// the parameter reading components[i].
+class FloatAdapterBase {
+public:
+    FloatOperator* const* components = nullptr;
+    uint8_t componentCount = 0;
+
+protected:
+    ~FloatAdapterBase() = default;
+};
+
+// Shared by every adapter: it has no value of its own; its changes go to the
+// component nodes, which pass them on to the linked parameters.
+class AdapterOperator : public Operator, public FloatAdapterBase {
+public:
+    void execute() override;
+    void invalidate() override;
+
+protected:
+    void setComponents(FloatOperator* const* nodes, uint8_t count) {
+        components = nodes;
+        componentCount = count;
+    }
+};
+
+// Component i of an input adapter answers the adapter's input i, or 0 when
+// the adapter has fewer inputs.
+class InputComponent : public FloatOperator {
+public:
+    InputComponent(Operator& owner, int32_t component) : owner(owner), component(component) {}
+    float getValue() override;
+
+    Operator& owner;
+    int32_t component;
+};
+
+template <int N>
+class InputAdapter : public AdapterOperator {
+public:
+    using FloatAdapter = InputComponent;
+
+    InputAdapter() { setComponents(pointers_.data(), N); }
+
+private:
+    template <size_t... I>
+    static std::array<FloatAdapter, N> makeNodes(Operator& owner, std::index_sequence<I...>) {
+        return {FloatAdapter(owner, int32_t(I))...};
+    }
+
+    std::array<FloatAdapter, N> nodes_ = makeNodes(*this, std::make_index_sequence<N>());
+    std::array<FloatOperator*, N> pointers_ = pointersTo(nodes_);
+
+    static std::array<FloatOperator*, N> pointersTo(std::array<FloatAdapter, N>& nodes) {
+        std::array<FloatOperator*, N> result{};
+        for (int i = 0; i < N; ++i) result[size_t(i)] = &nodes[size_t(i)];
+        return result;
+    }
+};
+
+class Float2Adapter final : public InputAdapter<2> {
+    TARNWICK_OPERATOR(5, Float2Adapter)
+};
+
+class Float3Adapter final : public InputAdapter<3> {
+    TARNWICK_OPERATOR(6, Float3Adapter)
+};
+
+class Float4Adapter final : public InputAdapter<4> {
+    TARNWICK_OPERATOR(7, Float4Adapter)
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,82 @@
+#include "core/FloatNodes.h"
+
+#include "core/Project.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tarnwick {
+
+int32_t hashNoise(int32_t n) {
+    uint32_t v = uint32_t(n);
+    v ^= v << 13;
+    uint32_t r = v * (v * v * 15731u + 789221u) - 771171059u;
+    return int32_t(r & 0x7FFFFFFFu);
+}
+
+LocalTime::LocalTime() { Project::instance().addTimeReceiver(this); }
+
+LocalTime::~LocalTime() { Project::instance().removeTimeReceiver(this); }
+
+float LocalTime::getValue() {
+    execute();
+    return forceEvaluation ? forcedTime : value;
+}
+
+void SwitchFloat::execute() {
+    if (!needsExecution()) return;
+    markClean();
+    if (inputs.empty()) return;
+    int32_t i = index.getValue();
+    if (i >= inputs.size()) i = inputs.size() - 1;
+    // A negative index never comes from a sound stream; the first input is
+    // the nearest one that exists.
+    if (i < 0) i = 0;
+    if (auto* chosen = inputAs<FloatOperator>(i)) value = chosen->getValue();
+}
+
+void Multiply::execute() {
+    if (!needsExecution()) return;
+    if (inputs.size() >= 2) {
+        float product = 1.0f;
+        for (int32_t i = 0; i < inputs.size(); ++i) {
+            if (auto* factor = inputAs<FloatOperator>(i)) product *= factor->getValue();
+        }
+        value = product;
+    }
+    markClean();
+}
+
+void Noise::execute() {
+    if (!needsExecution()) return;
+    auto* source = inputs.size() == 1 ? inputAs<FloatOperator>(0) : nullptr;
+    if (source) {
+        float x = source->getValue();
+        int32_t s = seed.getValue();
+        double scaled = double(float(s)) * double(x) * 137.0;
+        int32_t n = 0;
+        if (std::isfinite(scaled)) {
+            n = scaled >= double(std::numeric_limits<int32_t>::max())   ? std::numeric_limits<int32_t>::max()
+                : scaled <= double(std::numeric_limits<int32_t>::min()) ? std::numeric_limits<int32_t>::min()
+                                                                        : int32_t(scaled);
+        }
+        float f = float(std::fabs(1.0 - double(hashNoise(n)) / 1073741824.0));
+        Vec2 r = range.getValue();
+        value = r.x + (r.y - r.x) * f;
+    }
+    markClean();
+}
+
+void Sinus::execute() {
+    if (!needsExecution()) return;
+    value = offset.getValue();
+    if (inputs.size() == 1) {
+        if (auto* source = inputAs<FloatOperator>(0)) {
+            float a = frequency.getValue() * source->getValue();
+            value = amplitude.getValue() * float(std::sin(a)) + value;
+        }
+    }
+    markClean();
+}
+
+}  // namespace tarnwick

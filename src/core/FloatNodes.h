@@ -1,0 +1,80 @@
+// Float-valued graph nodes: the clip-local time source, a switch, and the
+// math nodes Multiply, Noise and Sinus.
+#pragma once
+
+#include "core/FloatOperator.h"
+#include "core/VectorParameters.h"
+
+namespace tarnwick {
+
+// Receives the global time every frame and a clip's local time from each
+// active clip that reaches it; while a physics sub-step forces evaluation it
+// answers the forced time instead.
+class LocalTime : public FloatOperator {
+    TARNWICK_OPERATOR(9, LocalTime)
+
+    LocalTime();
+    ~LocalTime() override;
+
+    float getValue() override;
+    void load(StreamReader&) override {}
+    void resolveLinks(OperatorTable&) override {}
+};
+
+// Nodes whose payload is just their parameter records, not a tagged value of
+// their own.
+class ParameterisedFloat : public FloatOperator {
+public:
+    void load(StreamReader& stream) override { Operator::load(stream); }
+    void resolveLinks(OperatorTable& table) override { Operator::resolveLinks(table); }
+};
+
+// Answers the input chosen by index, clamped into the input list.
+class SwitchFloat final : public ParameterisedFloat {
+    TARNWICK_OPERATOR(11, SwitchFloat, {"index", FieldType::Int})
+
+    SwitchFloat() { setParameters({&index}); }
+    void execute() override;
+
+    IntOperator index;
+};
+
+class MathOperator : public ParameterisedFloat {};
+
+// The product of all inputs, when there are at least two.
+class Multiply final : public MathOperator {
+    TARNWICK_OPERATOR(47, Multiply)
+
+    void execute() override;
+};
+
+// A deterministic pseudo-random value in range that changes whenever
+// trunc(seed * input * 137) changes.
+class Noise final : public MathOperator {
+    TARNWICK_OPERATOR(48, Noise, {"range", FieldType::Vector2Float}, {"seed", FieldType::Int})
+
+    Noise() { setParameters({&range, &seed}); }
+    void execute() override;
+
+    Vector2FloatOperator range;
+    IntOperator seed;
+};
+
+// amplitude * sin(frequency * input) + offset; the offset alone without input.
+class Sinus final : public MathOperator {
+    TARNWICK_OPERATOR(50, Sinus, {"amplitude", FieldType::Float}, {"frequency", FieldType::Float},
+                      {"offset", FieldType::Float})
+
+    Sinus() { setParameters({&amplitude, &frequency, &offset}); }
+    void execute() override;
+
+    FloatOperator amplitude;
+    FloatOperator frequency;
+    FloatOperator offset;
+};
+
+// The 32-bit integer hash behind Noise and the noise splines: a value in
+// 0 .. 0x7FFFFFFF, computed with wrap-around arithmetic.
+int32_t hashNoise(int32_t n);
+
+}  // namespace tarnwick

@@ -1,0 +1,74 @@
+#include "core/GraphCheck.h"
+
+#include "core/FloatAdapters.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+std::vector<Operator*> invalidationTargets(Operator* op) {
+    // Adapters replace the walk over their dependants by one over their
+    // component nodes.
+    if (auto* adapter = dynamic_cast<AdapterOperator*>(op)) {
+        return std::vector<Operator*>(adapter->components, adapter->components + adapter->componentCount);
+    }
+    return std::vector<Operator*>(op->dependants.begin(), op->dependants.end());
+}
+
+}  // namespace
+
+std::optional<GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
+                                                   int64_t maxInvalidations) {
+    enum class State { Open, Done };
+    struct NodeInfo {
+        State state;
+        int64_t invalidations;
+    };
+    std::unordered_map<const Operator*, NodeInfo> nodes;
+
+    struct Frame {
+        Operator* op;
+        std::vector<Operator*> targets;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+
+    for (Operator* root : operators) {
+        if (!root || nodes.count(root)) continue;
+        nodes[root] = {State::Open, 0};
+        stack.push_back({root, invalidationTargets(root), 0});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next < frame.targets.size()) {
+                Operator* target = frame.targets[frame.next++];
+                auto found = nodes.find(target);
+                if (found == nodes.end()) {
+                    nodes[target] = {State::Open, 0};
+                    stack.push_back({target, invalidationTargets(target), 0});
+                } else if (found->second.state == State::Open) {
+                    return GraphProblem{target, "the operator graph has a cycle: this operator depends on itself"};
+                }
+                continue;
+            }
+            // Every target is done: one call here plus all calls below.
+            int64_t total = 1;
+            for (Operator* target : frame.targets) {
+                total = std::min(total + nodes[target].invalidations, maxInvalidations + 1);
+            }
+            if (total > maxInvalidations) {
+                return GraphProblem{frame.op, "a change of this operator would cause more than " +
+                                                  std::to_string(maxInvalidations) +
+                                                  " invalidations (too many paths through the graph)"};
+            }
+            nodes[frame.op] = {State::Done, total};
+            stack.pop_back();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tarnwick

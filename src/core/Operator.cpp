@@ -1,0 +1,45 @@
+#include "core/Operator.h"
+
+#include "core/OperatorTable.h"
+#include "core/StreamReader.h"
+
+namespace tarnwick {
+
+bool forceEvaluation = false;
+float forcedTime = 0.0f;
+
+Operator::~Operator() = default;
+
+void Operator::invalidate() {
+    bumpVersion();
+    for (Operator* dependant : dependants) dependant->invalidate();
+}
+
+void Operator::load(StreamReader& stream) {
+    for (Operator* parameter : parameters) parameter->load(stream);
+}
+
+void Operator::resolveLinks(OperatorTable& table) {
+    for (Operator* parameter : parameters) parameter->resolveLinks(table);
+}
+
+void Operator::registerWithParameters() {
+    for (Operator* parameter : parameters) parameter->dependants.append(this);
+}
+
+void Operator::appendInput(Operator* producer) {
+    inputs.append(producer);
+    producer->dependants.append(this);
+}
+
+void Operator::insertInput(Operator* producer, int32_t position) {
+    inputs.insert(producer, position);
+    producer->dependants.append(this);
+}
+
+void Operator::setParameters(std::initializer_list<Operator*> list) {
+    parameters.append(list.begin(), static_cast<int32_t>(list.size()));
+    registerWithParameters();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+// OperatorTable: the loaded operators by table index (1 .. 9999), and the
+// checked lookup through which parameters resolve their links.
+#pragma once
+
+#include "core/Operator.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+class OperatorTable {
+public:
+    static constexpr int32_t CAPACITY = 10000;
+
+    OperatorTable() : entries_(CAPACITY, nullptr) {}
+
+    Operator* at(int32_t index) const {
+        return index >= 0 && index < CAPACITY ? entries_[size_t(index)] : nullptr;
+    }
+    void set(int32_t index, Operator* op) { entries_.at(size_t(index)) = op; }
+    void clear() { entries_.assign(CAPACITY, nullptr); }
+
+    // The operator at index if it exists and is of the wanted kind; otherwise
+    // records why the link is broken and answers null, so the caller leaves
+    // the parameter unlinked instead of reading components that do not exist.
+    template <typename T>
+    T* linkTarget(int32_t index, std::string_view expected) {
+        Operator* op = at(index);
+        if (!op) {
+            fail("link to table index " + std::to_string(index) + ", which holds no operator");
+            return nullptr;
+        }
+        T* target = dynamic_cast<T*>(op);
+        if (!target) {
+            fail("link to table index " + std::to_string(index) + " (type id " + std::to_string(op->typeId()) +
+                 "), which is not " + std::string(expected));
+        }
+        return target;
+    }
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    void fail(std::string reason) {
+        if (error_.empty()) error_ = std::move(reason);
+    }
+
+private:
+    std::vector<Operator*> entries_;
+    std::string error_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,239 @@
+#include "project/ProjectReader.h"
+
+#include "core/GraphCheck.h"
+#include "core/Project.h"
+#include "project/ClipReceivers.h"
+#include "project/OperatorFactory.h"
+
+namespace tarnwick {
+
+ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& settings, LoadingScreen* screen)
+    : stream_(stream), settings_(settings), screen_(screen), recordOffsets_(OperatorTable::CAPACITY, 0) {
+    if (stream_.remaining() < 4 || stream_.readInt32() != LOADER_MAGIC) {
+        stream_.seek(0);
+        return;
+    }
+    Project& project = Project::instance();
+    int32_t receiversBefore = project.timeReceivers.size();
+    readTree(nullptr);
+    readExtraLinks();
+    resolveAllLinks();
+    checkGraph();
+    if (failed()) return;
+    loaderRoot_ = roots_.empty() ? nullptr : roots_[0];
+    // The loader graph runs on loading progress, not on show time.
+    while (project.timeReceivers.size() > receiversBefore) {
+        loaderTimeReceivers_.append(project.timeReceivers[receiversBefore]);
+        project.timeReceivers.removeAt(receiversBefore);
+    }
+    roots_.clear();
+    lastIndex_ = 0;
+    table_.clear();
+}
+
+bool ProjectReader::read() {
+    if (failed()) return false;
+    drawLoadingFrame();
+    length_ = stream_.readInt32();
+    loading_ = true;
+    done_ = false;
+    precalculating_ = false;
+    readTree(nullptr);
+    drawLoadingFrame();
+    readExtraLinks();
+    drawLoadingFrame();
+    resolveAllLinks();
+    checkGraph();
+    drawLoadingFrame();
+    readTimeline();
+    applySettings();
+    rejectTrailingBytes();
+    drawLoadingFrame();
+    return !failed();
+}
+
+bool ProjectReader::run() {
+    if (!read()) return false;
+    Project::instance().setTime(0);
+    precalcIndex_ = 0;
+    precalculating_ = true;
+    for (int32_t i = 0; i < roots_.size(); ++i) {
+        precalcIndex_ = i;
+        drawLoadingFrame();
+        roots_[i]->execute();
+    }
+    loading_ = false;
+    done_ = true;
+    drawLoadingFrame();
+    return true;
+}
+
+float ProjectReader::progress() const {
+    if (done_) return 1.0f;
+    if (!loading_) return 0.0f;
+    double p = length_ != 0 ? double(stream_.offset()) * double(0.3f) / length_ : 0.0;
+    if (precalculating_ && !roots_.empty()) p += double(precalcIndex_) * double(0.7f) / roots_.size();
+    float result = float(p);
+    return result >= 1.0f ? 0.99999f : result;
+}
+
+void ProjectReader::drawLoadingFrame() {
+    if (screen_ && !failed()) screen_->drawLoadingFrame(*this);
+}
+
+void ProjectReader::readTree(Operator* parent) {
+    int32_t count = stream_.readCount("operator count", 4);
+    for (int32_t i = 0; i < count && !failed(); ++i) {
+        size_t recordStart = stream_.offset();
+        if (lastIndex_ >= MAX_OPERATORS_PER_SECTION) {
+            stream_.failAt(recordStart, "more than " + std::to_string(MAX_OPERATORS_PER_SECTION) +
+                                            " operators in one section");
+            return;
+        }
+        int32_t typeId = stream_.readInt32();
+        if (failed()) return;
+        std::unique_ptr<Operator> created = createOperator(typeId);
+        if (!created) {
+            stream_.failAt(recordStart, "unknown operator type id " + std::to_string(typeId));
+            return;
+        }
+        Operator* op = created.get();
+        operators_.push_back(std::move(created));
+        lastIndex_ += 1;
+        table_.set(lastIndex_, op);
+        recordOffsets_[size_t(lastIndex_)] = recordStart;
+
+        op->load(stream_);
+        if (failed()) return;
+        if (parent) {
+            parent->appendInput(op);
+        } else {
+            drawLoadingFrame();
+            roots_.append(op);
+        }
+        readTree(op);
+    }
+}
+
+Operator* ProjectReader::tableEntry(int32_t index, size_t at, const char* role) {
+    Operator* op = index >= 1 && index <= lastIndex_ ? table_.at(index) : nullptr;
+    if (!op) {
+        stream_.failAt(at, std::string(role) + " index " + std::to_string(index) + " is not between 1 and " +
+                               std::to_string(lastIndex_));
+    }
+    return op;
+}
+
+void ProjectReader::readExtraLinks() {
+    int32_t n = stream_.readCount("extra link count", 12);
+    for (int32_t i = 0; i < n && !failed(); ++i) {
+        size_t at = stream_.offset();
+        int32_t consumerIndex = stream_.readInt32();
+        int32_t producerIndex = stream_.readInt32();
+        int32_t position = stream_.readInt32();
+        Operator* consumer = tableEntry(consumerIndex, at, "extra link consumer");
+        Operator* producer = tableEntry(producerIndex, at + 4, "extra link producer");
+        if (failed()) return;
+        if (position < 0 || position > consumer->inputs.size()) {
+            stream_.failAt(at + 8, "extra link position " + std::to_string(position) + " is outside the " +
+                                       std::to_string(consumer->inputs.size()) + " inputs of " +
+                                       describe(consumerIndex));
+            return;
+        }
+        consumer->insertInput(producer, position);
+    }
+}
+
+void ProjectReader::resolveAllLinks() {
+    if (failed()) return;
+    for (int32_t index = 1; index <= lastIndex_; ++index) {
+        table_.at(index)->resolveLinks(table_);
+        if (table_.failed()) {
+            stream_.failAt(recordOffsets_[size_t(index)], "in " + describe(index) + ": " + table_.error());
+            return;
+        }
+    }
+}
+
+void ProjectReader::checkGraph() {
+    if (failed()) return;
+    std::vector<Operator*> loaded;
+    for (int32_t index = 1; index <= lastIndex_; ++index) loaded.push_back(table_.at(index));
+    auto problem = checkInvalidationGraph(loaded, MAX_INVALIDATIONS);
+    if (!problem) return;
+    // Name the nearest loaded operator: parameters and clocks have no index.
+    for (int32_t index = 1; index <= lastIndex_; ++index) {
+        if (table_.at(index) == problem->at) {
+            stream_.failAt(recordOffsets_[size_t(index)], "at " + describe(index) + ": " + problem->reason);
+            return;
+        }
+    }
+    stream_.failAt(stream_.offset(), "in the links of this section: " + problem->reason);
+}
+
+void ProjectReader::readTimeline() {
+    Project& project = Project::instance();
+    while (!failed()) {
+        int32_t clipCount = stream_.readCount("clip count", 20);
+        if (clipCount == 0 || failed()) return;
+        auto track = std::make_unique<Track>();
+        for (int32_t i = 0; i < clipCount && !failed(); ++i) {
+            size_t at = stream_.offset();
+            auto clip = std::make_unique<Clip>();
+            int32_t index = stream_.readInt32();
+            clip->start = stream_.readFixed();
+            clip->end = stream_.readFixed();
+            clip->localOffset = stream_.readFixed();
+            clip->timeScale = stream_.readFixed();
+            clip->op = tableEntry(index, at, "clip operator");
+            if (failed()) return;
+            collectAnimationClocks(*clip->op, clip->animationClocks);
+            if (!collectLocalTimes(*clip->op, clip->localTimes, MAX_CLIP_WALK)) {
+                stream_.failAt(at, "the operator of this clip, " + describe(index) +
+                                       ", reaches its inputs along too many paths");
+                return;
+            }
+            track->clips.push_back(std::move(clip));
+        }
+        project.tracks.push_back(std::move(track));
+        drawLoadingFrame();
+    }
+}
+
+void ProjectReader::applySettings() {
+    if (failed()) return;
+    int32_t n = stream_.readCount("settings count", 4);
+    const float values[] = {float(settings_.sampling), settings_.aspectRatio, settings_.msLinear ? 1.0f : 0.0f,
+                            float(settings_.quality), settings_.vertexTextureSupport ? 1.0f : 0.0f};
+    // Receivers beyond the five known values are read and ignored; with
+    // fewer, only the values that have a receiver are applied.
+    std::vector<std::pair<FloatOperator*, float>> receivers;
+    for (int32_t i = 0; i < n && !failed(); ++i) {
+        size_t at = stream_.offset();
+        int32_t index = stream_.readInt32();
+        Operator* op = tableEntry(index, at, "settings receiver");
+        if (failed()) return;
+        auto* receiver = dynamic_cast<FloatOperator*>(op);
+        if (!receiver) {
+            stream_.failAt(at, "settings receiver " + describe(index) + " is not a float node");
+            return;
+        }
+        if (i < int32_t(std::size(values))) receivers.emplace_back(receiver, values[i]);
+    }
+    for (auto [receiver, value] : receivers) receiver->setValue(value);
+}
+
+void ProjectReader::rejectTrailingBytes() {
+    if (failed() || stream_.remaining() == 0) return;
+    stream_.fail(std::to_string(stream_.remaining()) + " unexpected bytes after the settings section");
+}
+
+std::string ProjectReader::describe(int32_t index) const {
+    Operator* op = table_.at(index);
+    const OperatorType* type = op ? findOperatorType(op->typeId()) : nullptr;
+    std::string name = type ? std::string(type->name) : "operator";
+    return name + " #" + std::to_string(index) + " (record at byte " + std::to_string(recordOffsets_[size_t(index)]) +
+           ")";
+}
+
+}  // namespace tarnwick

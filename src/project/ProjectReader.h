@@ -1,0 +1,98 @@
+// ProjectReader: turns a project stream into the operator graph, the timeline
+// and the settings receivers, drawing loading frames between its steps.
+#pragma once
+
+#include "base/DynArray.h"
+#include "core/FloatOperator.h"
+#include "core/OperatorTable.h"
+#include "core/StreamReader.h"
+#include "project/LoadingScreen.h"
+#include "project/Settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// A stream is authored data, so every limit of the format is checked; the
+// first violation stops the load with its byte offset and reason, and the
+// graph read so far must not be used.
+class ProjectReader {
+public:
+    static constexpr int32_t LOADER_MAGIC = 465144;
+    static constexpr int32_t MAX_OPERATORS_PER_SECTION = OperatorTable::CAPACITY - 1;
+    // Bounds on the work one change or one clip may cause; far above what a
+    // real show needs, far below what would stall the player.
+    static constexpr int64_t MAX_INVALIDATIONS = 1'000'000;
+    static constexpr int64_t MAX_CLIP_WALK = 1'000'000;
+
+    // Reads the optional loader section at once (its frames show an empty
+    // progress bar).
+    ProjectReader(std::span<const uint8_t> stream, const Settings& settings, LoadingScreen* screen = nullptr);
+
+    // Reads the main section: operator tree, extra links, parameter links,
+    // timeline (appended to the Project) and settings. False on a malformed
+    // stream; error() says where and why.
+    bool read();
+    // read(), then sets the time to 0 and executes every root once, so that
+    // everything that does not depend on time is ready before playback.
+    bool run();
+
+    bool failed() const { return stream_.failed(); }
+    const StreamError& error() const { return stream_.error(); }
+
+    // Loading progress in 0..1: reading counts 30 %, precalculation 70 %.
+    float progress() const;
+
+    // Everything created, the loader graph included. The graph, the
+    // timeline and the time receivers refer to these, so the caller keeps
+    // them alive as long as any of those is used.
+    std::vector<std::unique_ptr<Operator>> takeOperators() { return std::move(operators_); }
+
+    Operator* operatorAt(int32_t index) const { return table_.at(index); }
+    int32_t lastIndex() const { return lastIndex_; }
+    const DynArray<Operator*>& roots() const { return roots_; }
+    Operator* loaderRoot() const { return loaderRoot_; }
+    const DynArray<FloatOperator*>& loaderTimeReceivers() const { return loaderTimeReceivers_; }
+    size_t cursor() const { return stream_.offset(); }
+    int32_t length() const { return length_; }
+    bool loading() const { return loading_; }
+    bool done() const { return done_; }
+    bool precalculating() const { return precalculating_; }
+    int32_t precalcIndex() const { return precalcIndex_; }
+
+private:
+    void drawLoadingFrame();
+    void readTree(Operator* parent);
+    void readExtraLinks();
+    void resolveAllLinks();
+    void checkGraph();
+    void readTimeline();
+    void applySettings();
+    void rejectTrailingBytes();
+    // Names an operator by its table index, class and record offset.
+    std::string describe(int32_t index) const;
+    Operator* tableEntry(int32_t index, size_t at, const char* role);
+
+    StreamReader stream_;
+    const Settings& settings_;
+    LoadingScreen* screen_;
+
+    int32_t length_ = 0;
+    bool loading_ = false;
+    bool done_ = false;
+    bool precalculating_ = false;
+    DynArray<Operator*> roots_;
+    int32_t lastIndex_ = 0;
+    OperatorTable table_;
+    std::vector<size_t> recordOffsets_;
+    Operator* loaderRoot_ = nullptr;
+    DynArray<FloatOperator*> loaderTimeReceivers_;
+    int32_t precalcIndex_ = 0;
+    std::vector<std::unique_ptr<Operator>> operators_;
+};
+
+}  // namespace tarnwick
