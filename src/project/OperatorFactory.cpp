@@ -1,6 +1,7 @@
 #include "project/OperatorFactory.h"
 
 #include "core/CoreTypes.h"
+#include "spline/SplineTypes.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,7 @@ constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
     return table;
 }
 
-constexpr auto TYPES = makeTypeTable(CoreOperatorTypes{});
+constexpr auto TYPES = makeTypeTable(concat(CoreOperatorTypes{}, SplineOperatorTypes{}));
 
 constexpr bool idsAreUnique() {
     for (size_t i = 1; i < TYPES.size(); ++i) {

@@ -1,0 +1,57 @@
+// Splines built from other splines: SplineAdd, SplineMultiply, SplineBlend
+// and SplineTransform. An input that is not a spline counts as the zero point.
+#pragma once
+
+#include "core/VectorParameters.h"
+#include "spline/SplineOperator.h"
+
+namespace tarnwick {
+
+// Combiners that read every input refresh them all together, once per change.
+class MultiInputSpline : public SplineOperator {
+public:
+    void execute() override;
+};
+
+// The sum of all inputs' points; the zero point without inputs.
+class SplineAdd final : public MultiInputSpline {
+    TARNWICK_OPERATOR(133, SplineAdd)
+
+    Vec3 evaluate(float t) override;
+};
+
+// The component-wise product of all inputs' points, in input order.
+class SplineMultiply final : public MultiInputSpline {
+    TARNWICK_OPERATOR(136, SplineMultiply)
+
+    Vec3 evaluate(float t) override;
+};
+
+// Inputs A, B and a weight spline W: A where every weight component is at
+// most 0, B where every one is at least 1, otherwise a per-component blend
+// that extrapolates for weights outside 0..1. Only the spline chosen is read.
+class SplineBlend final : public SplineOperator {
+    TARNWICK_OPERATOR(134, SplineBlend)
+
+    Vec3 evaluate(float t) override;
+};
+
+// Reads the first input at scale.w * t + translation.w, scales the point,
+// translates it, and then rotates the result about the origin (Z·Y·X).
+class SplineTransform final : public SplineOperator {
+    TARNWICK_OPERATOR(141, SplineTransform, {"translation", FieldType::Vector4Float},
+                      {"rotation", FieldType::Vector3Float}, {"scale", FieldType::Vector4Float})
+
+    SplineTransform() { setParameters({&translation, &rotation, &scale}); }
+    void execute() override;
+    Vec3 evaluate(float t) override;
+
+    // x, y, z move the point; w offsets the parameter.
+    Vector4FloatOperator translation;
+    // Radians about x, y and z.
+    Vector3FloatOperator rotation;
+    // x, y, z scale the point; w scales the parameter.
+    Vector4FloatOperator scale;
+};
+
+}  // namespace tarnwick

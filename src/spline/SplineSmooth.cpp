@@ -1,0 +1,31 @@
+#include "spline/SplineSmooth.h"
+
+#include "base/MathUtil.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+void SplineSmooth::execute() {
+    if (!needsExecution()) return;
+    markClean();
+    if (inputs.size() != 1) return;
+    inputs[0]->execute();
+    int32_t m = std::min(samples.getValue(), MAX_SAMPLES);
+    sampleCount_ = float(m);
+    sampleSpacing_ = spacing.getValue();
+    inverseCount_ = m > 0 ? 1.0f / sampleCount_ : 0.0f;
+}
+
+Vec3 SplineSmooth::evaluate(float t) {
+    if (inputs.size() != 1) return ZERO;
+    execute();
+    auto* input = inputAs<SplineOperator>(0);
+    if (!input || sampleCount_ <= 0.0f) return ZERO;
+    float firstAt = t - (sampleCount_ - 1.0f) * sampleSpacing_ * 0.5f;
+    Vec3 sum = ZERO;
+    for (int32_t j = 0; j < int32_t(sampleCount_); ++j) sum = sum + input->evaluate(firstAt + float(j) * sampleSpacing_);
+    return sum * inverseCount_;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,31 @@
+// SplineSmooth: a moving average of its input spline, a low-pass filter that
+// takes the corners and jitter out of a path.
+#pragma once
+
+#include "core/FloatOperator.h"
+#include "spline/SplineOperator.h"
+
+namespace tarnwick {
+
+// The mean of the input at `samples` parameters `spacing` apart, centred on t.
+class SplineSmooth final : public SplineOperator {
+    TARNWICK_OPERATOR(138, SplineSmooth, {"samples", FieldType::Int}, {"spacing", FieldType::Float})
+
+    // Every evaluate reads the input this many times at most: a larger count
+    // would stall the frame without smoothing any visibly further.
+    static constexpr int32_t MAX_SAMPLES = 100000;
+
+    SplineSmooth() { setParameters({&samples, &spacing}); }
+    void execute() override;
+    Vec3 evaluate(float t) override;
+
+    IntOperator samples;
+    FloatOperator spacing;
+
+private:
+    float sampleCount_ = 0.0f;
+    float sampleSpacing_ = 0.0f;
+    float inverseCount_ = 0.0f;
+};
+
+}  // namespace tarnwick
