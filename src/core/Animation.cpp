@@ -118,11 +118,12 @@ MappedTime CycleCurveMapper_::map(float t, const AnimationKeys& keys) {
 MappedTime CycleWithOffsetCurveMapper_::map(float t, const AnimationKeys& keys) {
     CurveRange range;
     if (!cycleRange(keys, range)) return {t, 0.0f};
-    int32_t cycles = 0;
+    // Wide enough that one more cycle past a saturated count cannot overflow.
+    int64_t cycles = 0;
     if (range.a > t) {
         cycles = -1 - truncToInt32((double(range.a) - t) / range.length);
     } else if (t > range.b) {
-        cycles = truncToInt32((double(t) - range.b) / range.length) + 1;
+        cycles = int64_t(truncToInt32((double(t) - range.b) / range.length)) + 1;
     }
     float step = keys[keys.size() - 1].value - keys[0].value;
     return {cycledTime(t, range), float(cycles) * step};

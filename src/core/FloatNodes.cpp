@@ -73,7 +73,8 @@ void Sinus::execute() {
     if (inputs.size() == 1) {
         if (auto* source = inputAs<FloatOperator>(0)) {
             float a = frequency.getValue() * source->getValue();
-            value = amplitude.getValue() * float(std::sin(a)) + value;
+            // The sine in double, rounded once: sinf can be a unit off.
+            value = amplitude.getValue() * float(std::sin(double(a))) + value;
         }
     }
     markClean();
