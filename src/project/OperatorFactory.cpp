@@ -1,6 +1,7 @@
 #include "project/OperatorFactory.h"
 
 #include "core/CoreTypes.h"
+#include "mesh/MeshTypes.h"
 #include "spline/SplineTypes.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
     return table;
 }
 
-constexpr auto TYPES = makeTypeTable(concat(CoreOperatorTypes{}, SplineOperatorTypes{}));
+constexpr auto TYPES = makeTypeTable(concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), MeshOperatorTypes{}));
 
 constexpr bool idsAreUnique() {
     for (size_t i = 1; i < TYPES.size(); ++i) {

@@ -1,0 +1,25 @@
+// MeshSmoothNormals: replaces the flat normals of faces that meet at a shared
+// corner by their average, where the faces bend by no more than an angle.
+#pragma once
+
+#include "core/FloatOperator.h"
+#include "mesh/MeshOperator.h"
+
+namespace tarnwick {
+
+// For every face corner, the corners within EPSILON of it on each axis form
+// a group. When the largest angle between the groups' face normals is at
+// most maxAngle (whole degrees, converted with PI = 3.1415, so 90 stays just
+// below a right angle and a box keeps its edges), every corner of the group
+// gets the normalised mean of those face normals; otherwise the group keeps
+// the input normals. Points and strips are copied unchanged.
+class MeshSmoothNormals final : public MeshOperator {
+    TARNWICK_OPERATOR(61, MeshSmoothNormals, {"maxAngle", FieldType::Int})
+
+    MeshSmoothNormals() { setParameters({&maxAngle}); }
+    void execute() override;
+
+    IntOperator maxAngle;
+};
+
+}  // namespace tarnwick
