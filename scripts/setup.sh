@@ -8,6 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+    libsdl2-dev libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
+    libvorbis-dev libogg-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@ void BitmapOperator::adjustSize() {
 }
 
 void BitmapOperator::execute() {
+    if (!needsExecution()) return;
     adjustSize();
     std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{});
     markClean();

@@ -1,5 +1,6 @@
 #include "project/OperatorFactory.h"
 
+#include "bitmap/BitmapTypes.h"
 #include "core/CoreTypes.h"
 #include "mesh/MeshTypes.h"
 #include "spline/SplineTypes.h"
@@ -20,7 +21,8 @@ constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
     return table;
 }
 
-constexpr auto TYPES = makeTypeTable(concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), MeshOperatorTypes{}));
+constexpr auto TYPES = makeTypeTable(
+    concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), concat(BitmapOperatorTypes{}, MeshOperatorTypes{})));
 
 constexpr bool idsAreUnique() {
     for (size_t i = 1; i < TYPES.size(); ++i) {

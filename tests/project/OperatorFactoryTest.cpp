@@ -1,5 +1,6 @@
 #include "project/OperatorFactory.h"
 
+#include "bitmap/BitmapOperator.h"
 #include "core/FloatNodes.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,33 @@ TEST(OperatorFactory, CreatesKnownIdsOnly) {
         if (op) {
             EXPECT_EQ(op->typeId(), c.id);
         }
+    }
+}
+
+// The ids of every family built so far; ids of the physics, scene and render
+// families join this list as those families arrive.
+TEST(OperatorFactory, BuiltFamiliesCoverTheirIds) {
+    const std::set<int32_t> built = {4,   5,   6,   7,   9,   10,  11,  17,  18,  19,  20,  21,  22,  24,  26,  29,
+                                     32,  33,  35,  36,  37,  41,  42,  47,  48,  50,  55,  56,  57,  58,  60,  61,
+                                     62,  63,  64,  65,  66,  67,  133, 134, 135, 136, 137, 138, 139, 141, 144};
+    for (int32_t id : built) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(createOperator(id), nullptr);
+    }
+    EXPECT_EQ(operatorTypes().size(), built.size());
+}
+
+TEST(OperatorFactory, BitmapOperatorsGetTheirConstructionSize) {
+    struct Case {
+        int32_t id;
+        BitmapSize size;
+    };
+    for (Case c : {Case{19, {512, 512}}, Case{17, {256, 256}}, Case{18, {256, 256}}, Case{33, {256, 256}}}) {
+        SCOPED_TRACE(c.id);
+        auto op = createOperator(c.id);
+        auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op.get());
+        ASSERT_NE(bitmapOperator, nullptr);
+        EXPECT_EQ(bitmapOperator->bitmap().size(), c.size);
     }
 }
 

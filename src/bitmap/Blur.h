@@ -1,0 +1,46 @@
+// Blur: a separable convolution of the input with a box, triangle or
+// Gaussian kernel, horizontally, vertically or both, with a gain.
+#pragma once
+
+#include "bitmap/BitmapOperator.h"
+#include "core/FloatOperator.h"
+
+#include <vector>
+
+namespace tarnwick {
+
+// kernel: 0 box, 1 triangle, 2 Gaussian (any other value, and a Gaussian of
+// radius 0, blur with a box). direction: 0 horizontal, 1 vertical, 2 both,
+// horizontal first; other values leave the pixels as they were. wrap:
+// non-zero wraps the window around the image, 0 shortens it at the edges.
+// gain: output multiplier in sixteenths.
+class Blur final : public BitmapOperator {
+    TARNWICK_OPERATOR(18, Blur, {"kernel", FieldType::Int}, {"direction", FieldType::Int}, {"wrap", FieldType::Int},
+                      {"radius", FieldType::Int}, {"gain", FieldType::Int})
+
+    // Radii are limited to 0..MAX_RADIUS, so a damaged stream cannot ask for
+    // a kernel of billions of weights; real blurs stay far below the limit.
+    static constexpr int32_t MAX_RADIUS = 1024;
+
+    explicit Blur(int32_t width = 256, int32_t height = 256);
+    void execute() override;
+
+    IntOperator kernel;
+    IntOperator direction;
+    IntOperator wrap;
+    IntOperator radius;
+    IntOperator gain;
+
+private:
+    void buildWeights(int32_t shape, int32_t windowRadius);
+    void blurRows(const Bitmap& source, Bitmap& target, bool wrapAround, int32_t gainValue);
+    void blurColumns(const Bitmap& source, Bitmap& target, bool wrapAround, int32_t gainValue);
+
+    // The horizontal result when blurring in both directions, so the source
+    // and target of each pass never alias.
+    Bitmap scratch_;
+    // 2 x radius + 1 weights, index i at distance i - radius from the centre.
+    std::vector<float> weights_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+// PerlinNoise: fractal value noise from an integer-hash lattice, stretched
+// to span colorLow to colorHigh, optionally tiling seamlessly.
+#pragma once
+
+#include "bitmap/BitmapOperator.h"
+#include "core/VectorParameters.h"
+
+#include <vector>
+
+namespace tarnwick {
+
+// Octave k samples the lattice at 2^k times the base frequency with weight
+// (persistence / 255)^k. An input only lends its size; its pixels are unused.
+class PerlinNoise final : public BitmapOperator {
+    TARNWICK_OPERATOR(33, PerlinNoise, {"persistence", FieldType::Int}, {"reserved", FieldType::Int},
+                      {"octaves", FieldType::Int}, {"seed", FieldType::Int}, {"seamless", FieldType::Int},
+                      {"colorLow", FieldType::Color}, {"colorHigh", FieldType::Color})
+
+    // Beyond this many octaves the lattice coordinates leave the int32 range,
+    // so larger counts are treated as this one.
+    static constexpr int32_t MAX_OCTAVES = 32;
+
+    explicit PerlinNoise(int32_t width = 256, int32_t height = 256);
+    void execute() override;
+
+    IntOperator persistence;
+    // Stored in the stream, read, and never used.
+    IntOperator reserved;
+    IntOperator octaves;
+    IntOperator seed;
+    // 1 makes the left and right, and the top and bottom, edges continue
+    // into each other.
+    IntOperator seamless;
+    ColorOperator colorLow;
+    ColorOperator colorHigh;
+
+    // Of the last execution: persistence / 255, and the normalisation that
+    // keeps the octave sum within -0.5..0.5.
+    float persistenceFactor = 0.0f;
+    float amplitude = 0.0f;
+
+    // The unscaled noise of the last execution, one sample per pixel.
+    const std::vector<float>& samples() const { return samples_; }
+
+private:
+    std::vector<float> samples_;
+};
+
+}  // namespace tarnwick

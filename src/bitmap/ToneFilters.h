@@ -1,0 +1,41 @@
+// Per-pixel tone filters: AdjustLevel2D remaps every channel through levels
+// and a curve; DetectEdges turns the red channel into an edge or emboss image.
+#pragma once
+
+#include "bitmap/BitmapOperator.h"
+#include "core/VectorParameters.h"
+
+namespace tarnwick {
+
+// Per channel (alpha included) the input range inLow..inHigh is mapped
+// through the curve onto outLow..outHigh. Equal inLow and inHigh make a hard
+// threshold at inLow.
+class AdjustLevel2D final : public BitmapOperator {
+    TARNWICK_OPERATOR(17, AdjustLevel2D, {"inLow", FieldType::Color}, {"inHigh", FieldType::Color},
+                      {"curve", FieldType::Color}, {"outLow", FieldType::Color}, {"outHigh", FieldType::Color})
+
+    explicit AdjustLevel2D(int32_t width = 256, int32_t height = 256);
+    void execute() override;
+
+    ColorOperator inLow;
+    ColorOperator inHigh;
+    ColorOperator curve;
+    ColorOperator outLow;
+    ColorOperator outHigh;
+};
+
+// Differences of the red channel between the neighbours above and below and
+// left and right, the image treated as tiling. edgeMode 0: their signed sum
+// as an emboss around grey 128; 1: the sum of their magnitudes; 2: the
+// squared gradient magnitude. strength scales the result.
+class DetectEdges final : public BitmapOperator {
+    TARNWICK_OPERATOR(21, DetectEdges, {"strength", FieldType::Int}, {"edgeMode", FieldType::Int})
+
+    explicit DetectEdges(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
+    void execute() override;
+
+    IntOperator strength;
+    IntOperator edgeMode;
+};
+
+}  // namespace tarnwick
