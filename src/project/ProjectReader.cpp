@@ -174,7 +174,7 @@ void ProjectReader::checkGraph() {
 void ProjectReader::readTimeline() {
     Project& project = Project::instance();
     while (!failed()) {
-        int32_t clipCount = stream_.readCount("clip count", 20);
+        int32_t clipCount = stream_.readCount("clip count", 16);
         if (clipCount == 0 || failed()) return;
         auto track = std::make_unique<Track>();
         for (int32_t i = 0; i < clipCount && !failed(); ++i) {

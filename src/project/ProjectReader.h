@@ -78,7 +78,7 @@ private:
     Operator* tableEntry(int32_t index, size_t at, const char* role);
 
     StreamReader stream_;
-    const Settings& settings_;
+    Settings settings_;
     LoadingScreen* screen_;
 
     int32_t length_ = 0;

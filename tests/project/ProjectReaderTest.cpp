@@ -229,6 +229,19 @@ TEST(ProjectReader, MalformedStreamsAreRejectedWithTheirPlace) {
     }
 }
 
+// Clip records are 16 bytes: a long last track must not be mistaken for a
+// count that overruns the stream.
+TEST(ProjectReader, LongTrackAtTheEndLoads) {
+    auto bytes = mainSection(twoFloats, {}, [](StreamBytes& s) {
+        s.int32(6);
+        for (int i = 0; i < 6; ++i) s.int32(1 + i % 2).fixed(i).fixed(i + 1).fixed(0).fixed(1);
+    });
+    Loaded loaded(bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.reader.error().reason;
+    ASSERT_EQ(Project::instance().tracks.size(), 1u);
+    EXPECT_EQ(Project::instance().tracks[0]->clips.size(), 6u);
+}
+
 TEST(ProjectReader, SettingsReceiverMustBeAFloatNode) {
     StreamBytes s;
     s.int32(0).int32(1).int32(5).int32(0).int32(0).int32(0).int32(1).int32(1);

@@ -1,0 +1,24 @@
+// Which clips of the timeline play at a given time, and the local time each
+// of them gives to its receivers.
+#pragma once
+
+#include "core/Timeline.h"
+
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+// The show time of a music position: truncated to whole milliseconds, so
+// time advances in steps of 1 ms whatever the frame rate.
+float frameTime(double positionSeconds);
+
+// The first clip of each track, in track order, with start <= t < end, t
+// taken to the nearest millisecond.
+std::vector<Clip*> activeClips(const std::vector<std::unique_ptr<Track>>& tracks, float t);
+
+// local = (t - start) / timeScale + localOffset, pushed into the clip's
+// animation clocks and then its LocalTime nodes.
+void applyLocalTime(Clip& clip, float t);
+
+}  // namespace tarnwick

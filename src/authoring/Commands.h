@@ -1,0 +1,28 @@
+// The two commands of the program that use the text format, with their file
+// handling: compile SOURCE -o STREAM and dump STREAM [-o SOURCE].
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+struct CommandResult {
+    int exitCode = 0;
+    // For standard output (the source, when dump has no output file).
+    std::string output;
+    // One message for standard error when exitCode is not 0.
+    std::string error;
+};
+
+// Errors read "source:line:column: message".
+CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath);
+
+// With an output file, images are written next to it as <stem>-<n>.png;
+// without one, the source goes to output with its images inline. Errors read
+// "stream: byte N: message".
+CommandResult dumpCommand(const std::filesystem::path& streamPath,
+                          const std::optional<std::filesystem::path>& sourcePath);
+
+}  // namespace tarnwick

@@ -1,0 +1,210 @@
+#include "authoring/SourceLexer.h"
+
+#include <cctype>
+
+namespace tarnwick {
+
+namespace {
+
+bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view text) : text_(text) {}
+
+    LexResult run() {
+        LexResult result;
+        while (true) {
+            skipSpaceAndComments();
+            Token token;
+            token.pos = pos_;
+            if (at_ >= text_.size()) {
+                result.tokens.push_back(token);
+                return result;
+            }
+            if (!lexToken(token)) {
+                result.tokens.clear();
+                result.error = error_;
+                result.errorPos = errorPos_;
+                return result;
+            }
+            result.tokens.push_back(std::move(token));
+        }
+    }
+
+private:
+    char peek(size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
+
+    void advance() {
+        char c = text_[at_++];
+        if (c == '\n') {
+            ++pos_.line;
+            pos_.column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) {
+            // UTF-8 continuation bytes belong to the character before them.
+            ++pos_.column;
+        }
+    }
+
+    size_t hexRun(size_t from) const {
+        size_t n = 0;
+        while (from + n < text_.size() && isHexDigit(text_[from + n])) ++n;
+        return n;
+    }
+
+    bool isColourAt() const {
+        size_t digits = hexRun(at_ + 1);
+        char after = at_ + 1 + digits < text_.size() ? text_[at_ + 1 + digits] : '\0';
+        return (digits == 6 || digits == 8) && !isIdentifierChar(after);
+    }
+
+    void skipSpaceAndComments() {
+        while (at_ < text_.size()) {
+            char c = peek();
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                advance();
+            } else if (c == '#' && !isColourAt()) {
+                while (at_ < text_.size() && peek() != '\n') advance();
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool fail(std::string message, SourcePos where) {
+        error_ = std::move(message);
+        errorPos_ = where;
+        return false;
+    }
+
+    bool lexToken(Token& token) {
+        char c = peek();
+        if (c == '#') {
+            advance();
+            token.kind = TokenKind::Colour;
+            while (isHexDigit(peek())) {
+                token.text += peek();
+                advance();
+            }
+            return true;
+        }
+        if (isIdentifierStart(c)) {
+            token.kind = TokenKind::Identifier;
+            while (isIdentifierChar(peek())) {
+                token.text += peek();
+                advance();
+            }
+            return true;
+        }
+        if (isDigit(c) || (c == '-' && isDigit(peek(1)))) return lexNumber(token);
+        if (c == '"') return lexString(token);
+        token.kind = TokenKind::Symbol;
+        if ((c == '-' && peek(1) == '>') || (c == '<' && peek(1) == '-')) {
+            token.text = {c, peek(1)};
+            advance();
+            advance();
+            return true;
+        }
+        if (std::string_view("{}(),;=@").find(c) != std::string_view::npos) {
+            token.text = std::string(1, c);
+            advance();
+            return true;
+        }
+        std::string shown = std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "a control byte";
+        return fail("unexpected character '" + shown + "'", pos_);
+    }
+
+    bool lexNumber(Token& token) {
+        auto take = [&] {
+            token.text += peek();
+            advance();
+        };
+        if (peek() == '-') take();
+        token.kind = TokenKind::Integer;
+        if (peek() == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
+            take();
+            take();
+            if (!isHexDigit(peek())) return fail("hexadecimal number without digits", token.pos);
+            while (isHexDigit(peek())) take();
+        } else {
+            while (isDigit(peek())) take();
+            if (peek() == '.' && isDigit(peek(1))) {
+                token.kind = TokenKind::Decimal;
+                take();
+                while (isDigit(peek())) take();
+            }
+            if ((peek() == 'e' || peek() == 'E') &&
+                (isDigit(peek(1)) || ((peek(1) == '-' || peek(1) == '+') && isDigit(peek(2))))) {
+                token.kind = TokenKind::Decimal;
+                take();
+                if (!isDigit(peek())) take();
+                while (isDigit(peek())) take();
+            }
+        }
+        if (isIdentifierChar(peek())) return fail("malformed number '" + token.text + peek() + "'", token.pos);
+        return true;
+    }
+
+    bool lexString(Token& token) {
+        token.kind = TokenKind::String;
+        advance();
+        while (true) {
+            char c = peek();
+            if (at_ >= text_.size() || c == '\n') return fail("unterminated string", token.pos);
+            if (c == '"') {
+                advance();
+                return true;
+            }
+            if (c != '\\') {
+                token.text += c;
+                advance();
+                continue;
+            }
+            SourcePos escapePos = pos_;
+            advance();
+            char e = peek();
+            switch (e) {
+            case '"':
+            case '\\':
+                token.text += e;
+                break;
+            case 'n':
+                token.text += '\n';
+                break;
+            case 't':
+                token.text += '\t';
+                break;
+            case 'r':
+                token.text += '\r';
+                break;
+            case 'x': {
+                if (!isHexDigit(peek(1)) || !isHexDigit(peek(2))) {
+                    return fail("\\x needs two hex digits", escapePos);
+                }
+                token.text += char(std::stoi(std::string(text_.substr(at_ + 1, 2)), nullptr, 16));
+                advance();
+                advance();
+                break;
+            }
+            default:
+                return fail("unknown escape in string; use \\\" \\\\ \\n \\t \\r or \\xHH", escapePos);
+            }
+            advance();
+        }
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    SourcePos pos_{1, 1};
+    std::string error_;
+    SourcePos errorPos_;
+};
+
+}  // namespace
+
+LexResult tokenize(std::string_view text) { return Lexer(text).run(); }
+
+}  // namespace tarnwick

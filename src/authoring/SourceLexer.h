@@ -1,0 +1,51 @@
+// SourceLexer: splits show source text into tokens with their positions;
+// comments and white space go, string escapes are decoded.
+#pragma once
+
+#include "authoring/ShowModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+enum class TokenKind {
+    End,
+    Identifier,
+    // Decimal or 0x hexadecimal, optionally negative.
+    Integer,
+    // A number with a fraction or an exponent.
+    Decimal,
+    // text holds the decoded bytes.
+    String,
+    // #rrggbb or #rrggbbaa; text holds the hex digits.
+    Colour,
+    // { } ( ) , ; = @ -> <-
+    Symbol,
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::string text;
+    SourcePos pos;
+
+    bool is(TokenKind k, std::string_view t) const { return kind == k && text == t; }
+    bool isSymbol(std::string_view t) const { return is(TokenKind::Symbol, t); }
+    bool isWord(std::string_view t) const { return is(TokenKind::Identifier, t); }
+    bool isNumber() const { return kind == TokenKind::Integer || kind == TokenKind::Decimal; }
+};
+
+struct LexResult {
+    // Ends with an End token when the text lexed cleanly.
+    std::vector<Token> tokens;
+    // Empty when there is no error.
+    std::string error;
+    SourcePos errorPos;
+};
+
+// A # followed directly by six or eight hex digits is a colour; any other #
+// starts a comment that runs to the end of the line.
+LexResult tokenize(std::string_view text);
+
+}  // namespace tarnwick

@@ -1,0 +1,658 @@
+#include "authoring/SourceParser.h"
+
+#include "authoring/Base64.h"
+#include "authoring/PngEmbedding.h"
+#include "authoring/SourceLexer.h"
+#include "authoring/SourceNumbers.h"
+#include "authoring/SourceVocabulary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace tarnwick {
+
+namespace {
+
+// Unwinds the recursive descent to parseShowSource, which turns it into the
+// error value; it never leaves this file.
+struct ParseFailure {
+    SourcePos pos;
+    std::string message;
+};
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string describeShape(ParameterShape shape) {
+    static constexpr std::string_view AXES[] = {"(x)", "(x, y)", "(x, y, z)", "(x, y, z, w)"};
+    switch (shape.unit) {
+    case ComponentUnit::Byte:
+        return "a colour (#rrggbbaa or rgba(r, g, b, a))";
+    case ComponentUnit::Int:
+        return shape.count == 1 ? "an integer"
+                                : std::to_string(shape.count) + " integers " + std::string(AXES[shape.count - 1]);
+    case ComponentUnit::Fixed:
+        break;
+    }
+    return shape.count == 1 ? "a number"
+                            : std::to_string(shape.count) + " numbers " + std::string(AXES[shape.count - 1]);
+}
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, std::filesystem::path baseDirectory, TypeCatalogue types)
+        : tokens_(std::move(tokens)), baseDirectory_(std::move(baseDirectory)), types_(types) {}
+
+    ShowModel parseShow() {
+        ShowModel show;
+        bool settingsGiven = false;
+        while (peek().kind != TokenKind::End) {
+            const Token& token = peek();
+            if (token.isWord("length") && peek(1).kind == TokenKind::Integer) {
+                if (show.length) fail(token.pos, "the length is given twice");
+                show.lengthPos = next().pos;
+                show.length = parseInt32();
+            } else if (startsSection("loader")) {
+                if (show.loader) fail(token.pos, "a show has only one loader section");
+                show.loader = parseLoader();
+            } else if (startsSection("links")) {
+                parseLinks(show.main);
+            } else if (startsSection("timeline")) {
+                parseTimeline(show);
+            } else if (startsSection("settings")) {
+                if (settingsGiven) fail(token.pos, "the settings are given twice");
+                settingsGiven = true;
+                show.settingsPos = token.pos;
+                parseSettings(show);
+            } else if (token.kind == TokenKind::Identifier) {
+                show.main.roots.push_back(parseOperator());
+            } else if (token.isSymbol(";")) {
+                next();
+            } else {
+                fail(token.pos, "expected an operator or a section (length, loader, links, timeline, settings)");
+            }
+        }
+        return show;
+    }
+
+private:
+    const Token& peek(size_t ahead = 0) const {
+        size_t at = std::min(at_ + ahead, tokens_.size() - 1);
+        return tokens_[at];
+    }
+    const Token& next() {
+        const Token& token = tokens_[at_];
+        if (at_ + 1 < tokens_.size()) ++at_;
+        return token;
+    }
+
+    [[noreturn]] void fail(SourcePos pos, std::string message) { throw ParseFailure{pos, std::move(message)}; }
+
+    std::string describeToken(const Token& token) const {
+        switch (token.kind) {
+        case TokenKind::End:
+            return "the end of the file";
+        case TokenKind::String:
+            return "a string";
+        case TokenKind::Colour:
+            return "#" + token.text;
+        default:
+            return inQuotes(token.text);
+        }
+    }
+
+    void expectSymbol(std::string_view symbol) {
+        if (!peek().isSymbol(symbol)) {
+            fail(peek().pos, "expected " + inQuotes(symbol) + " but found " + describeToken(peek()));
+        }
+        next();
+    }
+
+    void expectWord(std::string_view word) {
+        if (!peek().isWord(word))
+            fail(peek().pos, "expected " + inQuotes(word) + " but found " + describeToken(peek()));
+        next();
+    }
+
+    bool startsSection(std::string_view word) const { return peek().isWord(word) && peek(1).isSymbol("{"); }
+
+    // Reports a block that the file ends inside of at the block's opening.
+    void expectNotEnd(SourcePos opened, std::string_view what) {
+        if (peek().kind == TokenKind::End) fail(opened, std::string(what) + " is not closed with '}'");
+    }
+
+    int64_t parseInteger(int64_t lo, int64_t hi, std::string_view rangeText) {
+        const Token& token = peek();
+        if (token.kind == TokenKind::Decimal) fail(token.pos, "an integer is expected here, not " + token.text);
+        if (token.kind != TokenKind::Integer) fail(token.pos, "expected an integer but found " + describeToken(token));
+        bool negative = token.text[0] == '-';
+        std::string digits = token.text.substr(negative ? 1 : 0);
+        bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
+        errno = 0;
+        unsigned long long magnitude = std::strtoull(digits.c_str() + (hex ? 2 : 0), nullptr, hex ? 16 : 10);
+        bool overflow = errno == ERANGE || magnitude > (1ULL << 40);
+        int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        if (overflow || value < lo || value > hi) fail(token.pos, token.text + " is outside " + std::string(rangeText));
+        next();
+        return value;
+    }
+
+    int32_t parseInt32() { return int32_t(parseInteger(INT32_MIN, INT32_MAX, "what a 32-bit integer can hold")); }
+
+    int32_t parseFixedValue() {
+        const Token& token = peek();
+        if (!token.isNumber()) fail(token.pos, "expected a number but found " + describeToken(token));
+        std::optional<int32_t> units = parseFixed(token.text);
+        if (!units) fail(token.pos, token.text + " is outside what a fixed can hold (-8192 to 8191.999)");
+        next();
+        return *units;
+    }
+
+    int32_t parseComponent(ComponentUnit unit) {
+        switch (unit) {
+        case ComponentUnit::Fixed:
+            return parseFixedValue();
+        case ComponentUnit::Int:
+            return parseInt32();
+        case ComponentUnit::Byte:
+            return int32_t(parseInteger(0, 255, "0 to 255, the range of a colour component"));
+        }
+        return 0;
+    }
+
+    Reference parseReference() {
+        Reference reference;
+        reference.pos = peek().pos;
+        if (peek().kind == TokenKind::Identifier) {
+            reference.name = next().text;
+        } else if (peek().isSymbol("@")) {
+            next();
+            reference.index = parseInt32();
+        } else {
+            fail(peek().pos, "expected an operator name or @index but found " + describeToken(peek()));
+        }
+        return reference;
+    }
+
+    SectionModel parseLoader() {
+        SectionModel section;
+        section.pos = next().pos;
+        expectSymbol("{");
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(section.pos, "the loader section");
+            if (startsSection("links")) {
+                parseLinks(section);
+            } else if (peek().isSymbol(";")) {
+                next();
+            } else if (peek().kind == TokenKind::Identifier) {
+                section.roots.push_back(parseOperator());
+            } else {
+                fail(peek().pos, "expected an operator or links but found " + describeToken(peek()));
+            }
+        }
+        next();
+        return section;
+    }
+
+    void parseLinks(SectionModel& section) {
+        SourcePos opened = next().pos;
+        expectSymbol("{");
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(opened, "links");
+            if (peek().isSymbol(";")) {
+                next();
+                continue;
+            }
+            ExtraLinkRecord link;
+            link.consumer = parseReference();
+            expectSymbol("<-");
+            link.producer = parseReference();
+            expectWord("at");
+            link.positionPos = peek().pos;
+            link.position = parseInt32();
+            section.links.push_back(std::move(link));
+        }
+        next();
+    }
+
+    void parseTimeline(ShowModel& show) {
+        SourcePos opened = next().pos;
+        expectSymbol("{");
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(opened, "the timeline");
+            TrackRecord track;
+            track.pos = peek().pos;
+            expectWord("track");
+            expectSymbol("{");
+            while (!peek().isSymbol("}")) {
+                expectNotEnd(track.pos, "the track");
+                if (peek().isSymbol(";")) {
+                    next();
+                    continue;
+                }
+                track.clips.push_back(parseClip());
+            }
+            next();
+            if (track.clips.empty()) fail(track.pos, "a track needs at least one clip");
+            show.tracks.push_back(std::move(track));
+        }
+        next();
+    }
+
+    ClipRecord parseClip() {
+        ClipRecord clip;
+        clip.pos = peek().pos;
+        expectWord("clip");
+        clip.op = parseReference();
+        expectWord("from");
+        clip.start = parseFixedValue();
+        expectWord("to");
+        clip.end = parseFixedValue();
+        bool offsetGiven = false;
+        bool scaleGiven = false;
+        while (peek().isWord("offset") || peek().isWord("scale")) {
+            const Token& word = next();
+            bool& given = word.text == "offset" ? offsetGiven : scaleGiven;
+            if (given) fail(word.pos, inQuotes(word.text) + " is given twice");
+            given = true;
+            (word.text == "offset" ? clip.localOffset : clip.timeScale) = parseFixedValue();
+        }
+        return clip;
+    }
+
+    void parseSettings(ShowModel& show) {
+        SourcePos opened = next().pos;
+        expectSymbol("{");
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(opened, "the settings");
+            show.settings.push_back(parseReference());
+        }
+        next();
+    }
+
+    OperatorNode parseOperator() {
+        OperatorNode node;
+        const Token& classToken = next();
+        node.pos = classToken.pos;
+        node.type = findType(types_, classToken.text);
+        if (!node.type) fail(classToken.pos, "unknown operator class " + inQuotes(classToken.text));
+        std::string className(node.type->name);
+        if (peek().kind == TokenKind::Identifier) node.name = next().text;
+        expectSymbol("{");
+
+        std::vector<bool> given(node.type->payload.size(), false);
+        for (const PayloadField& field : node.type->payload) {
+            FieldValue& value = node.fields.emplace_back();
+            if (!isTagged(field.type)) value.content.emplace<int32_t>(0);
+            value.pos = node.pos;
+        }
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(node.pos, className);
+            const Token& token = peek();
+            if (token.isSymbol(";")) {
+                next();
+            } else if (token.kind == TokenKind::Identifier && peek(1).isSymbol("=")) {
+                size_t index = findField(node, token);
+                if (given[index]) fail(token.pos, inQuotes(token.text) + " is given twice");
+                given[index] = true;
+                next();
+                next();
+                node.fields[index].pos = token.pos;
+                parseField(node.type->payload[index], node.fields[index].content);
+            } else if (token.kind == TokenKind::Identifier) {
+                node.children.push_back(parseOperator());
+            } else {
+                fail(token.pos, "expected a parameter, a child operator or '}' but found " + describeToken(token));
+            }
+        }
+        next();
+        for (size_t i = 0; i < given.size(); ++i) {
+            const PayloadField& field = node.type->payload[i];
+            if (!given[i] && !isTagged(field.type)) {
+                fail(node.pos, className + " needs " + inQuotes(field.name) + ": stored data has no default");
+            }
+        }
+        return node;
+    }
+
+    size_t findField(const OperatorNode& node, const Token& name) {
+        std::string known;
+        for (size_t i = 0; i < node.type->payload.size(); ++i) {
+            if (node.type->payload[i].name == name.text) return i;
+            known += (i ? ", " : "") + std::string(node.type->payload[i].name);
+        }
+        std::string className(node.type->name);
+        fail(name.pos, className + " has no parameter " + inQuotes(name.text) +
+                           (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+    }
+
+    void parseField(const PayloadField& field, FieldContent& content) {
+        switch (field.type) {
+        case FieldType::RawInt32:
+            content.emplace<int32_t>(parseInt32());
+            break;
+        case FieldType::RawString:
+            content.emplace<std::string>(parseString());
+            break;
+        case FieldType::RawPng:
+            content.emplace<PngImage>(parsePng());
+            break;
+        case FieldType::RawMesh:
+            content.emplace<MeshRecord>(parseMesh());
+            break;
+        default:
+            content.emplace<ParameterValue>(parseParameter(field));
+            break;
+        }
+    }
+
+    ParameterValue parseParameter(const PayloadField& field) {
+        ParameterShape shape = shapeOf(field.type);
+        ParameterValue value;
+        const Token& token = peek();
+        if (token.isWord("keep")) {
+            next();
+            value.tag = KEEP_TAG;
+            if (peek().isSymbol("(")) {
+                next();
+                value.tag = uint8_t(parseInteger(KEEP_TAG, 255, "3 to 255, the tags that keep a value"));
+                expectSymbol(")");
+            }
+        } else if (token.isWord("link")) {
+            next();
+            value.tag = LINKED_TAG;
+            value.link = parseReference();
+        } else if (token.isWord("curve")) {
+            if (shape.count != 1) {
+                fail(token.pos, inQuotes(field.name) + " has " + std::to_string(shape.count) +
+                                    " components: animate it with one curve each, (curve ..., curve ...)");
+            }
+            value.tag = ANIMATED_TAG;
+            value.curves.push_back(parseCurve());
+        } else if (token.isWord("rgba") && shape.unit == ComponentUnit::Byte) {
+            next();
+            value.tag = CONSTANT_TAG;
+            value.constant = parseTuple(field, shape);
+        } else if (token.kind == TokenKind::Colour && shape.unit == ComponentUnit::Byte) {
+            next();
+            value.tag = CONSTANT_TAG;
+            value.constant = colourBytes(token);
+        } else if (token.isSymbol("(")) {
+            if (peek(1).isWord("curve")) {
+                value.tag = ANIMATED_TAG;
+                value.curves = parseCurves(field, shape);
+            } else {
+                value.tag = CONSTANT_TAG;
+                value.constant = parseTuple(field, shape);
+            }
+        } else if (token.isNumber() && shape.count == 1) {
+            value.tag = CONSTANT_TAG;
+            value.constant.push_back(parseComponent(shape.unit));
+        } else {
+            fail(token.pos, inQuotes(field.name) + " takes " + describeShape(shape) +
+                                ", a curve, link NAME or keep; found " + describeToken(token));
+        }
+        return value;
+    }
+
+    std::vector<int32_t> colourBytes(const Token& token) {
+        if (token.text.size() != 6 && token.text.size() != 8) {
+            fail(token.pos, "a colour has six or eight hex digits");
+        }
+        std::vector<int32_t> bytes;
+        for (size_t i = 0; i < token.text.size(); i += 2)
+            bytes.push_back(std::stoi(token.text.substr(i, 2), nullptr, 16));
+        if (bytes.size() == 3) bytes.push_back(255);
+        return bytes;
+    }
+
+    std::vector<int32_t> parseTuple(const PayloadField& field, ParameterShape shape) {
+        SourcePos opened = peek().pos;
+        expectSymbol("(");
+        std::vector<int32_t> components;
+        while (!peek().isSymbol(")")) {
+            if (!components.empty()) expectSymbol(",");
+            components.push_back(parseComponent(shape.unit));
+        }
+        next();
+        if (int32_t(components.size()) != shape.count) {
+            fail(opened, inQuotes(field.name) + " takes " + describeShape(shape) + ", not " +
+                             std::to_string(components.size()) + " values");
+        }
+        return components;
+    }
+
+    std::vector<CurveRecord> parseCurves(const PayloadField& field, ParameterShape shape) {
+        SourcePos opened = next().pos;
+        std::vector<CurveRecord> curves;
+        while (!peek().isSymbol(")")) {
+            if (!curves.empty()) expectSymbol(",");
+            curves.push_back(parseCurve());
+        }
+        next();
+        if (int32_t(curves.size()) != shape.count) {
+            fail(opened, inQuotes(field.name) + " has " + std::to_string(shape.count) + " components, so it takes " +
+                             std::to_string(shape.count) + " curves, not " + std::to_string(curves.size()));
+        }
+        return curves;
+    }
+
+    int32_t parseKind(std::span<const std::string_view> names, std::string_view what) {
+        const Token& token = peek();
+        if (token.kind == TokenKind::Integer) return parseInt32();
+        std::optional<int32_t> kind =
+            token.kind == TokenKind::Identifier ? kindByName(names, token.text) : std::nullopt;
+        if (!kind) {
+            std::string choices;
+            for (std::string_view name : names) choices += std::string(name) + ", ";
+            fail(token.pos,
+                 "expected " + std::string(what) + " (" + choices + "or a number) but found " + describeToken(token));
+        }
+        next();
+        return *kind;
+    }
+
+    CurveRecord parseCurve() {
+        CurveRecord curve;
+        curve.pos = peek().pos;
+        expectWord("curve");
+        curve.interpolator = parseKind(INTERPOLATOR_NAMES, "an interpolation");
+        curve.before = parseKind(MAPPER_NAMES, "a mapping before the first key");
+        curve.after = parseKind(MAPPER_NAMES, "a mapping after the last key");
+        expectSymbol("{");
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(curve.pos, "the curve");
+            if (peek().isSymbol(";")) {
+                next();
+                continue;
+            }
+            KeyRecord key;
+            key.time = parseFixedValue();
+            expectSymbol("->");
+            key.value = parseFixedValue();
+            if (peek().isWord("tcb")) {
+                next();
+                expectSymbol("(");
+                key.tension = parseFixedValue();
+                expectSymbol(",");
+                key.continuity = parseFixedValue();
+                expectSymbol(",");
+                key.bias = parseFixedValue();
+                expectSymbol(")");
+            }
+            curve.keys.push_back(key);
+        }
+        next();
+        return curve;
+    }
+
+    // Adjacent string literals join, so long texts can span lines.
+    std::string parseStrings() {
+        if (peek().kind != TokenKind::String) fail(peek().pos, "expected a string but found " + describeToken(peek()));
+        std::string text;
+        while (peek().kind == TokenKind::String) text += next().text;
+        return text;
+    }
+
+    std::string parseString() {
+        SourcePos pos = peek().pos;
+        std::string text = parseStrings();
+        if (text.find('\0') != std::string::npos) fail(pos, "a stored string cannot hold a zero byte");
+        return text;
+    }
+
+    PngImage parsePng() {
+        const Token& token = peek();
+        if (token.isWord("png")) {
+            next();
+            expectSymbol("(");
+            SourcePos pathPos = peek().pos;
+            std::string path = parseStrings();
+            expectSymbol(")");
+            return PngImage{readImageFile(path, pathPos)};
+        }
+        if (token.isWord("png64")) {
+            next();
+            expectSymbol("(");
+            SourcePos textPos = peek().pos;
+            std::optional<std::vector<uint8_t>> bytes = decodeBase64(parseStrings());
+            expectSymbol(")");
+            if (!bytes) fail(textPos, "malformed base64");
+            if (embeddedPngLength(*bytes) != bytes->size()) {
+                fail(textPos, "png64 must hold exactly one complete PNG file");
+            }
+            return PngImage{std::move(*bytes)};
+        }
+        fail(token.pos, "expected png(\"file.png\") or png64(\"...\") but found " + describeToken(token));
+    }
+
+    std::vector<uint8_t> readImageFile(const std::string& path, SourcePos pos) {
+        std::filesystem::path resolved = baseDirectory_ / path;
+        std::ifstream file(resolved, std::ios::binary);
+        if (!file) fail(pos, "cannot read the image file " + resolved.string());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        PreparedPng prepared = prepareImageFile(bytes);
+        if (!prepared.error.empty()) fail(pos, resolved.string() + ": " + prepared.error);
+        return std::move(prepared.bytes);
+    }
+
+    uint32_t parseFloat32() {
+        const Token& token = peek();
+        if (token.isWord("bits")) {
+            next();
+            expectSymbol("(");
+            auto bits = uint32_t(parseInteger(0, UINT32_MAX, "what 32 bits can hold"));
+            expectSymbol(")");
+            return bits;
+        }
+        if (!token.isNumber()) fail(token.pos, "expected a number but found " + describeToken(token));
+        std::optional<uint32_t> bits = parseFloatBits(token.text);
+        if (!bits) fail(token.pos, token.text + " is outside what a 32-bit float can hold");
+        next();
+        return *bits;
+    }
+
+    std::vector<int32_t> parseIntTuple() {
+        expectSymbol("(");
+        std::vector<int32_t> values;
+        while (!peek().isSymbol(")")) {
+            if (!values.empty()) expectSymbol(",");
+            values.push_back(parseInt32());
+        }
+        next();
+        return values;
+    }
+
+    void parseFloatTuple(std::vector<uint32_t>& out, size_t count) {
+        SourcePos opened = peek().pos;
+        expectSymbol("(");
+        for (size_t i = 0; i < count; ++i) {
+            if (i) expectSymbol(",");
+            out.push_back(parseFloat32());
+        }
+        if (!peek().isSymbol(")")) fail(opened, "expected " + std::to_string(count) + " numbers in parentheses");
+        next();
+    }
+
+    MeshRecord parseMesh() {
+        SourcePos opened = peek().pos;
+        expectWord("mesh");
+        expectSymbol("{");
+        MeshRecord mesh;
+        std::vector<std::string> seen;
+        while (!peek().isSymbol("}")) {
+            expectNotEnd(opened, "the mesh");
+            const Token& list = peek();
+            if (list.kind != TokenKind::Identifier || !peek(1).isSymbol("{")) {
+                fail(list.pos, "expected a mesh list (positions, normals, colors, uvs, corners, faces, objects)");
+            }
+            static constexpr std::string_view LISTS[] = {"positions", "normals", "colors", "uvs",
+                                                         "corners",   "faces",   "objects"};
+            if (std::find(std::begin(LISTS), std::end(LISTS), list.text) == std::end(LISTS)) {
+                fail(list.pos, "a mesh has no list " + inQuotes(list.text) +
+                                   " (it has positions, normals, colors, uvs, corners, faces, objects)");
+            }
+            if (std::find(seen.begin(), seen.end(), list.text) != seen.end()) {
+                fail(list.pos, inQuotes(list.text) + " is given twice");
+            }
+            seen.push_back(list.text);
+            next();
+            next();
+            while (!peek().isSymbol("}")) {
+                expectNotEnd(list.pos, list.text);
+                parseMeshEntry(mesh, list);
+            }
+            next();
+        }
+        next();
+        return mesh;
+    }
+
+    void parseMeshEntry(MeshRecord& mesh, const Token& list) {
+        if (list.text == "positions") {
+            parseFloatTuple(mesh.positions, 3);
+        } else if (list.text == "normals") {
+            parseFloatTuple(mesh.normals, 3);
+        } else if (list.text == "uvs") {
+            parseFloatTuple(mesh.uvs, 2);
+        } else if (list.text == "colors") {
+            const Token& token = peek();
+            if (token.kind != TokenKind::Colour) fail(token.pos, "expected a colour #rrggbbaa");
+            std::vector<int32_t> bytes = colourBytes(next());
+            mesh.colors.push_back(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                  uint32_t(bytes[3]) << 24);
+        } else if (list.text == "corners") {
+            SourcePos pos = peek().pos;
+            mesh.corners.push_back(parseIntTuple());
+            if (mesh.corners.back().size() < 3) {
+                fail(pos, "a corner is (position, normal, colour) followed by its texture coordinate indices");
+            }
+        } else if (list.text == "faces") {
+            mesh.faces.push_back(parseIntTuple());
+        } else {
+            mesh.objects.push_back(parseIntTuple());
+        }
+    }
+
+    std::vector<Token> tokens_;
+    size_t at_ = 0;
+    std::filesystem::path baseDirectory_;
+    TypeCatalogue types_;
+};
+
+}  // namespace
+
+std::variant<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
+                                                     const std::filesystem::path& baseDirectory, TypeCatalogue types) {
+    LexResult lexed = tokenize(text);
+    if (!lexed.error.empty()) return SourceError{fileName, lexed.errorPos.line, lexed.errorPos.column, lexed.error};
+    try {
+        return Parser(std::move(lexed.tokens), baseDirectory, types).parseShow();
+    } catch (const ParseFailure& failure) {
+        return SourceError{fileName, failure.pos.line, failure.pos.column, failure.message};
+    }
+}
+
+}  // namespace tarnwick

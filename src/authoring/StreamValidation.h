@@ -1,0 +1,18 @@
+// Checks stream bytes the way the player will load them, with the project
+// reader itself, so the text format never restates the reader's rules.
+#pragma once
+
+#include "core/StreamReader.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace tarnwick {
+
+// The reader's first error, or nothing for a valid stream. Everything the
+// trial load creates is destroyed again and the tracks it appended to the
+// Project are removed.
+std::optional<StreamError> validateStream(std::span<const uint8_t> stream);
+
+}  // namespace tarnwick

@@ -1,0 +1,210 @@
+#include "platform/Music.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <optional>
+
+namespace tarnwick {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// Frames played at sampleRate in the given time, exact to the frame and free
+// of overflow for any realistic show length.
+int64_t framesIn(nanoseconds elapsed, int32_t sampleRate) {
+    if (elapsed <= nanoseconds::zero()) return 0;
+    constexpr int64_t NANOSECONDS_PER_SECOND = 1'000'000'000;
+    int64_t count = elapsed.count();
+    return count / NANOSECONDS_PER_SECOND * sampleRate +
+           count % NANOSECONDS_PER_SECOND * sampleRate / NANOSECONDS_PER_SECOND;
+}
+
+class SilentMusicClock final : public MusicClock {
+public:
+    static constexpr int32_t SAMPLE_RATE = 44100;
+    // Far beyond any show, but small enough that frame counts cannot overflow.
+    static constexpr double LONGEST_SECONDS = 1.0e9;
+
+    SilentMusicClock(double durationSeconds, MusicTimeSource now)
+        : MusicClock(SAMPLE_RATE, 2),
+          totalFrames_(durationSeconds > 0.0 ? int64_t(std::min(durationSeconds, LONGEST_SECONDS) * SAMPLE_RATE) : 0),
+          now_(std::move(now)) {}
+
+    void start() override {
+        startedAt_ = now_();
+        playing_ = true;
+    }
+    bool isActive() const override { return playing_ && playedFrames() < totalFrames_; }
+    int64_t positionBytes() const override { return playedFrames() * channels() * int64_t(sizeof(int16_t)); }
+    void stop() override {
+        stoppedFrames_ = playedFrames();
+        playing_ = false;
+    }
+
+private:
+    int64_t playedFrames() const {
+        if (!playing_) return stoppedFrames_;
+        return std::min(framesIn(now_() - startedAt_, SAMPLE_RATE), totalFrames_);
+    }
+
+    int64_t totalFrames_;
+    MusicTimeSource now_;
+    nanoseconds startedAt_{};
+    bool playing_ = false;
+    int64_t stoppedFrames_ = 0;
+};
+
+// Plays through an SDL callback, which tells exactly how much the device has
+// taken. The device asks for the next block while it plays the one before,
+// so what is heard is taken to be the frames handed over before the latest
+// request plus the time since it, capped at what the device has been given.
+// This moves smoothly between requests instead of in block-sized steps.
+class DeviceMusicClock final : public MusicClock {
+public:
+    explicit DeviceMusicClock(DecodedMusic music)
+        : MusicClock(music.sampleRate, music.channels), music_(std::move(music)) {}
+
+    ~DeviceMusicClock() override {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // Returns SDL's reason when no device could be opened.
+    std::optional<std::string> openDevice() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string(SDL_GetError());
+        audioStarted_ = true;
+        SDL_AudioSpec wanted{};
+        wanted.freq = sampleRate();
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = Uint8(channels());
+        // About 23 ms at 44.1 kHz: short enough that the picture follows the
+        // sound closely.
+        wanted.samples = 1024;
+        wanted.callback = fill;
+        wanted.userdata = this;
+        // No format changes allowed: SDL converts to whatever the hardware
+        // needs, so the callback always works in the track's own format.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (device_ == 0) return std::string(SDL_GetError());
+        return std::nullopt;
+    }
+
+    void start() override {
+        SDL_LockAudioDevice(device_);
+        handedFrames_ = 0;
+        framesBeforeLastRequest_ = 0;
+        lastRequest_ = steadyTime();
+        playing_ = true;
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 0);
+    }
+
+    bool isActive() const override {
+        SDL_LockAudioDevice(device_);
+        bool active = playing_ && heardFrames() < music_.frameCount();
+        SDL_UnlockAudioDevice(device_);
+        return active;
+    }
+
+    int64_t positionBytes() const override {
+        SDL_LockAudioDevice(device_);
+        int64_t frames = heardFrames();
+        SDL_UnlockAudioDevice(device_);
+        return frames * channels() * int64_t(sizeof(int16_t));
+    }
+
+    void stop() override {
+        SDL_PauseAudioDevice(device_, 1);
+        SDL_LockAudioDevice(device_);
+        stoppedFrames_ = heardFrames();
+        playing_ = false;
+        SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    // Runs on SDL's audio thread with the device lock held.
+    static void SDLCALL fill(void* opaque, Uint8* stream, int length) {
+        auto* clock = static_cast<DeviceMusicClock*>(opaque);
+        const int64_t frameBytes = clock->channels() * int64_t(sizeof(int16_t));
+        const int64_t requested = length / frameBytes;
+        const int64_t available =
+            std::clamp(clock->music_.frameCount() - clock->handedFrames_, int64_t(0), requested);
+        if (available > 0) {
+            std::memcpy(stream, clock->music_.samples.data() + clock->handedFrames_ * clock->channels(),
+                        size_t(available * frameBytes));
+        }
+        std::memset(stream + available * frameBytes, 0, size_t(length - available * frameBytes));
+        clock->framesBeforeLastRequest_ = clock->handedFrames_;
+        clock->handedFrames_ += requested;
+        clock->lastRequest_ = steadyTime();
+    }
+
+    // The caller holds the device lock.
+    int64_t heardFrames() const {
+        if (!playing_) return stoppedFrames_;
+        int64_t estimate = framesBeforeLastRequest_ + framesIn(steadyTime() - lastRequest_, sampleRate());
+        return std::min({estimate, handedFrames_, music_.frameCount()});
+    }
+
+    const DecodedMusic music_;
+    bool audioStarted_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    // Shared with the audio thread, guarded by the device lock. Handed frames
+    // go on counting the silence after the end, so the estimate can reach it.
+    int64_t handedFrames_ = 0;
+    int64_t framesBeforeLastRequest_ = 0;
+    nanoseconds lastRequest_{};
+    bool playing_ = false;
+    int64_t stoppedFrames_ = 0;
+};
+
+// Fails with NoAudioDevice when there is no output to open; name is for
+// the message.
+OpenedMusic playOnAudioDevice(DecodedMusic music, const std::string& name) {
+    assert(music.sampleRate > 0 && music.channels > 0 && music.frameCount() > 0);
+    auto clock = std::make_unique<DeviceMusicClock>(std::move(music));
+    std::optional<std::string> failure = clock->openDevice();
+    OpenedMusic opened;
+    if (failure) {
+        opened.error = MusicError::NoAudioDevice;
+        opened.message = name + ": no audio device (" + *failure + ")";
+        return opened;
+    }
+    opened.clock = std::move(clock);
+    return opened;
+}
+
+}  // namespace
+
+nanoseconds steadyTime() {
+    return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+std::unique_ptr<MusicClock> makeSilentMusicClock(double durationSeconds, MusicTimeSource now) {
+    return std::make_unique<SilentMusicClock>(durationSeconds, std::move(now));
+}
+
+OpenedMusic openMusic(const std::filesystem::path& path, MusicOutput output) {
+    OpenedMusic opened;
+    DecodeResult decoded = decodeOggVorbisFile(path);
+    if (decoded.error != MusicError::None) {
+        opened.error = decoded.error;
+        opened.message = std::move(decoded.message);
+        return opened;
+    }
+    const double duration = decoded.music.durationSeconds();
+    if (output == MusicOutput::AudioDevice) {
+        opened = playOnAudioDevice(std::move(decoded.music), path.string());
+        if (opened.error != MusicError::NoAudioDevice) return opened;
+        opened.warning = opened.message + "; the show runs without sound";
+        opened.error = MusicError::None;
+        opened.message.clear();
+    }
+    opened.clock = makeSilentMusicClock(duration);
+    return opened;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,92 @@
+// Music: the show's only clock, a music track played on the audio device or a
+// silent stand-in that runs in real time; the playback loop polls its state
+// and position every frame.
+#pragma once
+
+#include "platform/MusicDecoder.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+inline constexpr const char* MUSIC_FILE_NAME = "Tarnwick.ogg";
+
+// Positions are counted in bytes of the 16-bit interleaved PCM that is
+// played, and converted to seconds with the track's own format, so a
+// position in bytes means the same for every clock.
+class MusicClock {
+public:
+    virtual ~MusicClock() = default;
+    MusicClock(const MusicClock&) = delete;
+    MusicClock& operator=(const MusicClock&) = delete;
+
+    // Plays from the beginning. isActive() is true at once, so the caller
+    // need not wait for playback to begin.
+    virtual void start() = 0;
+    // True from start() until the end of the track is heard or stop() is
+    // called; false before start().
+    virtual bool isActive() const = 0;
+    // What the listener has heard so far, never more than the whole track
+    // and never going back while playing.
+    virtual int64_t positionBytes() const = 0;
+    virtual void stop() = 0;
+
+    double bytesToSeconds(int64_t bytes) const { return double(bytes) / double(bytesPerSecond()); }
+    // The frame time of the playback loop: the position in seconds times
+    // 1000, truncated toward zero through 64 bits, of which the low 32 bits
+    // are kept.
+    int32_t positionMilliseconds() const {
+        return int32_t(int64_t(bytesToSeconds(positionBytes()) * 1000.0));
+    }
+
+    int32_t sampleRate() const { return sampleRate_; }
+    int32_t channels() const { return channels_; }
+    int64_t bytesPerSecond() const { return int64_t(sampleRate_) * channels_ * int64_t(sizeof(int16_t)); }
+
+protected:
+    MusicClock(int32_t sampleRate, int32_t channels) : sampleRate_(sampleRate), channels_(channels) {}
+
+private:
+    int32_t sampleRate_;
+    int32_t channels_;
+};
+
+// A monotonic time since an arbitrary origin; tests pass their own to step
+// time by hand.
+using MusicTimeSource = std::function<std::chrono::nanoseconds()>;
+std::chrono::nanoseconds steadyTime();
+
+// Silence that lasts durationSeconds from start(), counted as 44.1 kHz
+// stereo. It keeps the show in time where no sound can or should be played.
+std::unique_ptr<MusicClock> makeSilentMusicClock(double durationSeconds, MusicTimeSource now = steadyTime);
+
+enum class MusicOutput {
+    AudioDevice,
+    Silent,
+};
+
+struct OpenedMusic {
+    // Null when the music could not be opened; then error and message say
+    // why, naming the file.
+    std::unique_ptr<MusicClock> clock;
+    MusicError error = MusicError::None;
+    std::string message;
+    // Set when the music was asked for on the audio device but none could be
+    // opened, so it runs silently: the reason, for the user to see.
+    std::string warning;
+};
+
+// Decodes the file (the whole track, up front, so playback never waits for
+// the codec) and plays it as asked on the default audio device, where the
+// position follows what the device has consumed. When no audio device is
+// available, a silent clock keeps the track's length and warning says why.
+// A missing, unreadable or damaged file is an error.
+OpenedMusic openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
+                      MusicOutput output = MusicOutput::AudioDevice);
+
+}  // namespace tarnwick

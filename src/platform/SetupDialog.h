@@ -1,0 +1,83 @@
+// SetupDialog: the small window in which the user picks the show's settings
+// before it starts. It only shows what a controller gives it and reports clicks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// One mode the display can be switched to. Bits per pixel count storage, so
+// the usual 8-bit RGB with a padding byte is 32.
+struct DisplayMode {
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+};
+
+// The dialog's lists, in the order they stand from left to right.
+enum class SetupList { Resolution, AspectRatio, Quality, Sampling };
+inline constexpr int32_t SETUP_LIST_COUNT = 4;
+
+enum class SetupCommand {
+    Start,
+    Exit,
+    ToggleFullScreen,
+    ToggleMsLinear,
+    // The window was closed some other way than through "start" or "exit".
+    Close,
+};
+
+struct SetupListView {
+    std::vector<std::string> texts;
+    // A position outside the list (such as -1) highlights nothing.
+    int32_t selection = -1;
+};
+
+struct SetupDialogView {
+    // Indexed by SetupList.
+    std::array<SetupListView, SETUP_LIST_COUNT> lists;
+    bool fullScreen = false;
+    bool msLinear = false;
+};
+
+// The dialog's logic. The window asks for the view before every frame, so
+// whatever an action changes shows at once.
+class SetupDialogController {
+public:
+    virtual ~SetupDialogController() = default;
+
+    // Called once the window is up, with the modes of the display it is on.
+    virtual void open(const std::vector<DisplayMode>& displayModes) = 0;
+    virtual SetupDialogView view() const = 0;
+    virtual void select(SetupList list, int32_t position) = 0;
+    virtual void command(SetupCommand command) = 0;
+    // The window stays while this is true.
+    virtual bool running() const = 0;
+    virtual bool cancelled() const = 0;
+};
+
+enum class SetupDialogResult {
+    Start,
+    Exit,
+    // No display server to show the window on.
+    NoDisplay,
+    // A display is there, but the dialog's window or its OpenGL context could
+    // not be created.
+    NoContext,
+};
+
+struct SetupDialogOutcome {
+    SetupDialogResult result;
+    // Why the dialog could not be shown; empty for Start and Exit.
+    std::string message;
+};
+
+// Shows the dialog titled "Velmora::7::Tarnwick", centred on the display, and
+// returns when the controller stops running: Exit when it ended cancelled,
+// otherwise Start. Interrupting the program (Ctrl+C) counts as "exit".
+SetupDialogOutcome runSetupDialog(SetupDialogController& controller);
+
+}  // namespace tarnwick

@@ -1,0 +1,71 @@
+#include "AuthoringTestSupport.h"
+
+#include "authoring/Commands.h"
+#include "support/SampleStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+class CommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        directory =
+            std::filesystem::temp_directory_path() / ("tarnwick-authoring-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    void writeFile(const std::filesystem::path& path, std::string_view text) {
+        std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    }
+
+    std::filesystem::path directory;
+};
+
+TEST_F(CommandTest, DumpToFileThenCompileGivesTheStreamBack) {
+    for (const auto& sample : test::sampleStreams()) {
+        SCOPED_TRACE(sample.name);
+        std::filesystem::path stream = directory / "in.bin";
+        writeFile(stream, std::string(sample.bytes.begin(), sample.bytes.end()));
+        CommandResult dumped = dumpCommand(stream, directory / "show.tws");
+        ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+        EXPECT_EQ(dumped.output, "");
+        CommandResult compiled = compileCommand(directory / "show.tws", directory / "out.bin");
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.error;
+        EXPECT_EQ(test::readBinaryFile((directory / "out.bin").string()), sample.bytes);
+    }
+}
+
+TEST_F(CommandTest, DumpWithoutOutputFileAnswersTheSource) {
+    const auto samples = test::sampleStreams();
+    writeFile(directory / "in.bin", std::string(samples[1].bytes.begin(), samples[1].bytes.end()));
+    CommandResult dumped = dumpCommand(directory / "in.bin", std::nullopt);
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+    EXPECT_EQ(dumped.output, test::dumpOrFail(samples[1].bytes));
+}
+
+TEST_F(CommandTest, FailuresSayWhereInOneLine) {
+    writeFile(directory / "bad.tws", "Sinus {\n  offset = link nowhere\n}\n");
+    CommandResult compiled = compileCommand(directory / "bad.tws", directory / "out.bin");
+    EXPECT_NE(compiled.exitCode, 0);
+    EXPECT_EQ(compiled.error.rfind((directory / "bad.tws").string() + ":2:17: ", 0), 0u) << compiled.error;
+    EXPECT_FALSE(std::filesystem::exists(directory / "out.bin"));
+
+    // An operator count of 5 with nothing after it.
+    writeFile(directory / "bad.bin", std::string("\x08\0\0\0\x05\0\0\0", 8));
+    CommandResult dumped = dumpCommand(directory / "bad.bin", std::nullopt);
+    EXPECT_NE(dumped.exitCode, 0);
+    EXPECT_EQ(dumped.error.rfind((directory / "bad.bin").string() + ": byte 4: ", 0), 0u) << dumped.error;
+
+    CommandResult missing = compileCommand(directory / "none.tws", directory / "out.bin");
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.error.find("none.tws"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick

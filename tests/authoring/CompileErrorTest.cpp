@@ -1,0 +1,64 @@
+#include "AuthoringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+// Each error names the construct at fault by line and column; the message
+// is checked only for a word that tells its kind.
+TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
+    struct Case {
+        const char* name;
+        const char* source;
+        int32_t line;
+        int32_t column;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"unknown operator class", "FloatOperator {}\n  Sinuss {}", 2, 3, "unknown operator"},
+        {"unknown parameter", "Sinus {\n    amplitud = 1\n}", 2, 5, "no parameter"},
+        {"parameter given twice", "Sinus { offset = 1 offset = 2 }", 1, 20, "twice"},
+        {"scalar where a vector is wanted", "Noise { range = 1 }", 1, 17, "takes"},
+        {"too many components", "Noise { range = (1, 2, 3) }", 1, 17, "takes"},
+        {"decimal for an integer", "Noise { seed = 1.5 }", 1, 16, "integer"},
+        {"one curve for a vector", "Noise { range = curve linear hold hold {} }", 1, 17, "curve"},
+        {"curve count of a vector", "Noise { range = (curve linear hold hold {}) }", 1, 17, "curves"},
+        {"fixed above its range", "FloatOperator { value = 8192 }", 1, 25, "fixed"},
+        {"fixed below its range", "FloatOperator { value = curve linear hold hold { 0 -> -8193 } }", 1, 55, "fixed"},
+        {"integer beyond 32 bits", "Noise { seed = 2147483648 }", 1, 16, "32-bit"},
+        {"unknown interpolation", "FloatOperator { value = curve smooth hold hold {} }", 1, 31, "interpolation"},
+        {"keep with a tag that reads a value", "FloatOperator { value = keep(2) }", 1, 30, "3 to 255"},
+        {"unresolved link", "Sinus {\n  offset = link nowhere\n}", 2, 17, "named"},
+        {"unresolved clip", "Sinus s {}\ntimeline { track { clip t from 0 to 1 } }", 2, 25, "named"},
+        {"duplicate name", "Sinus s {}\nFloatOperator s {}", 2, 1, "already"},
+        {"names stay in their section", "loader { FloatOperator f {} }\nSinus { offset = link f }", 2, 23, "named"},
+        {"float link to an adapter", "Float2Adapter pair {}\nSinus {\n  offset = link pair\n}", 3, 3, "float node"},
+        {"vector link to a float node", "FloatOperator f {}\nNoise { range = link f }", 2, 9, "adapter"},
+        {"vector link to an adapter of another size", "Float3Adapter xyz {}\nNoise { range = link xyz }", 2, 9,
+         "adapter"},
+        {"settings receiver that is not a float node", "Float2Adapter pair {}\nsettings { pair }", 2, 12, "float node"},
+        {"cycle through extra links", "Multiply a {}\nMultiply b {}\nlinks { a <- b at 0  b <- a at 0 }", 1, 1,
+         "cycle"},
+        {"parameter linked to its own operator", "FloatOperator one {}\n  Sinus s { offset = link s }", 2, 3, "cycle"},
+        {"extra link position beyond the inputs", "Multiply a {}\nFloatOperator b {}\nlinks { a <- b at 1 }", 3, 19,
+         "position"},
+        {"empty track", "timeline {\n  track {}\n}", 2, 3, "clip"},
+        {"unterminated string", "Sinus {}\n# \"comment\"\nsettings { \"open }", 3, 12, "string"},
+        {"unexpected character", "Sinus { offset = 1 $ }", 1, 20, "character"},
+        {"unclosed operator", "Multiply m {\n  FloatOperator {}\n", 1, 1, "closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompileResult compiled = compileShowSource(c.source, "show.tws", ".");
+        ASSERT_TRUE(compiled.error) << "compiled without error";
+        EXPECT_TRUE(compiled.stream.empty());
+        EXPECT_EQ(compiled.error->file, "show.tws");
+        EXPECT_EQ(compiled.error->line, c.line) << compiled.error->message;
+        EXPECT_EQ(compiled.error->column, c.column) << compiled.error->message;
+        EXPECT_NE(compiled.error->message.find(c.kind), std::string::npos) << compiled.error->message;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,120 @@
+#include "AuthoringTestSupport.h"
+
+#include "authoring/PngEmbedding.h"
+#include "bitmap/ExternalBitmap.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(Images, PlayableFilesGoInAsTheyAreAndOthersAsRgba) {
+    struct Case {
+        const char* file;
+        bool keptAsIs;
+    };
+    for (Case c :
+         {Case{"rgba.png", true}, Case{"rgb.png", true}, Case{"palette.png", false}, Case{"grey16.png", false}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> file = test::fixturePng(c.file);
+        ASSERT_FALSE(file.empty());
+        PreparedPng prepared = prepareImageFile(file);
+        ASSERT_EQ(prepared.error, "");
+        EXPECT_EQ(prepared.bytes == file, c.keptAsIs);
+        EXPECT_TRUE(isPlayablePng(prepared.bytes));
+        EXPECT_EQ(embeddedPngLength(prepared.bytes), prepared.bytes.size());
+        // A converted image is playable, so preparing it again keeps it.
+        EXPECT_EQ(prepareImageFile(prepared.bytes).bytes, prepared.bytes);
+    }
+}
+
+TEST(Images, BytesAfterTheImageEndAreLeftOut) {
+    std::vector<uint8_t> file = test::fixturePng("rgba.png");
+    std::vector<uint8_t> padded = file;
+    padded.insert(padded.end(), {'j', 'u', 'n', 'k'});
+    EXPECT_EQ(prepareImageFile(padded).bytes, file);
+}
+
+TEST(Images, BrokenFilesAreErrors) {
+    std::vector<uint8_t> file = test::fixturePng("rgba.png");
+    std::vector<uint8_t> truncated(file.begin(), file.end() - 5);
+    std::vector<uint8_t> corrupt = file;
+    // Inside the IDAT data, which the chunk CRC and zlib both guard.
+    corrupt[50] ^= 0xff;
+    for (const auto& broken : {truncated, corrupt, std::vector<uint8_t>{'P', 'N', 'G'}}) {
+        PreparedPng prepared = prepareImageFile(broken);
+        EXPECT_NE(prepared.error, "");
+        EXPECT_TRUE(prepared.bytes.empty());
+    }
+}
+
+// Needs the image operator in the factory; it arrives with the bitmap family.
+class ImageOperatorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!findOperatorType(ExternalBitmap::TYPE_ID)) GTEST_SKIP() << "ExternalBitmap is not registered yet";
+    }
+};
+
+TEST_F(ImageOperatorTest, ConvertedImagesShowTheirPixelsInsteadOfTheFallback) {
+    struct Case {
+        const char* file;
+        Pixel expected[4];
+    };
+    const Case cases[] = {
+        {"palette.png", {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 255, 0, 128}, {255, 0, 0, 255}}},
+        // 16-bit grey scaled to 8 bits: 0x8080 -> 128, 0x1234 -> 18.
+        {"grey16.png", {{0, 0, 0, 255}, {255, 255, 255, 255}, {128, 128, 128, 255}, {18, 18, 18, 255}}},
+        {"rgb.png", {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> stream =
+            test::compileOrFail("ExternalBitmap { image = png(\"images/" + std::string(c.file) + "\") }");
+        test::LoadedStream loaded(stream);
+        ASSERT_TRUE(loaded.ok) << loaded.reader.error().reason;
+        auto* image = dynamic_cast<ExternalBitmap*>(loaded.reader.operatorAt(1));
+        ASSERT_NE(image, nullptr);
+        const Bitmap& bitmap = image->bitmap();
+        ASSERT_EQ(bitmap.width(), 2);
+        ASSERT_EQ(bitmap.pixelCount(), 4);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(bitmap.pixels()[i], c.expected[i]) << "pixel " << i;
+    }
+}
+
+TEST_F(ImageOperatorTest, DumpNamesPlayableImagesAsFilesAndKeepsOthersInline) {
+    test::StreamBytes s;
+    s.int32(0).int32(3);
+    for (const char* file : {"rgba.png", "palette.png", "rgba.png"}) {
+        std::vector<uint8_t> png = test::fixturePng(file);
+        s.int32(ExternalBitmap::TYPE_ID);
+        s.bytes.insert(s.bytes.end(), png.begin(), png.end());
+        s.int32(0);
+    }
+    s.int32(0).int32(0).int32(0);
+    std::vector<uint8_t> stream = test::withLengthField(s);
+
+    DumpResult dumped = dumpShowStream(stream, DumpOptions{"show-"});
+    ASSERT_FALSE(dumped.error) << dumped.error->reason;
+    // The same image twice is one file.
+    ASSERT_EQ(dumped.images.size(), 1u);
+    EXPECT_EQ(dumped.images[0].fileName, "show-1.png");
+    EXPECT_EQ(dumped.images[0].png, test::fixturePng("rgba.png"));
+    EXPECT_NE(dumped.source.find("png(\"show-1.png\")"), std::string::npos) << dumped.source;
+    // A palette image shows as the red fallback; converting it on the way
+    // back would change the stream, so it stays inline.
+    EXPECT_NE(dumped.source.find("png64("), std::string::npos) << dumped.source;
+
+    std::filesystem::path directory = std::filesystem::temp_directory_path() / "tarnwick-authoring-images";
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / "show-1.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dumped.images[0].png.data()),
+               std::streamsize(dumped.images[0].png.size()));
+    CompileResult compiled = compileShowSource(dumped.source, "show.tws", directory);
+    std::filesystem::remove_all(directory);
+    ASSERT_FALSE(compiled.error) << describe(*compiled.error);
+    EXPECT_EQ(compiled.stream, stream);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,180 @@
+#include "platform/MusicDecoder.h"
+
+#include "platform/OggEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace tarnwick {
+namespace {
+
+// Each channel a sine of its own pitch (440 Hz, 660 Hz, ...) at half scale,
+// so swapped or dropped channels show.
+std::vector<int16_t> tone(int64_t frames, const PcmFormat& format) {
+    std::vector<int16_t> samples(size_t(frames * format.channels));
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        for (int32_t channel = 0; channel < format.channels; ++channel) {
+            double frequency = 440.0 * (1.0 + 0.5 * channel);
+            double value = 0.5 * std::sin(6.283185307179586 * frequency * double(frame) / format.sampleRate);
+            samples[size_t(frame * format.channels + channel)] = int16_t(std::lround(value * 32767.0));
+        }
+    }
+    return samples;
+}
+
+std::vector<uint8_t> encodedTone(int64_t frames, const PcmFormat& format) {
+    OggEncoding encoding = encodeOggVorbis(tone(frames, format), format);
+    EXPECT_EQ(encoding.error, "");
+    return encoding.bytes;
+}
+
+// The error of one channel relative to its signal, both as RMS.
+double relativeError(const std::vector<int16_t>& expected, const std::vector<int16_t>& actual, int32_t channels,
+                     int32_t channel) {
+    double signal = 0.0;
+    double error = 0.0;
+    for (size_t index = size_t(channel); index < expected.size(); index += size_t(channels)) {
+        double difference = double(actual[index]) - double(expected[index]);
+        signal += double(expected[index]) * double(expected[index]);
+        error += difference * difference;
+    }
+    return std::sqrt(error / signal);
+}
+
+// Noise compresses badly, so even a short stream spans many pages.
+std::vector<uint8_t> encodedNoise(int64_t frames) {
+    std::vector<int16_t> samples(size_t(frames * 2));
+    uint32_t state = 12345;
+    for (int16_t& sample : samples) {
+        state = state * 1664525u + 1013904223u;
+        sample = int16_t((int32_t(state >> 16) - 32768) / 4);
+    }
+    return encodeOggVorbis(samples, {44100, 2}).bytes;
+}
+
+// Byte offsets at which Ogg pages start.
+std::vector<size_t> pageStarts(const std::vector<uint8_t>& bytes) {
+    std::vector<size_t> starts;
+    for (size_t offset = 0; offset + 4 <= bytes.size(); ++offset) {
+        if (std::memcmp(bytes.data() + offset, "OggS", 4) == 0) starts.push_back(offset);
+    }
+    return starts;
+}
+
+TEST(MusicDecoderTest, DecodesWhatWasEncoded) {
+    struct Case {
+        const char* name;
+        PcmFormat format;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        {"stereo 44.1 kHz", {44100, 2}, 11025},
+        {"mono 22.05 kHz", {22050, 1}, 5000},
+        // Shorter than one Vorbis block.
+        {"a few frames", {44100, 2}, 100},
+        {"four channels 48 kHz", {48000, 4}, 4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> original = tone(c.frames, c.format);
+        DecodeResult decoded = decodeOggVorbis(encodedTone(c.frames, c.format), "tone.ogg");
+        ASSERT_EQ(decoded.error, MusicError::None) << decoded.message;
+        EXPECT_EQ(decoded.music.sampleRate, c.format.sampleRate);
+        EXPECT_EQ(decoded.music.channels, c.format.channels);
+        ASSERT_EQ(decoded.music.frameCount(), c.frames);
+        EXPECT_DOUBLE_EQ(decoded.music.durationSeconds(), double(c.frames) / c.format.sampleRate);
+        // Lossy, but a clean tone comes back close; the bound leaves room for
+        // the encoder's ramp-in on very short input.
+        for (int32_t channel = 0; channel < c.format.channels; ++channel) {
+            SCOPED_TRACE(channel);
+            EXPECT_LT(relativeError(original, decoded.music.samples, c.format.channels, channel), 0.1);
+        }
+    }
+}
+
+TEST(MusicDecoderTest, RejectsDamagedStreams) {
+    const std::vector<uint8_t> good = encodedNoise(22050);
+    const std::vector<size_t> pages = pageStarts(good);
+    ASSERT_GE(pages.size(), 4u);
+    auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + ptrdiff_t(size)); };
+    std::vector<uint8_t> flipped = good;
+    flipped[(pages[pages.size() - 2] + pages.back()) / 2] ^= 0x55;
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"garbage", std::vector<uint8_t>(4096, 0xA7)},
+        {"cut inside the headers", cut(60)},
+        {"cut inside an audio page", cut(good.size() - 10)},
+        {"cut at a page boundary before the end page", cut(pages.back())},
+        {"a damaged byte inside a page", flipped},
+        {"garbage after the end page", trailing},
+        {"a stream with no audio", encodeOggVorbis({}, {44100, 2}).bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeResult decoded = decodeOggVorbis(c.bytes, "broken.ogg");
+        EXPECT_EQ(decoded.error, MusicError::Corrupt);
+        EXPECT_EQ(decoded.message.rfind("broken.ogg: ", 0), 0u) << decoded.message;
+        EXPECT_TRUE(decoded.music.samples.empty());
+    }
+}
+
+class MusicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("music-decoder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::filesystem::path write(const char* name, const std::vector<uint8_t>& bytes) {
+        std::filesystem::path path = directory_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    std::filesystem::path directory_;
+};
+
+TEST_F(MusicFileTest, ReadsAFile) {
+    DecodeResult decoded = decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
+    ASSERT_EQ(decoded.error, MusicError::None) << decoded.message;
+    EXPECT_EQ(decoded.music.frameCount(), 4410);
+}
+
+TEST_F(MusicFileTest, FileErrorsNameTheFile) {
+    std::vector<uint8_t> tone = encodedTone(4410, {44100, 2});
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        MusicError error;
+    };
+    const Case cases[] = {
+        {"missing", directory_ / "absent.ogg", MusicError::Missing},
+        {"a directory", directory_, MusicError::Unreadable},
+        {"corrupt", write("cut.ogg", std::vector<uint8_t>(tone.begin(), tone.begin() + ptrdiff_t(tone.size() / 2))),
+         MusicError::Corrupt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeResult decoded = decodeOggVorbisFile(c.path);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_NE(decoded.message.find(c.path.string()), std::string::npos) << decoded.message;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,77 @@
+#include "platform/SetupDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+namespace {
+
+// Sets or removes an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Records whether the dialog got as far as showing anything.
+class RecordingController final : public SetupDialogController {
+public:
+    void open(const std::vector<DisplayMode>&) override { opened = true; }
+    SetupDialogView view() const override { return {}; }
+    void select(SetupList, int32_t) override {}
+    void command(SetupCommand) override {}
+    bool running() const override { return opened; }
+    bool cancelled() const override { return false; }
+
+    bool opened = false;
+};
+
+TEST(SetupDialog, WithoutADisplayFailsWithAMessage) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> videoDriver;
+    };
+    const Case cases[] = {
+        {"unknown video driver", "bogus"},
+        {"no display server", std::nullopt},
+        // These drivers show nothing, so nobody could answer the dialog.
+        {"driver without a screen", "dummy"},
+        {"off-screen driver", "offscreen"},
+    };
+    ScopedVariable noX11("DISPLAY", std::nullopt);
+    ScopedVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedVariable driver("SDL_VIDEODRIVER", c.videoDriver);
+        RecordingController controller;
+        SetupDialogOutcome outcome = runSetupDialog(controller);
+        EXPECT_EQ(outcome.result, SetupDialogResult::NoDisplay);
+        EXPECT_FALSE(outcome.message.empty());
+        EXPECT_FALSE(controller.opened);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
