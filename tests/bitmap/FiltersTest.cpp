@@ -4,6 +4,8 @@
 #include "bitmap/Blur.h"
 #include "bitmap/ToneFilters.h"
 
+#include "StoredBitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,26 +25,8 @@ namespace {
 
 constexpr Pixel OPAQUE_BLACK{0, 0, 0, 255};
 
-// A producer with fixed pixels and a fixed size, standing in for any input.
-class PixelSource final : public BitmapOperator {
-    TARNWICK_OPERATOR(9002, PixelSource)
-
-    PixelSource(int32_t width, int32_t height, const std::vector<Pixel>& pixels) : BitmapOperator(width, height) {
-        std::copy(pixels.begin(), pixels.end(), bitmap_.pixels());
-        markClean();
-    }
-
-    void adjustSize() override {}
-    void execute() override { markClean(); }
-};
-
-std::vector<Pixel> randomPixels(std::mt19937& random, size_t count) {
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<Pixel> pixels(count);
-    for (Pixel& p : pixels) p = Pixel{uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)),
-                                      uint8_t(byte(random))};
-    return pixels;
-}
+using PixelSource = test::StoredBitmap;
+using test::randomPixels;
 
 // Opaque grey pixels, one per value.
 std::vector<Pixel> greys(std::initializer_list<int> values) {

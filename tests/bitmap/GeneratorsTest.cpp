@@ -8,6 +8,8 @@
 #include "core/StreamReader.h"
 #include "support/StreamBytes.h"
 
+#include "StoredBitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,28 +34,8 @@ constexpr Color WHITE{255, 255, 255, 255};
 constexpr Color LINEAR{128, 128, 128, 128};
 constexpr Pixel TRANSPARENT{0, 0, 0, 0};
 
-// A producer with fixed pixels and a fixed size, standing in for any input.
-class PixelSource final : public BitmapOperator {
-    TARNWICK_OPERATOR(9001, PixelSource)
-
-    PixelSource(int32_t width, int32_t height, const std::vector<Pixel>& pixels) : BitmapOperator(width, height) {
-        std::copy(pixels.begin(), pixels.end(), bitmap_.pixels());
-        markClean();
-    }
-    PixelSource(int32_t width, int32_t height, Pixel fill)
-        : PixelSource(width, height, std::vector<Pixel>(size_t(width) * size_t(height), fill)) {}
-
-    void adjustSize() override {}
-    void execute() override { markClean(); }
-};
-
-std::vector<Pixel> randomPixels(std::mt19937& random, size_t count) {
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<Pixel> pixels(count);
-    for (Pixel& p : pixels) p = Pixel{uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)),
-                                      uint8_t(byte(random))};
-    return pixels;
-}
+using PixelSource = test::StoredBitmap;
+using test::randomPixels;
 
 Color randomColor(std::mt19937& random) {
     std::uniform_int_distribution<int> byte(0, 255);

@@ -5,6 +5,7 @@
 #include "bitmap/BitmapOperator.h"
 
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace tarnwick::test {
@@ -20,11 +21,23 @@ public:
     }
     StoredBitmap(int32_t width, int32_t height, Pixel fill)
         : StoredBitmap(width, height, [fill](int32_t, int32_t) { return fill; }) {}
+    // Pixels in memory order, row 0 first.
+    StoredBitmap(int32_t width, int32_t height, const std::vector<Pixel>& pixels)
+        : StoredBitmap(width, height, [&](int32_t x, int32_t y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }) {}
 
     int32_t typeId() const override { return -1; }
     void execute() override { markClean(); }
     void adjustSize() override {}
 };
+
+inline std::vector<Pixel> randomPixels(std::mt19937& random, size_t count) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<Pixel> pixels(count);
+    for (Pixel& p : pixels) {
+        p = Pixel{uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random))};
+    }
+    return pixels;
+}
 
 inline std::vector<Pixel> pixelsOf(const Bitmap& bitmap) {
     return std::vector<Pixel>(bitmap.pixels(), bitmap.pixels() + bitmap.pixelCount());
