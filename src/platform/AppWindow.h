@@ -1,0 +1,98 @@
+// AppWindow: the surface the show draws into through frame buffer 0, with its
+// OpenGL context: an on-screen window, or an off-screen one for rendering
+// frames to files and for tests. No windowing or EGL type shows here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+struct WindowRequest {
+    int32_t width = 1024;
+    int32_t height = 768;
+    // A display-mode change to width x height with the cursor hidden;
+    // otherwise a window whose client area is width x height.
+    bool fullScreen = false;
+    // The most samples per pixel to ask for. When the driver offers no such
+    // format, fewer are asked for, down the steps 4, 2 and none.
+    int32_t sampling = 4;
+};
+
+class AppWindow {
+public:
+    virtual ~AppWindow() = default;
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // The size of frame buffer 0 in pixels.
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    // Samples per pixel of frame buffer 0 as the driver gave them; 0 when
+    // single-sampled.
+    int32_t sampling() const { return sampling_; }
+
+    // Handles the pending window events. Escape or closing the window ends
+    // the process at once with exit code 0, wherever the program is (also
+    // while loading); nothing is cleaned up but the display mode.
+    virtual void pumpMessages() = 0;
+    // Shows what was drawn into frame buffer 0.
+    virtual void present() = 0;
+
+    // What frame buffer 0 holds now, as width x height RGBA pixels of 4
+    // bytes, top row first. Call it before present: a window's frame buffer
+    // is undefined after the swap. Whatever frame buffer is bound for drawing
+    // stays bound.
+    std::vector<uint8_t> readFrame() const;
+
+protected:
+    AppWindow(int32_t width, int32_t height, int32_t sampling) : width_(width), height_(height), sampling_(sampling) {}
+
+private:
+    int32_t width_;
+    int32_t height_;
+    int32_t sampling_;
+};
+
+enum class WindowError {
+    None,
+    // No display server (or no EGL surfaceless platform for off-screen
+    // rendering) to open on.
+    NoDisplay,
+    // The display is there, but no OpenGL context of the kind the show
+    // needs could be created.
+    NoContext,
+    // Width or height not positive, or more than the driver can draw.
+    BadSize,
+};
+
+struct OpenedWindow {
+    // Null when opening failed; then error and message say why.
+    std::unique_ptr<AppWindow> window;
+    WindowError error = WindowError::None;
+    std::string message;
+};
+
+// A window titled "Velmora::7::Tarnwick" on the desktop, with a
+// compatibility-profile OpenGL context made current and the entry points of
+// the GL function table loaded.
+OpenedWindow openWindow(const WindowRequest& request);
+
+// The same context on an off-screen surface of the requested size, which is
+// frame buffer 0; fullScreen is ignored and no display server is needed.
+OpenedWindow openHeadless(const WindowRequest& request);
+
+// The sample counts to try for a request, best first: the request itself,
+// then the steps 4 and 2 below it, and single sampling last.
+std::vector<int32_t> samplingAttempts(int32_t requested);
+
+namespace detail {
+// For the implementations, with their context current: why a frame of this
+// size cannot be drawn (the driver clamps larger viewports), or nothing.
+std::optional<std::string> frameTooLarge(int32_t width, int32_t height);
+}  // namespace detail
+
+}  // namespace tarnwick

@@ -1,0 +1,169 @@
+// The on-screen window on SDL2, with a compatibility-profile OpenGL context
+// (the show draws with fixed-function GL and GLSL 1.20).
+#include "platform/AppWindow.h"
+#include "platform/GlFunctions.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* TITLE = "Velmora::7::Tarnwick";
+
+// Nothing is cleaned up but SDL, which puts the desktop's display mode back:
+// an X server keeps a changed mode after the program is gone.
+[[noreturn]] void endProcess() {
+    SDL_Quit();
+    std::_Exit(0);
+}
+
+class SdlWindow final : public AppWindow {
+public:
+    SdlWindow(int32_t width, int32_t height, int32_t sampling, SDL_Window* window, SDL_GLContext context)
+        : AppWindow(width, height, sampling), window_(window), context_(context) {}
+
+    ~SdlWindow() override {
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+    }
+
+    void pumpMessages() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+            case SDL_QUIT:
+                endProcess();
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_ESCAPE) endProcess();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProcess();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int drawableWidth = 0;
+                    int drawableHeight = 0;
+                    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+                    glViewport(0, 0, drawableWidth, drawableHeight);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void present() override { SDL_GL_SwapWindow(window_); }
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+void requestFormat(int32_t samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+// SDL falls back to drivers that show nothing when there is no display; a
+// show nobody can see counts as no display unless those drivers were asked
+// for by name.
+bool drawsNowhere() {
+    std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver != "offscreen" && driver != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || driver != asked;
+}
+
+GlProc sdlProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name)); }
+
+OpenedWindow failure(WindowError error, std::string message) { return {nullptr, error, std::move(message)}; }
+
+// SDL's video, on the display it finds, and its OpenGL library start with
+// the first window and stay until the process ends: unloading the library
+// unloads the driver, whose code generator leaks on every unload.
+std::optional<OpenedWindow> startVideo() {
+    static bool started = false;
+    if (started) return std::nullopt;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return failure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
+    }
+    if (drawsNowhere()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return failure(WindowError::NoDisplay,
+                       "no display to open the window on: neither an X11 nor a Wayland display is reachable "
+                       "(DISPLAY and WAYLAND_DISPLAY)");
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        std::string message = std::string("no OpenGL library: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return failure(WindowError::NoContext, std::move(message));
+    }
+    started = true;
+    return std::nullopt;
+}
+
+}  // namespace
+
+OpenedWindow openWindow(const WindowRequest& request) {
+    if (request.width <= 0 || request.height <= 0) {
+        return failure(WindowError::BadSize, "the window needs a positive size, not " +
+                                                 std::to_string(request.width) + " x " +
+                                                 std::to_string(request.height));
+    }
+    if (std::optional<OpenedWindow> failed = startVideo()) return std::move(*failed);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (request.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string lastError;
+    for (int32_t samples : samplingAttempts(request.sampling)) {
+        requestFormat(samples);
+        window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, request.width,
+                                  request.height, flags);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (context) break;
+        lastError = SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!context) {
+        return failure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
+    }
+
+    if (std::optional<std::string> tooLarge = detail::frameTooLarge(request.width, request.height)) {
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        return failure(WindowError::BadSize, *tooLarge);
+    }
+    if (request.fullScreen) {
+        // 32 bits per pixel, the refresh rate the display prefers.
+        SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, request.width, request.height, 0, nullptr};
+        SDL_SetWindowDisplayMode(window, &mode);
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    SDL_ShowWindow(window);
+    loadGlFunctions(sdlProcAddress);
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, window, context), WindowError::None,
+            {}};
+}
+
+}  // namespace tarnwick

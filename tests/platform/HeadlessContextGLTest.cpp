@@ -1,0 +1,247 @@
+// Tests of the off-screen context: the sampling it comes up with, what it
+// refuses, and frames read back from frame buffer 0 and written as PNG.
+#include "platform/AppWindow.h"
+#include "platform/GlFunctions.h"
+#include "platform/PngWriter.h"
+
+#include "support/HeadlessGL.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using test::HeadlessGL;
+
+TEST(SamplingAttempts, StepDownThroughFourAndTwoToNone) {
+    struct Case {
+        const char* name;
+        int32_t requested;
+        std::vector<int32_t> attempts;
+    };
+    const Case cases[] = {
+        {"four", 4, {4, 2, 0}},
+        {"two", 2, {2, 0}},
+        {"none", 0, {0}},
+        {"more than four", 8, {8, 4, 2, 0}},
+        {"between the steps", 3, {3, 2, 0}},
+        {"negative", -1, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(samplingAttempts(c.requested), c.attempts);
+    }
+}
+
+// Pixels along the diagonal edge of a white triangle on black that are
+// neither black nor white: only multisampling produces them.
+int partlyCoveredPixels(const AppWindow& window) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 0.7f);
+    glEnd();
+    std::vector<uint8_t> frame = window.readFrame();
+    int partly = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) partly += frame[i] != 0 && frame[i] != 255;
+    return partly;
+}
+
+// llvmpipe offers 4 samples and no other count, so a request for 2 may come
+// up with more; a request nothing meets falls back down the steps.
+TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
+    struct Case {
+        const char* name;
+        int32_t requested;
+        int32_t atLeast;
+        int32_t below;
+    };
+    const Case cases[] = {
+        {"single-sampled", 0, 0, 1},
+        {"two samples", 2, 2, 17},
+        {"four samples", 4, 4, 17},
+        {"more than any driver has, falls back", 64, 1, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedWindow opened = openHeadless({32, 32, false, c.requested});
+        if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
+        ASSERT_NE(opened.window, nullptr) << opened.message;
+        const AppWindow& window = *opened.window;
+        EXPECT_EQ(window.width(), 32);
+        EXPECT_EQ(window.height(), 32);
+        EXPECT_GE(window.sampling(), c.atLeast);
+        EXPECT_LT(window.sampling(), c.below);
+        if (window.sampling() > 0) {
+            EXPECT_GT(partlyCoveredPixels(window), 0);
+        } else {
+            EXPECT_EQ(partlyCoveredPixels(window), 0);
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST(HeadlessContext, IsACompatibilityContextWithGlsl120) {
+    OpenedWindow opened = openHeadless({8, 8, false, 0});
+    if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
+    ASSERT_NE(opened.window, nullptr) << opened.message;
+    // The fixed-function matrix stack exists only in a compatibility context.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::string glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    EXPECT_GE(std::stod(glsl), 1.2) << glsl;
+}
+
+TEST(HeadlessContext, RefusesASizeItCannotDraw) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+    };
+    // Drivers draw at most a few ten thousand pixels across (llvmpipe 16384).
+    const Case cases[] = {
+        {"zero width", 0, 16}, {"zero height", 16, 0}, {"negative", -4, -4}, {"beyond the driver", 16, 1 << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedWindow opened = openHeadless({c.width, c.height, false, 0});
+        if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
+        EXPECT_EQ(opened.window, nullptr);
+        EXPECT_EQ(opened.error, WindowError::BadSize);
+        EXPECT_NE(opened.message.find(std::to_string(c.height)), std::string::npos) << opened.message;
+    }
+}
+
+// The EGL dispatch library picks its driver on first use, so the test runs
+// in a process of its own where no driver can be found.
+TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+            OpenedWindow opened = openHeadless({8, 8, false, 0});
+            bool reported = !opened.window && opened.error == WindowError::NoDisplay && !opened.message.empty();
+            std::_Exit(reported ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HeadlessContext, SecondContextLeavesTheFirstUsable) {
+    OpenedWindow first = openHeadless({8, 8, false, 0});
+    if (first.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << first.message;
+    ASSERT_NE(first.window, nullptr) << first.message;
+    {
+        OpenedWindow second = openHeadless({4, 4, false, 0});
+        ASSERT_NE(second.window, nullptr) << second.message;
+    }
+    // The display the two shared is still initialised.
+    OpenedWindow third = openHeadless({4, 4, false, 0});
+    ASSERT_NE(third.window, nullptr) << third.message;
+}
+
+// Single-sampled, and multisampled where frame buffer 0 must be resolved.
+template <typename Context>
+class FrameReadbackGLTest : public Context {};
+using Samplings = ::testing::Types<HeadlessGL<6, 4, 0>, HeadlessGL<6, 4, 4>>;
+TYPED_TEST_SUITE(FrameReadbackGLTest, Samplings);
+
+uint32_t pixelAt(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y) {
+    size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return uint32_t(rgba[at]) << 24 | uint32_t(rgba[at + 1]) << 16 | uint32_t(rgba[at + 2]) << 8 | rgba[at + 3];
+}
+
+// Frame buffer 0 cleared to blue-grey, with its upper half (GL counts rows
+// from the bottom) red and its top-left pixel green.
+void drawQuarters() {
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 2, 6, 2);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 3, 1, 1);
+    glClearColor(0, 1, 0, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TYPED_TEST(FrameReadbackGLTest, GivesRgbaRowsTopRowFirst) {
+    drawQuarters();
+    std::vector<uint8_t> frame = this->window().readFrame();
+    ASSERT_EQ(frame.size(), 6u * 4u * 4u);
+    EXPECT_EQ(pixelAt(frame, 6, 0, 0), 0x00FF0080u);
+    EXPECT_EQ(pixelAt(frame, 6, 1, 0), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(frame, 6, 5, 1), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(frame, 6, 0, 2), 0x336699FFu);
+    EXPECT_EQ(pixelAt(frame, 6, 5, 3), 0x336699FFu);
+}
+
+TYPED_TEST(FrameReadbackGLTest, ReadsFrameBufferZeroWhateverIsBound) {
+    drawQuarters();
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    gl.glGenFramebuffersEXT(1, &framebuffer);
+    gl.glGenRenderbuffersEXT(1, &color);
+    gl.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, color);
+    gl.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 6, 4);
+    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    gl.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color);
+    ASSERT_EQ(gl.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, 1, 1);
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+
+    std::vector<uint8_t> frame = this->window().readFrame();
+
+    EXPECT_EQ(pixelAt(frame, 6, 5, 3), 0x336699FFu);
+    GLint drawBinding = 0;
+    GLint readBinding = 0;
+    GLint renderbufferBinding = 0;
+    GLint alignmentAfter = 0;
+    GLint scissorBox[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBinding);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &readBinding);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &renderbufferBinding);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignmentAfter);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    EXPECT_EQ(GLuint(drawBinding), framebuffer);
+    EXPECT_EQ(GLuint(readBinding), framebuffer);
+    EXPECT_EQ(GLuint(renderbufferBinding), color);
+    EXPECT_EQ(alignmentAfter, alignment);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(scissorBox[2], 1);
+    glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl.glDeleteFramebuffersEXT(1, &framebuffer);
+    gl.glDeleteRenderbuffersEXT(1, &color);
+}
+
+TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {
+    drawQuarters();
+    std::vector<uint8_t> frame = this->window().readFrame();
+    this->window().present();
+    std::string path =
+        ::testing::TempDir() + "FrameReadbackGLTest" + std::to_string(this->window().sampling()) + ".png";
+
+    ASSERT_EQ(writePng(path, this->window().width(), this->window().height(), frame), std::nullopt);
+
+    test::PngFile decoded = test::readPngFile(path);
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.width, 6);
+    EXPECT_EQ(decoded.height, 4);
+    EXPECT_EQ(decoded.rgba, frame);
+}
+
+}  // namespace
+}  // namespace tarnwick

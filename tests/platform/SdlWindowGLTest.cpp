@@ -1,0 +1,170 @@
+// Tests of the on-screen window without a display server: it refuses to open
+// where nothing would be seen, and on SDL's off-screen driver, asked for by
+// name, it runs like a window, ending the process on Escape or close.
+#include "platform/AppWindow.h"
+#include "platform/GlFunctions.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+// Sets (or, given nothing, removes) an environment variable for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// SDL picks its video driver once per process, so each case runs in a
+// process of its own.
+TEST(SdlWindowDeathTest, WithoutADisplayFailsWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::optional<std::string> videoDriver;
+    };
+    const Case cases[] = {
+        {"unknown video driver", "bogus"},
+        // SDL would fall back to a driver that shows nothing.
+        {"no display server", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ScopedEnvironment noX11("DISPLAY", std::nullopt);
+                ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+                ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
+                OpenedWindow opened = openWindow({64, 48, false, 4});
+                bool reported = !opened.window && opened.error == WindowError::NoDisplay &&
+                                opened.message.find("display") != std::string::npos;
+                std::_Exit(reported ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SdlWindow, RefusesASizeThatIsNotPositive) {
+    OpenedWindow opened = openWindow({0, 48, false, 0});
+    EXPECT_EQ(opened.window, nullptr);
+    EXPECT_EQ(opened.error, WindowError::BadSize);
+}
+
+// For death tests, whose process ends with them.
+OpenedWindow openOffscreen(int32_t sampling) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return openWindow({40, 30, false, sampling});
+}
+
+TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
+    for (int32_t sampling : {0, 4}) {
+        SCOPED_TRACE(sampling);
+        OpenedWindow opened = openWindow({40, 30, false, sampling});
+        ASSERT_NE(opened.window, nullptr) << opened.message;
+        AppWindow& window = *opened.window;
+        EXPECT_EQ(window.width(), 40);
+        EXPECT_EQ(window.height(), 30);
+        EXPECT_EQ(window.sampling() > 0, sampling > 0);
+        SDL_Window* shown = SDL_GL_GetCurrentWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(SDL_GetWindowTitle(shown), "Velmora::7::Tarnwick");
+        int clientWidth = 0;
+        int clientHeight = 0;
+        SDL_GetWindowSize(shown, &clientWidth, &clientHeight);
+        EXPECT_EQ(clientWidth, 40);
+        EXPECT_EQ(clientHeight, 30);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        EXPECT_NE(gl.glBindFramebufferEXT, nullptr);
+        EXPECT_TRUE(hasGlExtension("GL_EXT_framebuffer_object"));
+
+        glClearColor(0.2f, 0.4f, 0.6f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> frame = window.readFrame();
+        ASSERT_EQ(frame.size(), 40u * 30u * 4u);
+        EXPECT_EQ((std::vector<uint8_t>(frame.end() - 4, frame.end())), (std::vector<uint8_t>{51, 102, 153, 255}));
+        window.present();
+        // Events that are not Escape or close leave the process running.
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_a;
+        SDL_PushEvent(&key);
+        window.pumpMessages();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST(SdlWindow, FullScreenChangesTheDisplayModeAndHidesTheCursor) {
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
+    OpenedWindow opened = openWindow({40, 30, true, 0});
+    ASSERT_NE(opened.window, nullptr) << opened.message;
+    SDL_Window* shown = SDL_GL_GetCurrentWindow();
+    EXPECT_TRUE(SDL_GetWindowFlags(shown) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_DisplayMode mode{};
+    SDL_GetWindowDisplayMode(shown, &mode);
+    EXPECT_EQ(mode.w, 40);
+    EXPECT_EQ(mode.h, 30);
+    EXPECT_EQ(SDL_BYTESPERPIXEL(mode.format), 4u) << "32 bits per pixel";
+    EXPECT_EQ(opened.window->width(), 40);
+    EXPECT_EQ(opened.window->height(), 30);
+}
+
+TEST(SdlWindowDeathTest, EscapeOrCloseEndsTheProcessWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        SDL_Event event;
+    };
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const Case cases[] = {{"Escape", escape}, {"window closed", close}, {"quit", quit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                OpenedWindow opened = openOffscreen(0);
+                if (!opened.window) std::_Exit(2);
+                SDL_Event event = c.event;
+                SDL_PushEvent(&event);
+                opened.window->pumpMessages();
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

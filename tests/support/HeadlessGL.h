@@ -1,0 +1,89 @@
+// HeadlessGL: what GL tests share: an off-screen OpenGL context opened once
+// per test suite, and PNG files read back for comparing frames.
+#pragma once
+
+#include "platform/AppWindow.h"
+#include "platform/GlFunctions.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+namespace detail {
+// GL tests keep out of the user's shader cache: test programs running side by
+// side would share it, and its writer thread, still busy when a test program
+// exits, crashes the sanitizer's leak check. Set at start-up, before any
+// context exists, for the whole test program.
+inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
+}  // namespace detail
+
+// A fixture for drawing for real: the context (frame buffer 0 of
+// WIDTH x HEIGHT) opens before the suite's first test and is current in every
+// test. Each test must leave no GL error behind. The suite is skipped only
+// where the system has no off-screen OpenGL at all.
+//     class LayerGLTest : public test::HeadlessGL<64, 48> {};
+template <int32_t WIDTH, int32_t HEIGHT, int32_t SAMPLING = 0>
+class HeadlessGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { opened() = openHeadless({WIDTH, HEIGHT, false, SAMPLING}); }
+    static void TearDownTestSuite() { opened() = {}; }
+
+    void SetUp() override {
+        if (opened().error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened().message;
+        ASSERT_NE(opened().window, nullptr) << opened().message;
+        // A failed earlier test may have left errors; they were reported there.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+
+    void TearDown() override {
+        if (opened().window) {
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the test left a GL error";
+        }
+    }
+
+    static AppWindow& window() { return *opened().window; }
+
+private:
+    static OpenedWindow& opened() {
+        static OpenedWindow instance;
+        return instance;
+    }
+};
+
+struct PngFile {
+    int32_t width = 0;
+    int32_t height = 0;
+    // RGBA, top row first.
+    std::vector<uint8_t> rgba;
+    // Empty when the file decoded.
+    std::string error;
+};
+
+inline PngFile readPngFile(const std::string& path) {
+    PngFile file;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        file.error = image.message;
+        return file;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    file.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, file.rgba.data(), 0, nullptr)) {
+        file.error = image.message;
+        file.rgba.clear();
+        return file;
+    }
+    file.width = int32_t(image.width);
+    file.height = int32_t(image.height);
+    return file;
+}
+
+}  // namespace tarnwick::test
