@@ -1,5 +1,7 @@
 #include "platform/SetupDialog.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,31 +11,7 @@
 namespace tarnwick {
 namespace {
 
-// Sets or removes an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnvironment;
 
 // Records whether the dialog got as far as showing anything.
 class RecordingController final : public SetupDialogController {
@@ -60,11 +38,11 @@ TEST(SetupDialog, WithoutADisplayFailsWithAMessage) {
         {"driver without a screen", "dummy"},
         {"off-screen driver", "offscreen"},
     };
-    ScopedVariable noX11("DISPLAY", std::nullopt);
-    ScopedVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnvironment noX11("DISPLAY", std::nullopt);
+    ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedVariable driver("SDL_VIDEODRIVER", c.videoDriver);
+        ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
         RecordingController controller;
         SetupDialogOutcome outcome = runSetupDialog(controller);
         EXPECT_EQ(outcome.result, SetupDialogResult::NoDisplay);
