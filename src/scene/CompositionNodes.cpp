@@ -1,0 +1,95 @@
+#include "scene/CompositionNodes.h"
+
+#include "platform/GlFunctions.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+void SceneAdd::execute() {
+    if (!needsExecution()) return;
+    refreshInputs();
+}
+
+void SceneAdd::draw(ScenePass& pass) {
+    for (Operator* input : inputs) drawChild(input, pass);
+}
+
+void SceneTransform::execute() {
+    if (!needsExecution()) return;
+    if (inputs.size() != 1) {
+        markClean();
+        return;
+    }
+    refreshInputs();
+    matrix = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
+}
+
+void SceneTransform::draw(ScenePass& pass) {
+    if (inputs.size() != 1) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixf(matrix.m);
+    drawChild(inputs[0], pass);
+    glPopMatrix();
+}
+
+void SceneMultiply::execute() {
+    if (!needsExecution()) return;
+    if (inputs.size() != 1) {
+        markClean();
+        return;
+    }
+    refreshInputs();
+    int32_t n = std::min(count.getValue(), MAX_COPIES);
+    if (n <= 0) return;
+
+    copies_ = std::make_unique<SceneTransform[]>(size_t(n));
+    copyCount_ = n;
+    Matrix4 step = fromTRS(translationStep.getValue(), rotationStep.getValue(), scaleStep.getValue());
+    for (int32_t i = 0; i < n; ++i) {
+        SceneTransform& copy = copies_[size_t(i)];
+        copy.inputs.append(inputs[0]);
+        if (i > 0) copy.matrix = multiply(copies_[size_t(i - 1)].matrix, step);
+    }
+}
+
+void SceneMultiply::draw(ScenePass& pass) {
+    if (inputs.size() != 1) return;
+    if (inputs[0]->isDirty()) inputs[0]->execute();
+    int32_t n = childCount();
+    for (int32_t i = 0; i < n; ++i) copies_[size_t(i)].draw(pass);
+}
+
+// The count is read again, as drawing does: it may have changed since the
+// copies were made, so it is capped at the copies that exist.
+int32_t SceneMultiply::childCount() { return std::clamp(count.getValue(), 0, copyCount_); }
+
+Operator* SceneMultiply::child(int32_t index) {
+    return index >= 0 && index < childCount() ? &copies_[size_t(index)] : nullptr;
+}
+
+void SceneExtract::execute() {
+    if (!needsExecution()) return;
+    markClean();
+    selectedIndex_ = -1;
+    if (inputs.empty()) return;
+    int32_t i = index.getValue();
+    if (i < 0 || i >= inputs[0]->inputs.size()) return;
+    selectedIndex_ = i;
+    Operator* candidate = inputs[0]->inputs[i];
+    if (candidate->isDirty() || forceEvaluation) candidate->execute();
+}
+
+void SceneExtract::draw(ScenePass& pass) {
+    if (inputs.empty()) return;
+    if (isDirty()) execute();
+    drawChild(selected(), pass);
+}
+
+Operator* SceneExtract::selected() const {
+    if (inputs.empty() || selectedIndex_ < 0 || selectedIndex_ >= inputs[0]->inputs.size()) return nullptr;
+    return inputs[0]->inputs[selectedIndex_];
+}
+
+}  // namespace tarnwick

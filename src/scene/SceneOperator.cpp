@@ -1,0 +1,20 @@
+#include "scene/SceneOperator.h"
+
+namespace tarnwick {
+
+// Clean first: an invalidation that arrives while the inputs execute then
+// leaves this node dirty instead of being wiped out afterwards.
+void SceneOperator::refreshInputs() {
+    markClean();
+    for (Operator* input : inputs) {
+        if (input->isDirty() || forceEvaluation) input->execute();
+    }
+}
+
+void SceneOperator::drawChild(Operator* child, ScenePass& pass) {
+    if (!child) return;
+    if (child->isDirty()) child->execute();
+    if (auto* scene = dynamic_cast<SceneOperator*>(child)) scene->draw(pass);
+}
+
+}  // namespace tarnwick
