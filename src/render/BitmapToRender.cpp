@@ -1,0 +1,69 @@
+#include "render/BitmapToRender.h"
+
+#include "bitmap/BitmapOperator.h"
+#include "platform/GlFunctions.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnwick {
+
+BitmapToRender::BitmapToRender() : magFilter(GL_LINEAR), mipmaps(0), minFilter(GL_LINEAR_MIPMAP_LINEAR) {
+    setParameters({&magFilter, &mipmaps, &minFilter});
+}
+
+void BitmapToRender::execute() {
+    auto* input = inputAs<BitmapOperator>(0);
+    if (!input) {
+        // The name is given back, so it must not be used again: GL may hand
+        // it to the next texture anyone generates.
+        glDeleteTextures(1, &texture_);
+        texture_ = 0;
+        width_ = height_ = 0;
+        return;
+    }
+    if (input->isDirty() || forceEvaluation) input->execute();
+    if (needsExecution()) {
+        if (texture_ == 0) glGenTextures(1, &texture_);
+        upload(input->bitmapForReading());
+    }
+    markClean();
+}
+
+// Bitmap row 0 is the top of the image, GL's first row the bottom of the
+// texture, so rows go up in reverse order.
+void BitmapToRender::upload(const Bitmap& bitmap) {
+    width_ = bitmap.width();
+    height_ = bitmap.height();
+    const bool empty = bitmap.pixelCount() == 0;
+    const int32_t width = empty ? 0 : width_;
+    const int32_t height = empty ? 0 : height_;
+    std::vector<Pixel> rows(size_t(bitmap.pixelCount()));
+    for (int32_t row = 0; row < height; ++row) {
+        const Pixel* source = bitmap.pixels() + size_t(row) * size_t(width);
+        std::copy_n(source, width, rows.data() + size_t(height - 1 - row) * size_t(width));
+    }
+
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const bool fits = width <= largest && height <= largest;
+    const bool mipmapped = mipmaps.getValue() != 0;
+
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? minFilter.getValue() : magFilter.getValue());
+    // GLU scales an image that is too large for the driver down until it
+    // fits, so such a bitmap still shows, only coarser; level 0 at full size
+    // would be refused.
+    if (!empty && (mipmapped || !fits)) {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    }
+    if (fits) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     empty ? nullptr : rows.data());
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,111 @@
+#include "render/Layer2D.h"
+
+#include "platform/GlFunctions.h"
+#include "render/RenderTexture.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tarnwick {
+
+namespace {
+
+// Truncates toward zero, saturating at the int32 range (NaN gives 0): a
+// very flat input or a huge scale gives products no int32 can hold.
+int32_t truncateToInt(float x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (x < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return int32_t(x);
+}
+
+// Where the rectangle starts as a fraction of the target: half the gap,
+// truncated to whole pixels. When the gap is odd both sides round down, so
+// the drawn rectangle is one pixel larger than asked for.
+float centredEdge(int32_t targetSize, int32_t rectangleSize) {
+    return float((int64_t(targetSize) - rectangleSize) / 2) / float(targetSize);
+}
+
+}  // namespace
+
+Layer2D::Layer2D()
+    : scale({1, 1}), color({255, 255, 255, 255}), blendSrc(GL_SRC_ALPHA), blendDst(GL_ONE_MINUS_SRC_ALPHA) {
+    setParameters({&position, &anchor, &scale, &rotation, &color, &blendSrc, &blendDst, &fillWidth, &reserved});
+}
+
+void Layer2D::execute() {
+    if (inputs.empty()) return;
+    inputs[0]->execute();
+    markClean();
+}
+
+void Layer2D::render() {
+    execute();
+    if (inputs.size() != 1) return;
+    auto* input = inputAs<RenderOperator>(0);
+    if (!input) return;
+    CurrentTarget::instance().restore();
+
+    const TextureSize target = CurrentTarget::instance().currentSize();
+    const TextureSize picture = input->outputSize();
+    // Without an area on either side there is no aspect and nothing to show.
+    if (target.width <= 0 || target.height <= 0 || picture.height == 0) return;
+
+    const float aspect = float(picture.width) / float(picture.height);
+    const Vec2 size = scale.getValue();
+    const int32_t baseWidth =
+        fillWidth.getValue() != 0 ? target.width : truncateToInt(float(target.height) * aspect);
+    const int32_t rectangleWidth = truncateToInt(float(baseWidth) * size.x);
+    const int32_t rectangleHeight = truncateToInt(float(target.height) * size.y);
+
+    const Vec2 pivot = position.getValue();
+    const Vec2 offset = anchor.getValue();
+    const float dx = pivot.x - offset.x * float(rectangleWidth) / float(target.width);
+    const float dy = pivot.y - offset.y * float(rectangleHeight) / float(target.height);
+    const float left = centredEdge(target.width, rectangleWidth);
+    const float bottom = centredEdge(target.height, rectangleHeight);
+    // Shifted into the orthographic range -0.5 to 0.5.
+    const float x0 = left + dx - 0.5f;
+    const float x1 = 1 - left + dx - 0.5f;
+    const float y0 = bottom + dy - 0.5f;
+    const float y1 = 1 - bottom + dy - 0.5f;
+
+    glPushAttrib(ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(-0.5, 0.5, -0.5, 0.5);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    // Rotating in target units shears the rectangle on a target that is not
+    // square; layers have always turned that way.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(pivot.x, pivot.y, 0);
+    glRotatef(rotation.getValue(), 0, 0, 1);
+    glTranslatef(-pivot.x, -pivot.y, 0);
+
+    const Color tint = color.getValue();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, input->colorTexture());
+    glEnable(GL_BLEND);
+    glBlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
+    glColor4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
+    drawTexturedQuad(x0, y0, x1, y1);
+
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,53 @@
+// RenderOperator: the base of every operator whose output lives on the GPU:
+// a texture, a scene drawn into the bound frame buffer, or a switch of where
+// the following clips draw.
+#pragma once
+
+#include "core/Operator.h"
+
+#include <cstdint>
+
+namespace tarnwick {
+
+class RenderTexture;
+
+// The attribute groups render operators save around their drawing: the GL
+// 1.1 groups, current up to scissor. The show has always pushed this mask
+// rather than GL_ALL_ATTRIB_BITS, which adds the multisample group.
+inline constexpr uint32_t ALL_ATTRIB_BITS = 0xfffff;
+
+struct TextureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    friend bool operator==(const TextureSize&, const TextureSize&) = default;
+};
+
+class RenderOperator : public Operator {
+public:
+    // Render operators do their work in render; execute leaves them dirty.
+    void execute() override {}
+    bool isRenderable() const override { return true; }
+
+    // Draws or activates the output in the current frame buffer. The base
+    // draws colorTexture as a full-screen quad blended over what is there.
+    virtual void render();
+    // Ends drawing into this operator's own target.
+    virtual void finishRender() {}
+    // GL texture names of the outputs; 0 when there is none.
+    virtual uint32_t colorTexture();
+    virtual uint32_t depthTexture();
+    virtual RenderTexture* renderTexture() { return renderTexture_; }
+    // The own size without an input, otherwise the first input's.
+    virtual TextureSize outputSize();
+
+protected:
+    RenderTexture* renderTexture_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
+// One GL_QUADS quad with the texture's corners (0,0) to (1,1) at the given
+// edges, wound counter-clockwise from the bottom left.
+void drawTexturedQuad(float left, float bottom, float right, float top);
+
+}  // namespace tarnwick

@@ -1,0 +1,79 @@
+#include "render/RenderTarget.h"
+
+#include "core/Project.h"
+#include "platform/GlFunctions.h"
+#include "render/RenderTexture.h"
+
+namespace tarnwick {
+
+constexpr int32_t DEFAULT_TARGET_SIZE = 512;
+
+RenderTarget::RenderTarget()
+    : toTexture(1), width(DEFAULT_TARGET_SIZE), height(DEFAULT_TARGET_SIZE), samples(0), linearFilter(1) {
+    width_ = DEFAULT_TARGET_SIZE;
+    height_ = DEFAULT_TARGET_SIZE;
+    setParameters({&toTexture, &width, &height, &samples, &linearFilter});
+}
+
+RenderTarget::~RenderTarget() {
+    releaseTexture();
+    CurrentTarget::instance().forget(this);
+}
+
+void RenderTarget::releaseTexture() {
+    if (!renderTexture_) return;
+    --renderTexture_->useCount;
+    renderTexture_ = nullptr;
+}
+
+void RenderTarget::execute() {
+    width_ = width.getValue();
+    height_ = height.getValue();
+    if (renderTexture_) renderTexture_->configure(samples.getValue(), linearFilter.getValue() != 0);
+    markClean();
+}
+
+// The held size is compared with the size of the last execute, but a new
+// texture takes the parameters' current size.
+void RenderTarget::render() {
+    if (drawsToTexture()) {
+        if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
+        if (!renderTexture_) {
+            renderTexture_ = RenderTexturePool::instance().acquire({width.getValue(), height.getValue()}, true);
+            if (renderTexture_) renderTexture_->configure(samples.getValue(), linearFilter.getValue() != 0);
+        }
+    }
+    CurrentTarget::instance().makeCurrent(this);
+    bindTarget();
+}
+
+void RenderTarget::bindTarget() {
+    if (!drawsToTexture()) {
+        Resolution screen = Project::instance().getResolution();
+        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(0, 0, screen.width, screen.height);
+    } else if (renderTexture_) {
+        renderTexture_->bind();
+    }
+}
+
+void RenderTarget::finishRender() {
+    if (drawsToTexture() && renderTexture_) renderTexture_->resolve();
+}
+
+uint32_t RenderTarget::colorTexture() {
+    if (!renderTexture_) return 0;
+    uint32_t name = renderTexture_->colorTexture();
+    if (renderTexture_->useCount == 0) renderTexture_ = nullptr;
+    return name;
+}
+
+TextureSize RenderTarget::targetSize() {
+    if (!drawsToTexture()) {
+        Resolution screen = Project::instance().getResolution();
+        return {screen.width, screen.height};
+    }
+    return renderTexture_ ? renderTexture_->size() : TextureSize{};
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,114 @@
+// RenderTexture: an off-screen frame buffer with colour and depth textures,
+// the pool that shares them by size, and the holder of the current target.
+#pragma once
+
+#include "base/DynArray.h"
+#include "render/RenderOperator.h"
+
+#include <cstdint>
+
+namespace tarnwick {
+
+class RenderTarget;
+
+// -1 until the first RenderTexture is built, then 1 when the driver can
+// draw into multisampled render buffers and blit them, else 0.
+extern int32_t multisampleSupported;
+
+class RenderTexture {
+public:
+    RenderTexture(TextureSize size, int32_t useCount, bool hasDepth);
+    // Frees no GL names: textures live as long as the program, and at exit
+    // their context may already be gone.
+    ~RenderTexture() = default;
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    // Rebuilds every GL object when either value differs from the stored one.
+    void configure(int32_t samples, bool linearFilter);
+    // Makes this texture the draw target with a viewport over all of it.
+    // Clears nothing.
+    void bind();
+    // Ends drawing: blits the multisampled buffers into the textures, then
+    // re-binds whatever the show is currently drawing into.
+    void resolve();
+
+    TextureSize size() const { return {width_, height_}; }
+    uint32_t colorTexture() const { return colorTexture_; }
+    uint32_t depthTexture() const { return depthTexture_; }
+    bool hasDepth() const { return hasDepth_; }
+    int32_t samples() const { return samples_; }
+    bool linearFilter() const { return linearFilter_; }
+    bool isMultisampled() const { return multisampleSupported != 0 && samples_ > 0; }
+
+    // Multiplies the size of the multisampled buffers; always 1.
+    float scale = 1.0f;
+    // Holders; 0 means the pool may hand the texture to the next requester.
+    int32_t useCount;
+
+private:
+    void createObjects();
+    void createPlain();
+    void createMultisampled();
+    void deleteObjects();
+    // The size of the multisampled buffers and of the textures they resolve to.
+    TextureSize scaledSize() const;
+
+    int32_t width_;
+    int32_t height_;
+    uint32_t framebuffer_ = 0;
+    uint32_t colorTexture_ = 0;
+    uint32_t multisampleDepthBuffer_ = 0;
+    uint32_t depthTexture_ = 0;
+    uint32_t multisampleColorBuffer_ = 0;
+    uint32_t multisampleFramebuffer_ = 0;
+    int32_t samples_ = 0;
+    bool linearFilter_ = true;
+    bool hasDepth_;
+};
+
+// Every RenderTexture ever made, in creation order; none is destroyed
+// before the program ends. A holder releases its texture by decrementing
+// useCount and forgetting it.
+class RenderTexturePool {
+public:
+    static RenderTexturePool& instance();
+    ~RenderTexturePool();
+
+    // A free texture of this size (whatever its depth and sampling), or a new
+    // one, with useCount already counting the caller. Null when no texture of
+    // this size can exist (not positive, or beyond what the driver allows).
+    RenderTexture* acquire(TextureSize size, bool hasDepth);
+
+    DynArray<RenderTexture*> textures;
+};
+
+// Which RenderTarget the show draws into; none means the screen.
+class CurrentTarget {
+public:
+    static CurrentTarget& instance();
+
+    // Finishes the previous target's drawing before switching.
+    void makeCurrent(RenderTarget* target);
+    // Re-binds the current target, or frame buffer 0 without one.
+    void restore();
+    // The current target's size; the Project's output resolution (the
+    // screen's) while no target is current.
+    TextureSize currentSize();
+
+    RenderTarget* target() const { return target_; }
+    // Drops a target that is being destroyed, so nothing calls into it.
+    void forget(RenderTarget* target) {
+        if (target_ == target) target_ = nullptr;
+    }
+
+private:
+    RenderTarget* target_ = nullptr;
+};
+
+// Empties the pool and the current target and makes multisampling unknown
+// again, without touching GL: for a fresh context, in which the old names
+// would alias new objects. The show keeps one context and never calls it.
+void forgetRenderState();
+
+}  // namespace tarnwick

@@ -1,0 +1,18 @@
+// SceneToRender: draws a scene tree into whatever frame buffer the current
+// target bound, walking it once for the lights and once for the geometry.
+#pragma once
+
+#include "render/RenderOperator.h"
+
+namespace tarnwick {
+
+class SceneToRender final : public RenderOperator {
+    TARNWICK_OPERATOR(107, SceneToRender)
+
+    void execute() override;
+    // Draws nothing unless its single input is a scene node. Binds no frame
+    // buffer and clears nothing: the scene's camera clears.
+    void render() override;
+};
+
+}  // namespace tarnwick

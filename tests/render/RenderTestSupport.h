@@ -1,0 +1,95 @@
+// What the render tests share: a GL fixture that starts every suite with an
+// empty texture pool, and helpers to read pictures back from GL.
+#pragma once
+
+#include "platform/GlFunctions.h"
+#include "render/RenderOperator.h"
+#include "render/RenderTexture.h"
+#include "support/HeadlessGL.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnwick::test {
+
+// Each suite opens its own context; textures pooled under an earlier one
+// would carry names that mean nothing, or something else, in this one.
+template <int32_t WIDTH, int32_t HEIGHT>
+class RenderGL : public HeadlessGL<WIDTH, HEIGHT> {
+protected:
+    static void SetUpTestSuite() {
+        HeadlessGL<WIDTH, HEIGHT>::SetUpTestSuite();
+        forgetRenderState();
+    }
+    // Tests leave their targets bound; the next one starts on the screen.
+    void TearDown() override {
+        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(0, 0, WIDTH, HEIGHT);
+        HeadlessGL<WIDTH, HEIGHT>::TearDown();
+    }
+};
+
+struct Rgba {
+    int32_t r, g, b, a;
+};
+
+// RGBA bytes of a whole picture with one accessor for both row orders.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> bytes;
+    bool topRowFirst = true;
+
+    // (x, y) counted from the top-left corner.
+    Rgba at(int32_t x, int32_t y) const {
+        int32_t row = topRowFirst ? y : height - 1 - y;
+        const uint8_t* p = bytes.data() + (size_t(row) * size_t(width) + size_t(x)) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+// Level 0 of a texture, as GL stores it (bottom row first).
+inline Picture readTexture(uint32_t texture) {
+    Picture picture;
+    picture.topRowFirst = false;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &picture.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &picture.height);
+    picture.bytes.resize(size_t(picture.width) * size_t(picture.height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.bytes.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return picture;
+}
+
+inline Picture readScreen(const AppWindow& window) {
+    return {window.width(), window.height(), window.readFrame(), true};
+}
+
+inline void clearTo(float r, float g, float b, float a) {
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+inline void expectColor(Rgba actual, Rgba expected, int32_t tolerance = 1) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+    EXPECT_NEAR(actual.a, expected.a, tolerance);
+}
+
+// A render operator that only reports a size, for layers to scale by.
+class SizedPicture final : public RenderOperator {
+public:
+    SizedPicture(int32_t width, int32_t height) {
+        width_ = width;
+        height_ = height;
+    }
+    int32_t typeId() const override { return -1; }
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,159 @@
+#include "render/RenderTexture.h"
+
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tarnwick {
+namespace {
+
+using test::Rgba;
+
+class RenderTextureGLTest : public test::RenderGL<64, 48> {};
+
+GLint framebufferBinding() {
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    return bound;
+}
+
+void paint(RenderTexture& texture, float r, float g, float b) {
+    texture.bind();
+    test::clearTo(r, g, b, 1);
+    texture.resolve();
+}
+
+TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents) {
+    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexture* first = pool.acquire({32, 16}, false);
+    RenderTexture* second = pool.acquire({32, 16}, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second) << "a held texture is not handed out twice";
+    EXPECT_EQ(first->useCount, 1);
+    EXPECT_EQ(second->useCount, 1);
+
+    paint(*first, 1, 0, 0);
+    EXPECT_EQ(framebufferBinding(), 0) << "with no target current, resolving returns to the screen";
+    --first->useCount;
+
+    // The depth wish is not compared: the free texture without depth serves.
+    RenderTexture* again = pool.acquire({32, 16}, true);
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(again->hasDepth());
+    EXPECT_EQ(again->useCount, 1);
+    test::expectColor(test::readTexture(again->colorTexture()).at(5, 5), {255, 0, 0, 255});
+
+    RenderTexture* otherSize = pool.acquire({16, 32}, false);
+    EXPECT_NE(otherSize, first);
+    EXPECT_NE(otherSize, second);
+
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    EXPECT_EQ(pool.acquire({0, 16}, false), nullptr);
+    EXPECT_EQ(pool.acquire({largest + 1, 1}, false), nullptr);
+
+    for (RenderTexture* held : {again, second, otherSize}) --held->useCount;
+}
+
+TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
+    struct Case {
+        const char* name;
+        int32_t support;
+        int32_t samples;
+        bool linearFilter;
+        GLint filter;
+    };
+    RenderTexture* probe = RenderTexturePool::instance().acquire({8, 8}, true);
+    ASSERT_NE(probe, nullptr);
+    const int32_t support = multisampleSupported;
+    const bool multisampled = support == 1;
+    --probe->useCount;
+    const Case cases[] = {
+        {"plain filters linearly whatever the flag", support, 0, false, GL_LINEAR},
+        {"multisampled, linear", support, 4, true, GL_LINEAR},
+        {"multisampled, nearest", support, 4, false, multisampled ? GL_NEAREST : GL_LINEAR},
+        {"samples without driver support stay plain", 0, 4, false, GL_LINEAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        multisampleSupported = c.support;
+        RenderTexture texture({8, 8}, 1, true);
+        paint(texture, 0, 1, 0);
+        texture.configure(0, true);
+        test::expectColor(test::readTexture(texture.colorTexture()).at(1, 1), {0, 255, 0, 255});
+
+        texture.configure(c.samples, c.linearFilter);
+        EXPECT_EQ(texture.samples(), c.samples);
+        GLint magnification = 0;
+        GLint minification = 0;
+        glBindTexture(GL_TEXTURE_2D, texture.colorTexture());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(magnification, c.filter);
+        EXPECT_EQ(minification, c.filter);
+
+        paint(texture, 0, 0, 1);
+        EXPECT_EQ(framebufferBinding(), 0);
+        test::expectColor(test::readTexture(texture.colorTexture()).at(1, 1), {0, 0, 255, 255});
+    }
+    multisampleSupported = support;
+}
+
+// A white triangle below the diagonal on black, drawn through the texture.
+test::Picture drawTriangle(RenderTexture& texture) {
+    texture.bind();
+    test::clearTo(0, 0, 0, 1);
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(-0.9f, 1);
+    glEnd();
+    glPopAttrib();
+    texture.resolve();
+    return test::readTexture(texture.colorTexture());
+}
+
+TEST_F(RenderTextureGLTest, AMultisampledResolveShowsThePlainPictureWithSmoothedEdges) {
+    constexpr int32_t SIZE = 40;
+    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexture* plain = pool.acquire({SIZE, SIZE}, true);
+    RenderTexture* smooth = pool.acquire({SIZE, SIZE}, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(smooth, nullptr);
+    plain->configure(0, true);
+    smooth->configure(4, true);
+
+    test::Picture expected = drawTriangle(*plain);
+    test::Picture actual = drawTriangle(*smooth);
+    int32_t differing = 0;
+    int32_t partial = 0;
+    for (int32_t y = 0; y < SIZE; ++y) {
+        for (int32_t x = 0; x < SIZE; ++x) {
+            Rgba a = actual.at(x, y);
+            if (std::abs(a.r - expected.at(x, y).r) > 8) ++differing;
+            if (a.r > 16 && a.r < 239) ++partial;
+        }
+    }
+    // Only pixels on the long edge may differ, at most two per row.
+    EXPECT_LE(differing, 2 * SIZE);
+    test::expectColor(actual.at(2, SIZE - 2), {255, 255, 255, 255});
+    test::expectColor(actual.at(SIZE - 2, 2), {0, 0, 0, 255});
+    if (multisampleSupported == 1) {
+        EXPECT_GE(partial, SIZE / 2) << "the edge should be smoothed";
+    }
+    EXPECT_EQ(framebufferBinding(), 0);
+
+    --plain->useCount;
+    --smooth->useCount;
+}
+
+}  // namespace
+}  // namespace tarnwick
