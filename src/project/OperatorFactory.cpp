@@ -3,6 +3,8 @@
 #include "bitmap/BitmapTypes.h"
 #include "core/CoreTypes.h"
 #include "mesh/MeshTypes.h"
+#include "render/RenderTypes.h"
+#include "scene/SceneTypes.h"
 #include "spline/SplineTypes.h"
 
 #include <algorithm>
@@ -22,7 +24,8 @@ constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
 }
 
 constexpr auto TYPES = makeTypeTable(
-    concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), concat(BitmapOperatorTypes{}, MeshOperatorTypes{})));
+    concat(concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), concat(BitmapOperatorTypes{}, MeshOperatorTypes{})),
+           concat(SceneOperatorTypes{}, RenderOperatorTypes{})));
 
 constexpr bool idsAreUnique() {
     for (size_t i = 1; i < TYPES.size(); ++i) {

@@ -26,12 +26,13 @@ TEST(OperatorFactory, CreatesKnownIdsOnly) {
     }
 }
 
-// The ids of every family built so far; ids of the physics, scene and render
-// families join this list as those families arrive.
+// The ids of every family built so far; ids of the physics family and of the
+// remaining scene and render classes join this list as they arrive.
 TEST(OperatorFactory, BuiltFamiliesCoverTheirIds) {
     const std::set<int32_t> built = {4,   5,   6,   7,   9,   10,  11,  17,  18,  19,  20,  21,  22,  24,  26,  29,
                                      32,  33,  35,  36,  37,  41,  42,  47,  48,  50,  55,  56,  57,  58,  60,  61,
-                                     62,  63,  64,  65,  66,  67,  133, 134, 135, 136, 137, 138, 139, 141, 144};
+                                     62,  63,  64,  65,  66,  67,  84,  103, 105, 107, 120, 123, 124, 125, 133, 134,
+                                     135, 136, 137, 138, 139, 141, 144};
     for (int32_t id : built) {
         SCOPED_TRACE(id);
         EXPECT_NE(createOperator(id), nullptr);
