@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the show.
+# Installs what is missing, builds, and plays the show with the placeholder
+# music the build made. Arguments go to the play command (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec build/default/src/app/tarnwick play "$@"
+exec build/default/src/app/tarnwick play --music build/default/Tarnwick.ogg "$@"

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ShowCommands.h"
 #include "authoring/Commands.h"
 
 #include <iostream>
@@ -11,15 +12,67 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tarnwick [play]\n"
+    "usage: tarnwick [play [--project STREAM] [--music FILE] [--no-dialog] [SETTINGS]]\n"
+    "       tarnwick render [--project STREAM] --out PATH\n"
+    "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
     "       tarnwick dump STREAM [-o SOURCE]\n"
-    "       tarnwick help\n";
+    "       tarnwick help\n"
+    "'tarnwick COMMAND --help' tells more about a command.\n";
 
-int play(std::ostream& err) {
-    err << "tarnwick: there is no player yet: this version reads, compiles and dumps shows\n"
-           "(try 'tarnwick help').\n";
-    return 1;
+constexpr const char* SETTINGS_HELP =
+    "SETTINGS (the setup dialog's choices; its defaults apply):\n"
+    "  --width N, --height N   size of the picture in pixels (1024 x 768)\n"
+    "  --fullscreen            switch the display to that size (the default)\n"
+    "  --windowed              show the picture in a window instead\n"
+    "  --quality 0..4          Poor, Low, Medium, High, Ultra (2)\n"
+    "  --sampling 0|2|4        multisampling of the show's render targets (2)\n"
+    "  --aspect RATIO          4:3, 5:4, 16:9 or 16:10 (4:3)\n"
+    "  --ms-linear 0|1         filter multisampled targets linearly (1)\n";
+
+constexpr const char* PLAY_HELP =
+    "usage: tarnwick play [--project STREAM] [--music FILE] [--no-dialog] [SETTINGS]\n"
+    "Shows the setup dialog, then plays the show in sync with its music until the\n"
+    "music ends. Escape or closing the window ends it at once.\n"
+    "  --project STREAM  play this show stream instead of the built-in show\n"
+    "  --music FILE      the music track (Tarnwick.ogg in the current directory)\n"
+    "  --no-dialog       start at once with the settings given (or the defaults);\n"
+    "                    any settings option also skips the dialog\n";
+
+constexpr const char* RENDER_HELP =
+    "usage: tarnwick render [--project STREAM] --out PATH\n"
+    "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
+    "Draws frames of the show off-screen, without a display, and writes them as\n"
+    "PNG files. Frames are drawn in time order after loading, as playing would.\n"
+    "  --project STREAM  render this show stream instead of the built-in show\n"
+    "  --out PATH        the PNG file; for a range of frames each file gets its\n"
+    "                    frame number before the extension (shot-0000.png, ...)\n"
+    "  --time SECONDS    one frame at this show time\n"
+    "  --from A --to B --fps N\n"
+    "                    frames from A to B seconds, N per second\n";
+
+int usageError(const std::string& message, std::ostream& err);
+
+int play(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    auto parsed = parsePlayOptions(args);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return usageError(error->message, err);
+    const PlayOptions& options = std::get<PlayOptions>(parsed);
+    if (options.help) {
+        out << PLAY_HELP << SETTINGS_HELP;
+        return 0;
+    }
+    return playCommand(options, err);
+}
+
+int render(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    auto parsed = parseRenderOptions(args);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return usageError(error->message, err);
+    const RenderOptions& options = std::get<RenderOptions>(parsed);
+    if (options.help) {
+        out << RENDER_HELP << SETTINGS_HELP;
+        return 0;
+    }
+    return renderCommand(options, out, err);
 }
 
 // Prints what an authoring command produced and passes on its exit code.
@@ -34,14 +87,36 @@ int usageError(const std::string& message, std::ostream& err) {
     return 2;
 }
 
+constexpr const char* COMPILE_HELP =
+    "usage: tarnwick compile SOURCE -o STREAM\n"
+    "Compiles a show written in the text format into a show stream. Errors name\n"
+    "the file, line and column.\n";
+
+constexpr const char* DUMP_HELP =
+    "usage: tarnwick dump STREAM [-o SOURCE]\n"
+    "Writes a show stream as text-format source, to SOURCE (its pictures as PNG\n"
+    "files next to it) or to standard output (pictures inline).\n";
+
+bool asksForHelp(std::span<const std::string> args) {
+    return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
+
 // compile SOURCE -o STREAM
 int compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (asksForHelp(args)) {
+        out << COMPILE_HELP;
+        return 0;
+    }
     if (args.size() != 3 || args[1] != "-o") return usageError("compile needs SOURCE -o STREAM", err);
     return report(compileCommand(args[0], args[2]), out, err);
 }
 
 // dump STREAM [-o SOURCE]
 int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (asksForHelp(args)) {
+        out << DUMP_HELP;
+        return 0;
+    }
     std::optional<std::filesystem::path> sourcePath;
     if (args.size() == 3 && args[1] == "-o") {
         sourcePath = args[2];
@@ -54,8 +129,10 @@ int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err
 }  // namespace
 
 int runCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args[0] == "play") return play(err);
+    if (args.empty()) return play(args, out, err);
     const std::string& command = args[0];
+    if (command == "play") return play(args.subspan(1), out, err);
+    if (command == "render") return render(args.subspan(1), out, err);
     if (command == "compile") return compile(args.subspan(1), out, err);
     if (command == "dump") return dump(args.subspan(1), out, err);
     if (command == "help" || command == "--help" || command == "-h") {

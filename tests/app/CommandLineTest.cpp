@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/CommandRun.h"
 
 #include "core/Project.h"
 
@@ -6,23 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace tarnwick {
 namespace {
 
-struct CommandRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CommandRun;
 
-CommandRun run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = runCommand(args, out, err);
-    return {code, out.str(), err.str()};
-}
+CommandRun run(std::vector<std::string> args) { return test::runTarnwick(std::move(args)); }
 
 TEST(CommandLine, UsageErrorsExitWith2) {
     struct Case {
@@ -34,6 +25,9 @@ TEST(CommandLine, UsageErrorsExitWith2) {
         {"compile without output", {"compile", "show.tws"}},
         {"compile with a stray argument", {"compile", "a", "-o", "b", "c"}},
         {"dump with a wrong flag", {"dump", "a", "-x", "b"}},
+        {"play with an unknown option", {"play", "--loud"}},
+        {"render without a time", {"render", "--out", "x.png"}},
+        {"render with a bad setting", {"render", "--out", "x.png", "--time", "1", "--sampling", "8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +35,19 @@ TEST(CommandLine, UsageErrorsExitWith2) {
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
-    EXPECT_EQ(run({"help"}).code, 0);
+}
+
+TEST(CommandLine, TheProgramAndEveryCommandHaveHelp) {
+    const std::vector<std::string> lines[] = {
+        {"help"}, {"--help"}, {"play", "--help"}, {"render", "--help"}, {"compile", "--help"}, {"dump", "--help"},
+    };
+    for (const auto& args : lines) {
+        SCOPED_TRACE(args.back());
+        CommandRun r = run(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(CommandLine, CompileAndDumpTheExampleShow) {

@@ -1,0 +1,21 @@
+// Playback: drawing the show frame by frame at the times the music clock
+// gives, and the same frames drawn at chosen times for rendering to files.
+#pragma once
+
+namespace tarnwick {
+
+class AppWindow;
+class MusicClock;
+
+// The GL state every frame starts from; set once before the first frame.
+void prepareFrameState();
+
+// Hands t to the Project, then lets each active clip draw in track order,
+// under its own local time, and binds frame buffer 0 again. Nothing is
+// cleared: what shows is exactly what the clips draw.
+void drawShowFrame(float t);
+
+// Starts the music and draws and presents frames until it ends.
+void runPlaybackLoop(AppWindow& window, MusicClock& music);
+
+}  // namespace tarnwick

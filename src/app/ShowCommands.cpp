@@ -1,0 +1,157 @@
+#include "app/ShowCommands.h"
+
+#include "app/ClipSchedule.h"
+#include "app/EmbeddedShow.h"
+#include "app/LoadedShow.h"
+#include "app/Playback.h"
+#include "app/SetupDialogState.h"
+#include "platform/AppWindow.h"
+#include "platform/CpuCheck.h"
+#include "platform/Music.h"
+#include "platform/PngWriter.h"
+#include "platform/SetupDialog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace tarnwick {
+
+namespace {
+
+// The window always asks for the most samples the driver offers; the
+// sampling setting is for the show's own render targets.
+constexpr int32_t WINDOW_SAMPLING = 4;
+
+constexpr const char* RENDER_HINT =
+    "without a display, frames can be drawn to files: tarnwick render --out frame.png --time SECONDS";
+
+struct ShowBytes {
+    std::vector<uint8_t> fromFile;
+    std::span<const uint8_t> bytes;
+    std::string name;
+    std::string error;
+};
+
+ShowBytes readShow(const std::optional<std::filesystem::path>& project) {
+    ShowBytes show;
+    if (!project) {
+        show.bytes = embeddedShow();
+        show.name = "the embedded show";
+        return show;
+    }
+    show.name = project->string();
+    std::ifstream file(*project, std::ios::binary);
+    if (!file) {
+        show.error = show.name + ": cannot open the file: " + std::strerror(errno);
+        return show;
+    }
+    show.fromFile.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        show.error = show.name + ": cannot read the file";
+        return show;
+    }
+    show.bytes = show.fromFile;
+    return show;
+}
+
+// Runs the setup dialog over settings. Returns an exit code when the program
+// should end here.
+std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
+    SetupDialogState dialog;
+    SetupDialogOutcome outcome = runSetupDialog(dialog);
+    switch (outcome.result) {
+    case SetupDialogResult::Start:
+        dialog.copyChoices(settings);
+        return std::nullopt;
+    case SetupDialogResult::Exit:
+        return 0;
+    case SetupDialogResult::NoDisplay:
+        err << "tarnwick: " << outcome.message << "\n" << RENDER_HINT << "\n";
+        return 1;
+    case SetupDialogResult::NoContext:
+        err << "tarnwick: the setup dialog could not be shown: " << outcome.message << "\n";
+        return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int playCommand(const PlayOptions& options, std::ostream& err) {
+    if (!cpuHasSse2()) {
+        reportCpuNotCapable();
+        return 1;
+    }
+    Settings settings = options.settings;
+    if (options.showDialog) {
+        if (std::optional<int> exitCode = chooseSettings(settings, err)) return *exitCode;
+    }
+    ShowBytes show = readShow(options.project);
+    if (!show.error.empty()) {
+        err << "tarnwick: " << show.error << "\n";
+        return 1;
+    }
+    // Opened before the window so that a missing track is reported at once,
+    // not after the whole show has loaded.
+    OpenedMusic music = openMusic(options.music);
+    if (!music.clock) {
+        err << "tarnwick: " << music.message << "\n";
+        return 1;
+    }
+    if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
+
+    OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
+    if (!opened.window) {
+        err << "tarnwick: cannot open the show's window: " << opened.message << "\n";
+        if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
+        return 1;
+    }
+    ShowLoad loaded = loadShow(show.bytes, show.name, settings, *opened.window);
+    if (!loaded.show) {
+        err << "tarnwick: " << loaded.error << "\n";
+        return 1;
+    }
+    runPlaybackLoop(*opened.window, *music.clock);
+    music.clock->stop();
+    return 0;
+}
+
+int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+    Settings settings = options.settings;
+    ShowBytes show = readShow(options.project);
+    if (!show.error.empty()) {
+        err << "tarnwick: " << show.error << "\n";
+        return 1;
+    }
+    OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
+    if (!opened.window) {
+        err << "tarnwick: cannot draw off-screen: " << opened.message << "\n";
+        return 1;
+    }
+    AppWindow& window = *opened.window;
+    ShowLoad loaded = loadShow(show.bytes, show.name, settings, window);
+    if (!loaded.show) {
+        err << "tarnwick: " << loaded.error << "\n";
+        return 1;
+    }
+    prepareFrameState();
+    for (size_t i = 0; i < options.times.size(); ++i) {
+        drawShowFrame(frameTime(options.times[i]));
+        std::vector<uint8_t> frame = window.readFrame();
+        // A screen shows no alpha; the files show what the screen would.
+        for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
+        std::filesystem::path path = framePath(options.out, i, options.times.size());
+        if (auto error = writePng(path.string(), window.width(), window.height(), frame)) {
+            err << "tarnwick: " << *error << "\n";
+            return 1;
+        }
+        window.present();
+        out << path.string() << "\n";
+    }
+    return 0;
+}
+
+}  // namespace tarnwick

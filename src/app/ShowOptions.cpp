@@ -1,0 +1,216 @@
+#include "app/ShowOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace tarnwick {
+
+namespace {
+
+struct AspectName {
+    const char* name;
+    float value;
+};
+
+// The setup dialog's aspect ratios, by the names it shows.
+constexpr AspectName ASPECTS[] = {{"4:3", 4.0f / 3.0f}, {"5:4", 1.25f}, {"16:9", 16.0f / 9.0f}, {"16:10", 1.6f}};
+
+// The largest frame side accepted from the command line; the driver may
+// allow less, which opening the window reports.
+constexpr int32_t MAX_SIDE = 16384;
+
+std::optional<int64_t> parseInteger(const std::string& text) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Walks the arguments; options that take a value get the next one.
+class ArgumentCursor {
+public:
+    explicit ArgumentCursor(std::span<const std::string> args) : args_(args) {}
+
+    bool atEnd() const { return next_ >= args_.size(); }
+    const std::string& take() { return args_[next_++]; }
+    std::optional<std::string> value(const std::string& option, std::optional<UsageError>& error) {
+        if (atEnd()) {
+            error = UsageError{option + " needs a value"};
+            return std::nullopt;
+        }
+        return take();
+    }
+
+private:
+    std::span<const std::string> args_;
+    size_t next_ = 0;
+};
+
+std::optional<int64_t> integerIn(const std::string& option, const std::string& text, int64_t low, int64_t high,
+                                 std::optional<UsageError>& error) {
+    std::optional<int64_t> value = parseInteger(text);
+    if (!value || *value < low || *value > high) {
+        error = UsageError{option + " must be a whole number from " + std::to_string(low) + " to " +
+                           std::to_string(high) + ", not '" + text + "'"};
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Reads one settings option into settings. False when option is not one;
+// a bad value sets error.
+bool parseSettingOption(const std::string& option, ArgumentCursor& cursor, Settings& settings,
+                        std::optional<UsageError>& error) {
+    if (option == "--fullscreen" || option == "--windowed") {
+        settings.fullScreen = option == "--fullscreen";
+        return true;
+    }
+    const bool takesValue = option == "--width" || option == "--height" || option == "--quality" ||
+                            option == "--sampling" || option == "--aspect" || option == "--ms-linear";
+    if (!takesValue) return false;
+    std::optional<std::string> text = cursor.value(option, error);
+    if (!text) return true;
+    if (option == "--aspect") {
+        for (const AspectName& aspect : ASPECTS) {
+            if (*text == aspect.name) {
+                settings.aspectRatio = aspect.value;
+                return true;
+            }
+        }
+        error = UsageError{"--aspect must be 4:3, 5:4, 16:9 or 16:10, not '" + *text + "'"};
+        return true;
+    }
+    if (option == "--sampling") {
+        std::optional<int64_t> value = parseInteger(*text);
+        if (!value || (*value != 0 && *value != 2 && *value != 4)) {
+            error = UsageError{"--sampling must be 0, 2 or 4, not '" + *text + "'"};
+        } else {
+            settings.sampling = int32_t(*value);
+        }
+        return true;
+    }
+    if (option == "--width" || option == "--height") {
+        if (auto value = integerIn(option, *text, 1, MAX_SIDE, error)) {
+            (option == "--width" ? settings.width : settings.height) = int32_t(*value);
+        }
+    } else if (option == "--quality") {
+        if (auto value = integerIn(option, *text, 0, 4, error)) settings.quality = int32_t(*value);
+    } else if (auto value = integerIn(option, *text, 0, 1, error)) {
+        settings.msLinear = *value == 1;
+    }
+    return true;
+}
+
+std::optional<double> secondsOption(const std::string& option, ArgumentCursor& cursor,
+                                    std::optional<UsageError>& error) {
+    std::optional<std::string> text = cursor.value(option, error);
+    if (!text) return std::nullopt;
+    std::optional<double> value = parseNumber(*text);
+    if (!value || *value < 0) {
+        error = UsageError{option + " must be a number of seconds, 0 or more, not '" + *text + "'"};
+        return std::nullopt;
+    }
+    return value;
+}
+
+UsageError unknownOption(const std::string& option) {
+    return UsageError{"unknown option '" + option + "'"};
+}
+
+}  // namespace
+
+std::variant<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args) {
+    PlayOptions options;
+    ArgumentCursor cursor(args);
+    std::optional<UsageError> error;
+    while (!cursor.atEnd() && !error) {
+        const std::string& option = cursor.take();
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--no-dialog") {
+            options.showDialog = false;
+        } else if (option == "--project") {
+            if (auto path = cursor.value(option, error)) options.project = *path;
+        } else if (option == "--music") {
+            if (auto path = cursor.value(option, error)) options.music = *path;
+        } else if (parseSettingOption(option, cursor, options.settings, error)) {
+            options.showDialog = false;
+        } else {
+            error = unknownOption(option);
+        }
+    }
+    if (error) return *error;
+    return options;
+}
+
+std::variant<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args) {
+    RenderOptions options;
+    ArgumentCursor cursor(args);
+    std::optional<UsageError> error;
+    std::optional<double> time, from, to;
+    std::optional<int64_t> fps;
+    bool outGiven = false;
+    while (!cursor.atEnd() && !error) {
+        const std::string& option = cursor.take();
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--project") {
+            if (auto path = cursor.value(option, error)) options.project = *path;
+        } else if (option == "--out") {
+            if (auto path = cursor.value(option, error)) {
+                options.out = *path;
+                outGiven = true;
+            }
+        } else if (option == "--time") {
+            time = secondsOption(option, cursor, error);
+        } else if (option == "--from") {
+            from = secondsOption(option, cursor, error);
+        } else if (option == "--to") {
+            to = secondsOption(option, cursor, error);
+        } else if (option == "--fps") {
+            if (auto text = cursor.value(option, error)) fps = integerIn(option, *text, 1, 1000, error);
+        } else if (!parseSettingOption(option, cursor, options.settings, error)) {
+            error = unknownOption(option);
+        }
+    }
+    if (error) return *error;
+    if (options.help) return options;
+    if (!outGiven || options.out.empty()) return UsageError{"render needs --out PATH"};
+    const bool range = from || to || fps;
+    if (time && range) return UsageError{"give either --time or --from, --to and --fps, not both"};
+    if (time) {
+        options.times.push_back(*time);
+        return options;
+    }
+    if (!from || !to || !fps) return UsageError{"render needs --time SECONDS, or --from A --to B --fps N"};
+    if (*to < *from) return UsageError{"--to must not be before --from"};
+    // Counted in whole frames so that a range ending exactly on a frame
+    // includes it despite rounding.
+    double frames = std::floor((*to - *from) * double(*fps) + 1e-6) + 1;
+    if (frames > double(MAX_RENDERED_FRAMES)) {
+        return UsageError{"the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames"};
+    }
+    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(*from + double(i) / double(*fps));
+    return options;
+}
+
+std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count) {
+    if (count <= 1) return out;
+    int digits = 4;
+    for (size_t rest = (count - 1) / 10000; rest > 0; rest /= 10) ++digits;
+    char number[32];
+    std::snprintf(number, sizeof number, "-%0*zu", digits, index);
+    std::filesystem::path path = out;
+    path.replace_filename(out.stem().string() + number + out.extension().string());
+    return path;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+// ShowOptions: the options of the play and render commands, read from the
+// command line and checked before anything opens.
+#pragma once
+
+#include "project/Settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tarnwick {
+
+struct PlayOptions {
+    // The embedded show when not given.
+    std::optional<std::filesystem::path> project;
+    std::filesystem::path music = "Tarnwick.ogg";
+    // Settings on the command line replace the dialog, as --no-dialog does.
+    bool showDialog = true;
+    Settings settings;
+    bool help = false;
+};
+
+struct RenderOptions {
+    std::optional<std::filesystem::path> project;
+    std::filesystem::path out;
+    // Show times in seconds, in order; one PNG each.
+    std::vector<double> times;
+    Settings settings;
+    bool help = false;
+};
+
+// A command line that cannot be understood: the message says which option
+// and why.
+struct UsageError {
+    std::string message;
+};
+
+std::variant<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args);
+std::variant<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args);
+
+// Where frame number index of a sequence of count frames goes: out with the
+// zero-padded number before its extension ("shot.png" -> "shot-0007.png").
+// A single frame goes to out itself.
+std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count);
+
+inline constexpr size_t MAX_RENDERED_FRAMES = 1'000'000;
+
+}  // namespace tarnwick

@@ -1,0 +1,28 @@
+// GlLoadingScreen: the frames shown while a show loads: the show's own loader
+// graph run on the progress, or (without one that can draw) a white bar that
+// fills and fades out.
+#pragma once
+
+#include "project/LoadingScreen.h"
+
+namespace tarnwick {
+
+class AppWindow;
+
+class GlLoadingScreen final : public LoadingScreen {
+public:
+    explicit GlLoadingScreen(AppWindow& window) : window_(window) {}
+
+    // Draws into frame buffer 0 at the Project resolution and presents.
+    void drawLoadingFrame(const ProjectReader& reader) override;
+
+private:
+    AppWindow& window_;
+};
+
+// The bar's brightness: full up to 0.8, then falling linearly to 0 at 1.
+float loadingBarBrightness(float progress);
+// The right edge of the bar in the -1..1 view, which starts at -0.8.
+float loadingBarRight(float progress);
+
+}  // namespace tarnwick

@@ -1,0 +1,184 @@
+#include "app/CommandRun.h"
+
+#include "core/Project.h"
+#include "platform/OggEncoder.h"
+#include "support/HeadlessGL.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::CommandRun;
+
+CommandRun run(std::vector<std::string> args) { return test::runTarnwick(std::move(args)); }
+
+// A screen target, then an orange layer over the whole screen for the first
+// ten seconds.
+constexpr const char* ORANGE_SHOW = R"(
+RenderTarget screen { toTexture = 0 }
+Layer2D orange {
+    blendSrc = 1
+    blendDst = 0
+    fillWidth = 1
+    BitmapToRender { Canvas { width = 4 height = 4 color = #ff8000ff } }
+}
+timeline {
+    track { clip screen from 0 to 10 }
+    track { clip orange from 0 to 10 }
+}
+)";
+
+// Render opens its own off-screen context, as the program does.
+class ShowCommandsGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("tarnwick-show-commands-" + std::to_string(getpid()));
+        fs::create_directories(directory);
+    }
+    void TearDown() override {
+        fs::remove_all(directory);
+        Project::instance().tracks.clear();
+    }
+
+    std::string compileShow(const std::string& source) {
+        fs::path sourcePath = directory / "show.tws";
+        std::ofstream(sourcePath) << source;
+        std::string streamPath = (directory / "show.bin").string();
+        CommandRun compiled = run({"compile", sourcePath.string(), "-o", streamPath});
+        EXPECT_EQ(compiled.code, 0) << compiled.err;
+        return streamPath;
+    }
+
+    CommandRun render(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"render", "--width", "64", "--height", "48"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        CommandRun result = run(args);
+        if (result.err.find("cannot draw off-screen") != std::string::npos) {
+            skipped = true;
+        }
+        return result;
+    }
+
+    fs::path directory;
+    bool skipped = false;
+};
+
+TEST_F(ShowCommandsGLTest, RenderDrawsTheActiveClipsAtTheGivenTime) {
+    std::string stream = compileShow(ORANGE_SHOW);
+    struct Case {
+        const char* name;
+        const char* time;
+        uint8_t expected[4];
+    };
+    const Case cases[] = {
+        {"clip active", "5", {255, 128, 0, 255}},
+        // Nothing draws: the frame keeps the clear after loading.
+        {"after the clips", "10", {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string png = (directory / "frame.png").string();
+        CommandRun rendered = render({"--project", stream, "--out", png, "--time", c.time});
+        if (skipped) GTEST_SKIP() << rendered.err;
+        ASSERT_EQ(rendered.code, 0) << rendered.err;
+        EXPECT_EQ(rendered.out, png + "\n");
+        test::PngFile file = test::readPngFile(png);
+        ASSERT_EQ(file.error, "");
+        ASSERT_EQ(file.width, 64);
+        ASSERT_EQ(file.height, 48);
+        for (size_t i = 0; i < file.rgba.size(); i += 4) {
+            ASSERT_EQ(std::memcmp(&file.rgba[i], c.expected, 4), 0) << "pixel " << i / 4;
+        }
+    }
+}
+
+TEST_F(ShowCommandsGLTest, TheEmbeddedShowRendersTheSameFrameTwice) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string png = (directory / ("embedded-" + std::to_string(attempt) + ".png")).string();
+        CommandRun rendered = render({"--out", png, "--time", "3.5"});
+        if (skipped) GTEST_SKIP() << rendered.err;
+        ASSERT_EQ(rendered.code, 0) << rendered.err;
+        test::PngFile file = test::readPngFile(png);
+        ASSERT_EQ(file.error, "");
+        frames.push_back(file.rgba);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    // The built-in show is not a black screen.
+    size_t lit = 0;
+    for (size_t i = 0; i < frames[0].size(); i += 4) lit += frames[0][i] + frames[0][i + 1] + frames[0][i + 2] > 0;
+    EXPECT_GT(lit, frames[0].size() / 8);
+}
+
+TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
+    std::string stream = compileShow(ORANGE_SHOW);
+    std::string png = (directory / "shot.png").string();
+    CommandRun rendered = render({"--project", stream, "--out", png, "--from", "9", "--to", "10", "--fps", "2"});
+    if (skipped) GTEST_SKIP() << rendered.err;
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    const char* names[] = {"shot-0000.png", "shot-0001.png", "shot-0002.png"};
+    std::string listed;
+    for (const char* name : names) {
+        listed += (directory / name).string() + "\n";
+        EXPECT_TRUE(fs::exists(directory / name)) << name;
+    }
+    EXPECT_EQ(rendered.out, listed);
+    // 9.5 s still shows the clip. At 10 s no clip draws, and since playing
+    // never clears the screen, the frame keeps what the last one left.
+    EXPECT_EQ(test::readPngFile((directory / names[1]).string()).rgba[0], 255);
+    EXPECT_EQ(test::readPngFile((directory / names[2]).string()).rgba[0], 255);
+}
+
+TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
+    fs::path bad = directory / "bad.bin";
+    std::ofstream(bad, std::ios::binary) << std::string("\x10\x00\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00", 12);
+    std::string missing = (directory / "missing.bin").string();
+    std::string stream = compileShow(ORANGE_SHOW);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {"malformed stream", {"--project", bad.string(), "--out", "x.png", "--time", "0"}, bad.string() + ": byte 8"},
+        {"missing stream", {"--project", missing, "--out", "x.png", "--time", "0"}, missing},
+        {"unwritable output",
+         {"--project", stream, "--out", (directory / "no" / "x.png").string(), "--time", "0"},
+         (directory / "no" / "x.png").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRun rendered = render(c.args);
+        if (skipped) GTEST_SKIP() << rendered.err;
+        EXPECT_EQ(rendered.code, 1);
+        EXPECT_NE(rendered.err.find(c.mentioned), std::string::npos) << rendered.err;
+    }
+}
+
+TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
+    fs::path music = directory / "music.ogg";
+    std::vector<int16_t> silence(44100 / 10 * 2, 0);
+    ASSERT_EQ(writeOggVorbisFile(music.string(), silence, {44100, 2}), "");
+    test::ScopedEnvironment noX("DISPLAY", std::nullopt);
+    test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnvironment x11Only("SDL_VIDEODRIVER", "x11");
+    test::ScopedEnvironment noAudio("SDL_AUDIODRIVER", "dummy");
+    for (bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "with the dialog" : "without the dialog");
+        std::vector<std::string> args = {"play", "--music", music.string()};
+        if (!dialog) args.push_back("--no-dialog");
+        CommandRun played = run(args);
+        EXPECT_EQ(played.code, 1);
+        EXPECT_NE(played.err.find("tarnwick render"), std::string::npos) << played.err;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

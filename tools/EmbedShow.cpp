@@ -1,0 +1,47 @@
+// EmbedShow: compiles a show source and writes it as a C++ source file
+// defining embeddedShow(), so the player carries a show of its own.
+// Usage: EmbedShow SOURCE.tws OUTPUT.cpp
+#include "authoring/Compiler.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SOURCE.tws OUTPUT.cpp\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path sourcePath = argv[1];
+    std::ifstream source(sourcePath, std::ios::binary);
+    if (!source) {
+        std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
+        return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    tarnwick::CompileResult compiled =
+        tarnwick::compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
+    if (compiled.error) {
+        std::fprintf(stderr, "%s\n", tarnwick::describe(*compiled.error).c_str());
+        return 1;
+    }
+
+    std::ostringstream code;
+    code << "// Generated from " << sourcePath.filename().string() << " at build time.\n"
+         << "#include \"app/EmbeddedShow.h\"\n\n"
+         << "namespace tarnwick {\n\nnamespace {\nconst uint8_t SHOW[] = {";
+    for (size_t i = 0; i < compiled.stream.size(); ++i) {
+        code << (i % 16 == 0 ? "\n    " : " ") << int(compiled.stream[i]) << ",";
+    }
+    code << "\n};\n}  // namespace\n\nstd::span<const uint8_t> embeddedShow() { return SHOW; }\n\n"
+         << "}  // namespace tarnwick\n";
+    std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
+    output << code.str();
+    if (!output.flush()) {
+        std::fprintf(stderr, "%s: cannot write the file\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
