@@ -1,0 +1,35 @@
+// Speed of whole frames of the built-in show at 1024 x 768 on the off-screen
+// context (llvmpipe here), as the playback loop draws them. Times are
+// wall-clock: the drawing runs on the driver's threads.
+#include "app/EmbeddedShow.h"
+#include "app/LoadedShow.h"
+#include "app/Playback.h"
+#include "platform/AppWindow.h"
+#include "platform/GlFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+namespace tarnwick {
+namespace {
+
+void EmbeddedShowFrame1024x768(benchmark::State& state) {
+    OpenedWindow opened = openHeadless({1024, 768, false, int32_t(state.range(0))});
+    if (!opened.window) return state.SkipWithError(opened.message.c_str());
+    Settings settings;
+    settings.width = 1024;
+    settings.height = 768;
+    ShowLoad loaded = loadShow(embeddedShow(), "the embedded show", settings, *opened.window);
+    if (!loaded.show) return state.SkipWithError(loaded.error.c_str());
+    prepareFrameState();
+    float t = 1;
+    for (auto _ : state) {
+        drawShowFrame(t);
+        opened.window->present();
+        glFinish();
+        t += 0.016f;
+    }
+}
+BENCHMARK(EmbeddedShowFrame1024x768)->ArgName("windowSamples")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tarnwick
