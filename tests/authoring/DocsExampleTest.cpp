@@ -14,9 +14,6 @@ TEST(DocsExample, CompilesAndRoundTrips) {
         source.assign(bytes.begin(), bytes.end());
     }
     CompileResult compiled = compileShowSource(source, "example.tws", "../../docs");
-    if (compiled.error && compiled.error->message.find("unknown operator class") != std::string::npos) {
-        GTEST_SKIP() << "the example uses a class its family has not registered yet: " << describe(*compiled.error);
-    }
     ASSERT_FALSE(compiled.error) << describe(*compiled.error);
     std::string dumped = test::dumpOrFail(compiled.stream);
     EXPECT_EQ(test::compileOrFail(dumped), compiled.stream);
