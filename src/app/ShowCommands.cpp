@@ -94,21 +94,20 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         err << "tarnwick: " << show.error << "\n";
         return 1;
     }
-    // Opened before the window so that a missing track is reported at once,
-    // not after the whole show has loaded.
-    OpenedMusic music = openMusic(options.music);
-    if (!music.clock) {
-        err << "tarnwick: " << music.message << "\n";
-        return 1;
-    }
-    if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
-
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
     if (!opened.window) {
         err << "tarnwick: cannot open the show's window: " << opened.message << "\n";
         if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
+    // Opened before loading, so that a missing track is reported at once,
+    // not after the whole show has loaded; it starts when loading is done.
+    OpenedMusic music = openMusic(options.music);
+    if (!music.clock) {
+        err << "tarnwick: " << music.message << "\n";
+        return 1;
+    }
+    if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
     ShowLoad loaded = loadShow(show.bytes, show.name, settings, *opened.window);
     if (!loaded.show) {
         err << "tarnwick: " << loaded.error << "\n";

@@ -28,6 +28,10 @@ public:
 
     ~HeadlessWindow() override {
         if (eglGetCurrentContext() == context_) {
+            // Mesa's software driver leaks the sample storage of a
+            // multisampled surface that was drawn into but never resolved;
+            // reading the frame resolves it.
+            if (sampling() > 0) readFrame();
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
         eglDestroySurface(display_, surface_);
