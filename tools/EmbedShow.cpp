@@ -2,12 +2,13 @@
 // defining embeddedShow(), so the player carries a show of its own.
 // Usage: EmbedShow SOURCE.tws OUTPUT.cpp
 #include "authoring/Compiler.h"
+#include "base/FileBytes.h"
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -15,12 +16,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path sourcePath = argv[1];
-    std::ifstream source(sourcePath, std::ios::binary);
-    if (!source) {
-        std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
+    tarnwick::FileBytes source = tarnwick::readFileBytes(sourcePath);
+    if (!source.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], source.error.c_str());
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
     tarnwick::CompileResult compiled =
         tarnwick::compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
     if (compiled.error) {

@@ -28,9 +28,8 @@ void drawShowFrame(float t) {
         // pass; the attribute stack keeps them from reaching the next clip.
         glPushAttrib(GL_LIGHTING_BIT);
         applyLocalTime(*clip, t);
-        if (clip->op->isRenderable()) {
-            if (auto* renderable = dynamic_cast<RenderOperator*>(clip->op)) renderable->render();
-        }
+        auto* renderable = dynamic_cast<RenderOperator*>(clip->op);
+        if (renderable && renderable->isRenderable()) renderable->render();
         glPopAttrib();
     }
     gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -5,17 +5,14 @@
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
 #include "app/SetupDialogState.h"
+#include "base/FileBytes.h"
 #include "platform/AppWindow.h"
 #include "platform/CpuCheck.h"
 #include "platform/Music.h"
 #include "platform/PngWriter.h"
 #include "platform/SetupDialog.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace tarnwick {
 
@@ -29,32 +26,17 @@ constexpr const char* RENDER_HINT =
     "without a display, frames can be drawn to files: tarnwick render --out frame.png --time SECONDS";
 
 struct ShowBytes {
-    std::vector<uint8_t> fromFile;
-    std::span<const uint8_t> bytes;
+    // Empty for the embedded show.
+    FileBytes file;
+    bool embedded = false;
     std::string name;
-    std::string error;
+
+    std::span<const uint8_t> bytes() const { return embedded ? embeddedShow() : std::span<const uint8_t>(file.bytes); }
 };
 
 ShowBytes readShow(const std::optional<std::filesystem::path>& project) {
-    ShowBytes show;
-    if (!project) {
-        show.bytes = embeddedShow();
-        show.name = "the embedded show";
-        return show;
-    }
-    show.name = project->string();
-    std::ifstream file(*project, std::ios::binary);
-    if (!file) {
-        show.error = show.name + ": cannot open the file: " + std::strerror(errno);
-        return show;
-    }
-    show.fromFile.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        show.error = show.name + ": cannot read the file";
-        return show;
-    }
-    show.bytes = show.fromFile;
-    return show;
+    if (!project) return {{}, true, "the embedded show"};
+    return {readFileBytes(*project), false, project->string()};
 }
 
 // Runs the setup dialog over settings. Returns an exit code when the program
@@ -90,8 +72,8 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         if (std::optional<int> exitCode = chooseSettings(settings, err)) return *exitCode;
     }
     ShowBytes show = readShow(options.project);
-    if (!show.error.empty()) {
-        err << "tarnwick: " << show.error << "\n";
+    if (!show.file.error.empty()) {
+        err << "tarnwick: " << show.name << ": " << show.file.error << "\n";
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
@@ -108,7 +90,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         return 1;
     }
     if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
-    ShowLoad loaded = loadShow(show.bytes, show.name, settings, *opened.window);
+    ShowLoad loaded = loadShow(show.bytes(), show.name, settings, *opened.window);
     if (!loaded.show) {
         err << "tarnwick: " << loaded.error << "\n";
         return 1;
@@ -121,8 +103,8 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
 int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err) {
     Settings settings = options.settings;
     ShowBytes show = readShow(options.project);
-    if (!show.error.empty()) {
-        err << "tarnwick: " << show.error << "\n";
+    if (!show.file.error.empty()) {
+        err << "tarnwick: " << show.name << ": " << show.file.error << "\n";
         return 1;
     }
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
@@ -131,7 +113,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AppWindow& window = *opened.window;
-    ShowLoad loaded = loadShow(show.bytes, show.name, settings, window);
+    ShowLoad loaded = loadShow(show.bytes(), show.name, settings, window);
     if (!loaded.show) {
         err << "tarnwick: " << loaded.error << "\n";
         return 1;

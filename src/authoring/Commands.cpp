@@ -2,20 +2,14 @@
 
 #include "authoring/Compiler.h"
 #include "authoring/Dumper.h"
+#include "base/FileBytes.h"
 
 #include <fstream>
-#include <iterator>
-#include <vector>
+#include <string_view>
 
 namespace tarnwick {
 
 namespace {
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -28,9 +22,10 @@ CommandResult failure(std::string message) { return CommandResult{1, "", std::mo
 }  // namespace
 
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath) {
-    std::optional<std::string> text = readFile(sourcePath);
-    if (!text) return failure(sourcePath.string() + ": cannot read the file");
-    CompileResult compiled = compileShowSource(*text, sourcePath.string(), sourcePath.parent_path());
+    FileBytes source = readFileBytes(sourcePath);
+    if (!source.error.empty()) return failure(sourcePath.string() + ": " + source.error);
+    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
+    CompileResult compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
     if (compiled.error) return failure(describe(*compiled.error));
     if (!writeFile(streamPath, compiled.stream.data(), compiled.stream.size())) {
         return failure(streamPath.string() + ": cannot write the file");
@@ -40,12 +35,11 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
 
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
                           const std::optional<std::filesystem::path>& sourcePath) {
-    std::optional<std::string> bytes = readFile(streamPath);
-    if (!bytes) return failure(streamPath.string() + ": cannot read the file");
+    FileBytes stream = readFileBytes(streamPath);
+    if (!stream.error.empty()) return failure(streamPath.string() + ": " + stream.error);
     DumpOptions options;
     if (sourcePath) options.imageFilePrefix = sourcePath->stem().string() + "-";
-    DumpResult dumped = dumpShowStream(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), options);
+    DumpResult dumped = dumpShowStream(stream.bytes, options);
     if (dumped.error) {
         return failure(streamPath.string() + ": byte " + std::to_string(dumped.error->offset) + ": " +
                        dumped.error->reason);

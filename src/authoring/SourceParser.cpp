@@ -5,12 +5,11 @@
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "base/FileBytes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace tarnwick {
 
@@ -530,10 +529,9 @@ private:
 
     std::vector<uint8_t> readImageFile(const std::string& path, SourcePos pos) {
         std::filesystem::path resolved = baseDirectory_ / path;
-        std::ifstream file(resolved, std::ios::binary);
-        if (!file) fail(pos, "cannot read the image file " + resolved.string());
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        PreparedPng prepared = prepareImageFile(bytes);
+        FileBytes file = readFileBytes(resolved);
+        if (!file.error.empty()) fail(pos, "the image file " + resolved.string() + ": " + file.error);
+        PreparedPng prepared = prepareImageFile(file.bytes);
         if (!prepared.error.empty()) fail(pos, resolved.string() + ": " + prepared.error);
         return std::move(prepared.bytes);
     }
