@@ -1,3 +1,17 @@
+# The standard headers nearly every source includes, compiled once per target.
+set(TARNWICK_STANDARD_HEADERS <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <memory> <optional>
+    <span> <string> <string_view> <utility> <vector>)
+
+# Each header set is precompiled once and reused by every target, which only
+# works while they all compile with the same flags; GCC warns (-Winvalid-pch)
+# when one does not.
+function(tarnwick_precompiled name)
+    cmake_parse_arguments(ARG "" "" "HEADERS;DEPENDS" ${ARGN})
+    add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
 # One static library per subsystem folder, reachable as tarnwick::<name>,
 # built from every source in the folder. Headers are included as
 # "<subsystem>/<File>.h" from the src root.
@@ -13,6 +27,7 @@ function(tarnwick_library name)
         add_library(tarnwick_${name} STATIC ${sources})
         target_include_directories(tarnwick_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+        target_precompile_headers(tarnwick_${name} REUSE_FROM tarnwick_precompiled_standard)
     else()
         # A subsystem that is all headers so far.
         add_library(tarnwick_${name} INTERFACE)
@@ -33,6 +48,12 @@ function(tarnwick_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # A test file's compile time goes to the framework's headers, which are
+    # precompiled, and to optimising the code its macros expand to, which
+    # buys nothing: the code under test keeps the preset's optimisation.
+    target_precompile_headers(${name} REUSE_FROM tarnwick_precompiled_tests)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

@@ -13,7 +13,7 @@ namespace {
 
 using test::CommandRun;
 
-CommandRun run(std::vector<std::string> args) { return test::runTarnwick(std::move(args)); }
+using test::runTarnwick;
 
 TEST(CommandLine, UsageErrorsExitWith2) {
     struct Case {
@@ -31,7 +31,7 @@ TEST(CommandLine, UsageErrorsExitWith2) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CommandRun r = run(c.args);
+        CommandRun r = runTarnwick(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
@@ -43,7 +43,7 @@ TEST(CommandLine, TheProgramAndEveryCommandHaveHelp) {
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args.back());
-        CommandRun r = run(args);
+        CommandRun r = runTarnwick(args);
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
@@ -56,11 +56,11 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
     auto stream = directory / "example.bin";
     std::string source = std::filesystem::absolute("../../docs/example.tws").string();
 
-    CommandRun compiled = run({"compile", source, "-o", stream.string()});
+    CommandRun compiled = runTarnwick({"compile", source, "-o", stream.string()});
     ASSERT_EQ(compiled.code, 0) << compiled.err;
     EXPECT_GT(std::filesystem::file_size(stream), 0u);
 
-    CommandRun dumped = run({"dump", stream.string()});
+    CommandRun dumped = runTarnwick({"dump", stream.string()});
     EXPECT_EQ(dumped.code, 0) << dumped.err;
     EXPECT_NE(dumped.out.find("Text"), std::string::npos);
     Project::instance().tracks.clear();
@@ -68,7 +68,7 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
 }
 
 TEST(CommandLine, MissingFilesAreNamedAndExitWith1) {
-    CommandRun r = run({"dump", "/no/such/stream.bin"});
+    CommandRun r = runTarnwick({"dump", "/no/such/stream.bin"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("/no/such/stream.bin"), std::string::npos);
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 using test::CommandRun;
 
-CommandRun run(std::vector<std::string> args) { return test::runTarnwick(std::move(args)); }
+using test::runTarnwick;
 
 // A screen target, then an orange layer over the whole screen for the first
 // ten seconds.
@@ -51,7 +51,7 @@ protected:
         fs::path sourcePath = directory / "show.tws";
         std::ofstream(sourcePath) << source;
         std::string streamPath = (directory / "show.bin").string();
-        CommandRun compiled = run({"compile", sourcePath.string(), "-o", streamPath});
+        CommandRun compiled = runTarnwick({"compile", sourcePath.string(), "-o", streamPath});
         EXPECT_EQ(compiled.code, 0) << compiled.err;
         return streamPath;
     }
@@ -59,7 +59,7 @@ protected:
     CommandRun render(const std::vector<std::string>& extra) {
         std::vector<std::string> args = {"render", "--width", "64", "--height", "48"};
         args.insert(args.end(), extra.begin(), extra.end());
-        CommandRun result = run(args);
+        CommandRun result = runTarnwick(args);
         if (result.err.find("cannot draw off-screen") != std::string::npos) {
             skipped = true;
         }
@@ -174,7 +174,7 @@ TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
         SCOPED_TRACE(dialog ? "with the dialog" : "without the dialog");
         std::vector<std::string> args = {"play", "--music", music.string()};
         if (!dialog) args.push_back("--no-dialog");
-        CommandRun played = run(args);
+        CommandRun played = runTarnwick(args);
         EXPECT_EQ(played.code, 1);
         EXPECT_NE(played.err.find("tarnwick render"), std::string::npos) << played.err;
     }

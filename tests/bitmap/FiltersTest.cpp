@@ -16,11 +16,6 @@
 
 namespace tarnwick {
 
-// Readable failure messages; internal so other test files may have their own.
-static void PrintTo(const Pixel& p, std::ostream* os) {
-    *os << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
-}
-
 namespace {
 
 constexpr Pixel OPAQUE_BLACK{0, 0, 0, 255};
@@ -41,9 +36,7 @@ std::vector<int> reds(const Bitmap& bitmap) {
     return values;
 }
 
-std::vector<Pixel> pixelsOf(const Bitmap& bitmap) {
-    return std::vector<Pixel>(bitmap.pixels(), bitmap.pixels() + bitmap.pixelCount());
-}
+using test::pixelsOf;
 
 // ---- Blur -----------------------------------------------------------------------
 

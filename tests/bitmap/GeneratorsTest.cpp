@@ -22,11 +22,6 @@
 
 namespace tarnwick {
 
-// Readable failure messages; internal so other test files may have their own.
-static void PrintTo(const Pixel& p, std::ostream* os) {
-    *os << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
-}
-
 namespace {
 
 constexpr Color BLACK{0, 0, 0, 255};

@@ -5,8 +5,18 @@
 #include "bitmap/BitmapOperator.h"
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <vector>
+
+namespace tarnwick {
+
+// Readable failure messages for pixel comparisons.
+inline void PrintTo(const Pixel& p, std::ostream* os) {
+    *os << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+}
+
+}  // namespace tarnwick
 
 namespace tarnwick::test {
 

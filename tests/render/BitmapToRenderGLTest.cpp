@@ -8,8 +8,8 @@
 namespace tarnwick {
 namespace {
 
-constexpr Pixel RED{255, 0, 0, 255};
-constexpr Pixel BLUE{0, 0, 255, 255};
+using test::BLUE;
+using test::RED;
 
 class BitmapToRenderGLTest : public test::RenderGL<64, 48> {};
 

@@ -19,8 +19,8 @@ using test::Rgba;
 
 constexpr int32_t WIDTH = 640;
 constexpr int32_t HEIGHT = 480;
-constexpr Pixel RED{255, 0, 0, 255};
-constexpr Pixel BLUE{0, 0, 255, 255};
+using test::BLUE;
+using test::RED;
 constexpr Pixel WHITE{255, 255, 255, 255};
 
 // Every layer draws onto the screen, made the current target as a show does.

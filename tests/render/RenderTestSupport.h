@@ -2,6 +2,7 @@
 // empty texture pool, and helpers to read pictures back from GL.
 #pragma once
 
+#include "bitmap/Bitmap.h"
 #include "platform/GlFunctions.h"
 #include "render/RenderOperator.h"
 #include "render/RenderTexture.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace tarnwick::test {
+
+constexpr Pixel RED{255, 0, 0, 255};
+constexpr Pixel BLUE{0, 0, 255, 255};
 
 // Each suite opens its own context; textures pooled under an earlier one
 // would carry names that mean nothing, or something else, in this one.

@@ -17,7 +17,7 @@ namespace {
 using test::expectNear;
 using test::FunctionSpline;
 
-constexpr float HALF_PI = 1.57079633f;
+using test::HALF_PI;
 
 std::unique_ptr<FunctionSpline> constantSpline(Vec3 p) {
     return std::make_unique<FunctionSpline>([p](float) { return p; });

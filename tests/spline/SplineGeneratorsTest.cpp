@@ -13,7 +13,7 @@ namespace {
 
 using test::expectNear;
 
-constexpr float HALF_PI = 1.57079633f;
+using test::HALF_PI;
 
 TEST(SplineSpiral, IsAUnitHelixRisingAlongY) {
     struct Case {

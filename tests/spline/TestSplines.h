@@ -13,6 +13,8 @@
 
 namespace tarnwick::test {
 
+constexpr float HALF_PI = 1.57079633f;
+
 // Records every parameter it is evaluated at, so tests can see what a
 // consumer asked for and how often.
 class FunctionSpline final : public SplineOperator {

@@ -1,0 +1,1 @@
+// The translation unit from which the shared precompiled headers are built.
