@@ -23,7 +23,7 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     prepareFrameState();
     float t = 1;
     for (auto _ : state) {
-        drawShowFrame(t);
+        drawShowFrame(loaded.show->project, t);
         opened.window->present();
         glFinish();
         t += 0.016f;

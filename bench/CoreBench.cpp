@@ -47,8 +47,10 @@ constexpr int FRAMES_PER_SECOND = 60;
 // (and stop the change) between keys, as constant stretches do in a show.
 class ChainGraph {
 public:
-    ChainGraph() {
-        for (int chain = 0; chain < CHAINS; ++chain) buildChain(chain);
+    explicit ChainGraph(Project& project) {
+        StreamReader joinProject({}, &project);
+        time_.load(joinProject);
+        for (int chain = 0; chain < CHAINS; ++chain) buildChain(chain, project);
     }
 
     int32_t operatorCount() const { return int32_t(operators_.size()); }
@@ -66,7 +68,7 @@ private:
         return static_cast<T&>(*operators_.back());
     }
 
-    void buildChain(int chain) {
+    void buildChain(int chain, Project& project) {
         auto& sinus = make<Sinus>();
         RecordBytes record;
         // Amplitude: four keys a second apart, cycled; linear, TCB or stepped.
@@ -75,7 +77,7 @@ private:
             record.fixed(float(key)).fixed(float((key + chain) % 4) * 0.5f + 0.25f).fixed(0).fixed(0).fixed(0);
         }
         record.constFloat(1.0f + 0.01f * float(chain)).constFloat(0.5f);
-        StreamReader stream(record.bytes);
+        StreamReader stream(record.bytes, &project);
         sinus.load(stream);
         sinus.appendInput(&time_);
 
@@ -112,10 +114,9 @@ private:
 };
 
 void BM_GraphFrame(benchmark::State& state) {
-    Project& project = Project::instance();
-    const float savedTime = project.getTime();
+    Project project;
     {
-        ChainGraph graph;
+        ChainGraph graph(project);
         int64_t frame = 0;
         for (auto _ : state) {
             // The playback loop advances in whole milliseconds.
@@ -127,7 +128,6 @@ void BM_GraphFrame(benchmark::State& state) {
         state.counters["operators"] = double(graph.operatorCount());
         state.counters["timeReceivers"] = double(project.timeReceivers.size());
     }
-    project.setTime(savedTime);
 }
 BENCHMARK(BM_GraphFrame)->Unit(benchmark::kMicrosecond);
 

@@ -9,13 +9,7 @@
 
 namespace tarnwick {
 
-LoadedShow::LoadedShow(std::vector<std::unique_ptr<Operator>> operators, size_t firstTrack)
-    : operators_(std::move(operators)), firstTrack_(firstTrack) {}
-
-LoadedShow::~LoadedShow() {
-    auto& tracks = Project::instance().tracks;
-    if (tracks.size() > firstTrack_) tracks.resize(firstTrack_);
-    operators_.clear();
+LoadedShow::RenderStateRelease::~RenderStateRelease() {
     // The pooled textures belong to this show's context, which goes next; a
     // later show on another context must not be handed their names.
     forgetRenderState();
@@ -23,27 +17,24 @@ LoadedShow::~LoadedShow() {
 
 ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName, Settings& settings,
                   AppWindow& window) {
-    Project& project = Project::instance();
+    auto show = std::make_unique<LoadedShow>();
+    Project& project = show->project;
     project.setResolution(settings.width, settings.height);
+    CurrentTarget::instance().setScreenSize({settings.width, settings.height});
     GLint vertexTextureUnits = 0;
     glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexTextureUnits);
     settings.vertexTextureSupport = vertexTextureUnits > 0;
 
-    size_t firstTrack = project.tracks.size();
     GlLoadingScreen screen(window);
-    ProjectReader reader(stream, settings, &screen);
-    bool loaded = reader.run();
+    ProjectReader reader(stream, settings, project, &screen);
     ShowLoad result;
-    if (!loaded) {
-        project.tracks.resize(firstTrack);
-        result.error = streamName + ": byte " + std::to_string(reader.error().offset) + ": " + reader.error().reason;
-        // The operators go before the reader, which only points at them.
-        reader.takeOperators().clear();
+    if (!reader.run()) {
+        result.error = streamName + ": " + describe(reader.error());
         return result;
     }
     glClear(GL_COLOR_BUFFER_BIT);
     window.present();
-    result.show = std::make_unique<LoadedShow>(reader.takeOperators(), firstTrack);
+    result.show = std::move(show);
     return result;
 }
 

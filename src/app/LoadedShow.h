@@ -2,7 +2,7 @@
 // loaded behind the loading screen on a window's context.
 #pragma once
 
-#include "core/Operator.h"
+#include "core/Project.h"
 #include "project/Settings.h"
 
 #include <cstdint>
@@ -15,19 +15,19 @@ namespace tarnwick {
 
 class AppWindow;
 
-// Owns every operator of the show; the timeline it appended to the Project
-// and the render textures it pooled go with it, so nothing outlives the show
-// that points into it or into its GL context.
+// The project of a show loaded on a window's context; the render textures
+// it pooled go with it, so nothing outlives the show that points into it or
+// into its GL context.
 class LoadedShow {
-public:
-    LoadedShow(std::vector<std::unique_ptr<Operator>> operators, size_t firstTrack);
-    ~LoadedShow();
-    LoadedShow(const LoadedShow&) = delete;
-    LoadedShow& operator=(const LoadedShow&) = delete;
-
 private:
-    std::vector<std::unique_ptr<Operator>> operators_;
-    size_t firstTrack_;
+    // Declared before the project so that it goes after it: the operators
+    // give their pooled textures back as they go.
+    struct RenderStateRelease {
+        ~RenderStateRelease();
+    } release_;
+
+public:
+    Project project;
 };
 
 struct ShowLoad {
@@ -36,7 +36,7 @@ struct ShowLoad {
     std::string error;
 };
 
-// With the window's context current: sets the Project resolution to the
+// With the window's context current: sets the project resolution to the
 // settings' size, asks the driver whether vertex shaders can read textures,
 // reads and precalculates the stream while drawing loading frames, and
 // leaves a cleared, presented frame. streamName names the stream in errors.

@@ -17,8 +17,7 @@ void prepareFrameState() {
     glEnable(GL_MULTISAMPLE);
 }
 
-void drawShowFrame(float t) {
-    Project& project = Project::instance();
+void drawShowFrame(Project& project, float t) {
     project.setTime(t);
     glEnable(GL_NORMALIZE);
     glCullFace(GL_BACK);
@@ -35,12 +34,12 @@ void drawShowFrame(float t) {
     gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
-void runPlaybackLoop(AppWindow& window, MusicClock& music) {
+void runPlaybackLoop(AppWindow& window, MusicClock& music, Project& project) {
     prepareFrameState();
     music.start();
     while (music.isActive()) {
         window.pumpMessages();
-        drawShowFrame(frameTime(music.bytesToSeconds(music.positionBytes())));
+        drawShowFrame(project, frameTime(music.bytesToSeconds(music.positionBytes())));
         window.present();
     }
 }

@@ -6,16 +6,17 @@ namespace tarnwick {
 
 class AppWindow;
 class MusicClock;
+class Project;
 
 // The GL state every frame starts from; set once before the first frame.
 void prepareFrameState();
 
-// Hands t to the Project, then lets each active clip draw in track order,
+// Hands t to the project, then lets each active clip draw in track order,
 // under its own local time, and binds frame buffer 0 again. Nothing is
 // cleared: what shows is exactly what the clips draw.
-void drawShowFrame(float t);
+void drawShowFrame(Project& project, float t);
 
-// Starts the music and draws and presents frames until it ends.
-void runPlaybackLoop(AppWindow& window, MusicClock& music);
+// Starts the music and draws and presents frames of project until it ends.
+void runPlaybackLoop(AppWindow& window, MusicClock& music, Project& project);
 
 }  // namespace tarnwick

@@ -95,7 +95,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         err << "tarnwick: " << loaded.error << "\n";
         return 1;
     }
-    runPlaybackLoop(*opened.window, *music.clock);
+    runPlaybackLoop(*opened.window, *music.clock, loaded.show->project);
     music.clock->stop();
     return 0;
 }
@@ -120,7 +120,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
     }
     prepareFrameState();
     for (size_t i = 0; i < options.times.size(); ++i) {
-        drawShowFrame(frameTime(options.times[i]));
+        drawShowFrame(loaded.show->project, frameTime(options.times[i]));
         std::vector<uint8_t> frame = window.readFrame();
         // A screen shows no alpha; the files show what the screen would.
         for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;

@@ -41,8 +41,7 @@ CommandResult dumpCommand(const std::filesystem::path& streamPath,
     if (sourcePath) options.imageFilePrefix = sourcePath->stem().string() + "-";
     DumpResult dumped = dumpShowStream(stream.bytes, options);
     if (dumped.error) {
-        return failure(streamPath.string() + ": byte " + std::to_string(dumped.error->offset) + ": " +
-                       dumped.error->reason);
+        return failure(streamPath.string() + ": " + describe(*dumped.error));
     }
     if (!sourcePath) return CommandResult{0, std::move(dumped.source), ""};
     for (const DumpedImage& image : dumped.images) {

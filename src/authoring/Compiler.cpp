@@ -5,17 +5,14 @@
 #include "authoring/StreamValidation.h"
 
 #include <map>
-#include <regex>
 
 namespace tarnwick {
 
 namespace {
 
-// The reader names operators by table index and byte offset; these are
-// turned into the names and lines of the source.
-const std::regex OPERATOR_MENTION(R"((\w+) #(\d+) \(record at byte \d+\))");
-const std::regex LINK_MENTION(R"(link to table index (-?\d+)(?: \(type id -?\d+\))?)");
-
+// Turns the reader's error, which names operators by table index and byte
+// offset, into the source's terms: the line and column of the construct, and
+// operators by name or line.
 class ErrorExplainer {
 public:
     ErrorExplainer(const WrittenStream& written, const std::vector<const OperatorNode*>& table)
@@ -27,20 +24,17 @@ public:
 
     SourceError explain(const StreamError& error, const std::string& fileName) const {
         SourcePos pos = written_.positionOf(error.offset);
-        std::smatch op;
-        std::smatch link;
-        const OperatorNode* node = nullptr;
-        if (std::regex_search(error.reason, op, OPERATOR_MENTION)) node = at(std::stoi(op[2].str()));
-        if (node && std::regex_search(error.reason, link, LINK_MENTION)) {
-            if (const FieldValue* field = linkField(*node, std::stoi(link[1].str()))) pos = field->pos;
+        std::string message;
+        if (const OperatorNode* node = at(error.operatorIndex)) {
+            message = describeNode(*node) + ": ";
+            if (error.kind == StreamErrorKind::BadLink) {
+                if (const FieldValue* field = linkField(*node, error.linkTarget)) pos = field->pos;
+                const OperatorNode* target = at(error.linkTarget);
+                message += "link to " +
+                           (target ? describeNode(*target) : "table index " + std::to_string(error.linkTarget)) + ", ";
+            }
         }
-        std::string message = std::regex_replace(error.reason, std::regex(R"(^(in|at) )"), "");
-        message = replaceMentions(message, OPERATOR_MENTION, 2,
-                                  [](const OperatorNode& n, const std::string&) { return describeNode(n); });
-        message = replaceMentions(message, LINK_MENTION, 1, [](const OperatorNode& n, const std::string&) {
-            return "link to " + describeNode(n);
-        });
-        return SourceError{fileName, pos.line, pos.column, message};
+        return SourceError{fileName, pos.line, pos.column, message + error.message};
     }
 
 private:
@@ -63,22 +57,6 @@ private:
             if (index == target) return &field;
         }
         return nullptr;
-    }
-
-    template <typename Describe>
-    std::string replaceMentions(const std::string& text, const std::regex& pattern, int indexGroup,
-                                Describe describe) const {
-        std::string out;
-        auto last = text.cbegin();
-        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-            const std::smatch& match = *it;
-            out.append(last, match[0].first);
-            const OperatorNode* node = at(std::stoi(match[indexGroup].str()));
-            out += node ? describe(*node, match[0].str()) : match[0].str();
-            last = match[0].second;
-        }
-        out.append(last, text.cend());
-        return out;
     }
 
     const WrittenStream& written_;

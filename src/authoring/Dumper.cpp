@@ -15,14 +15,21 @@ namespace {
 
 // The dump is only worth printing if it compiles back to the same bytes; a
 // payload schema that disagrees with its operator's load would break that.
+StreamError rewriteError(size_t offset, std::string message) {
+    StreamError error;
+    error.offset = offset;
+    error.message = std::move(message);
+    return error;
+}
+
 std::optional<StreamError> checkRewrite(const ShowModel& show, std::span<const uint8_t> stream) {
     auto written = writeShowStream(show, "");
-    if (auto* error = std::get_if<SourceError>(&written)) return StreamError{0, error->message};
+    if (auto* error = std::get_if<SourceError>(&written)) return rewriteError(0, error->message);
     const std::vector<uint8_t>& bytes = std::get<WrittenStream>(written).bytes;
     auto [ours, theirs] = std::mismatch(bytes.begin(), bytes.end(), stream.begin(), stream.end());
     if (ours == bytes.end() && theirs == stream.end()) return std::nullopt;
-    return StreamError{size_t(theirs - stream.begin()),
-                       "the stream holds data that its operators' payload schemas do not describe"};
+    return rewriteError(size_t(theirs - stream.begin()),
+                        "the stream holds data that its operators' payload schemas do not describe");
 }
 
 }  // namespace

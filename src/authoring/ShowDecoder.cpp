@@ -30,7 +30,7 @@ public:
         decodeTimeline(show);
         int32_t receivers = stream_.readCount("settings count", 4);
         for (int32_t i = 0; i < receivers && !stream_.failed(); ++i) show.settings.push_back(reference());
-        if (!stream_.failed() && stream_.remaining() > 0) stream_.fail("unexpected bytes after the settings");
+        if (!stream_.failed() && stream_.remaining() > 0) stream_.fail("unexpected bytes after the settings", StreamErrorKind::TrailingBytes);
         if (stream_.failed()) return stream_.error();
 
         std::vector<Reference*> mainReferences;
@@ -72,7 +72,7 @@ private:
             int32_t id = stream_.readInt32();
             node.type = findType(types_, id);
             if (!node.type) {
-                if (!stream_.failed()) stream_.failAt(at, "unknown operator type id " + std::to_string(id));
+                if (!stream_.failed()) stream_.failAt(at, "unknown operator type id " + std::to_string(id), StreamErrorKind::UnknownType);
                 return;
             }
             for (const PayloadField& field : node.type->payload) node.fields.push_back({decodeField(field.type), {}});

@@ -6,17 +6,11 @@
 namespace tarnwick {
 
 std::optional<StreamError> validateStream(std::span<const uint8_t> stream) {
-    auto& tracks = Project::instance().tracks;
-    size_t tracksBefore = tracks.size();
-    // The reader keeps a reference to the settings.
+    // A project of its own: a trial load touches no show that may be playing.
+    Project scratch;
     const Settings settings;
-    ProjectReader reader(stream, settings);
-    bool valid = reader.read();
-    tracks.resize(tracksBefore);
-    // The operators go before the reader, which only points at them.
-    std::vector<std::unique_ptr<Operator>> created = reader.takeOperators();
-    created.clear();
-    if (valid) return std::nullopt;
+    ProjectReader reader(stream, settings, scratch);
+    if (reader.read()) return std::nullopt;
     return reader.error();
 }
 

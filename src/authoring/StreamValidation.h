@@ -10,9 +10,8 @@
 
 namespace tarnwick {
 
-// The reader's first error, or nothing for a valid stream. Everything the
-// trial load creates is destroyed again and the tracks it appended to the
-// Project are removed.
+// The reader's first error, or nothing for a valid stream. The trial load
+// builds a project of its own and destroys it again.
 std::optional<StreamError> validateStream(std::span<const uint8_t> stream);
 
 }  // namespace tarnwick

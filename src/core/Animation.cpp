@@ -170,6 +170,7 @@ AnimationOperator::AnimationOperator()
 AnimationOperator::~AnimationOperator() = default;
 
 void AnimationOperator::load(StreamReader& stream) {
+    project = stream.project();
     int32_t interpolator = stream.readInt32();
     int32_t before = stream.readInt32();
     int32_t after = stream.readInt32();
@@ -207,7 +208,7 @@ bool AnimationOperator::evaluate(float& result) {
     } else if (auto* clock = inputs.size() == 1 ? inputAs<FloatOperator>(0) : nullptr) {
         t = clock->getValue();
     } else {
-        t = Project::instance().getTime();
+        t = project ? project->getTime() : 0.0f;
     }
 
     if (!prepared) {
@@ -252,11 +253,11 @@ void AnimationOperator::invalidate() {
     Operator::invalidate();
 }
 
-AnimationClock::AnimationClock() { Project::instance().addTimeReceiver(this); }
-
-AnimationClock::~AnimationClock() { Project::instance().removeTimeReceiver(this); }
-
-FloatOperator* createClock(Operator& owner) { return owner.adopt(std::make_unique<AnimationClock>()); }
+FloatOperator* createClock(Operator& owner, StreamReader& stream) {
+    auto* clock = owner.adopt(std::make_unique<AnimationClock>());
+    if (Project* project = stream.project()) clock->registration.join(*project, clock);
+    return clock;
+}
 
 void attachAnimation(Operator& owner, Operator& target, FloatOperator& clock, StreamReader& stream) {
     auto* animation = owner.adopt(std::make_unique<AnimationOperator>());

@@ -4,6 +4,7 @@
 
 #include "base/DynArray.h"
 #include "core/FloatOperator.h"
+#include "core/Project.h"
 
 #include <memory>
 
@@ -112,6 +113,8 @@ class AnimationOperator : public FloatOperator {
     int32_t afterKind = 0;
     AnimationKeys keys;
     bool prepared = false;
+    // Whose time the curve follows when it has no clock input.
+    const Project* project = nullptr;
 
 private:
     // The curve's value at the current time, or nothing when the curve cannot
@@ -123,16 +126,15 @@ private:
     std::unique_ptr<IOutsideCurveMapper_> after_;
 };
 
-// A clock: a float node that receives every new show time. It is registered
-// with the Project while it exists.
+// A clock: a float node that receives every new show time from the project
+// it was loaded into.
 class AnimationClock : public FloatOperator {
 public:
-    AnimationClock();
-    ~AnimationClock() override;
+    TimeReceiverRegistration registration;
 };
 
-// Creates a clock owned by owner.
-FloatOperator* createClock(Operator& owner);
+// Creates a clock owned by owner, a receiver of stream's project.
+FloatOperator* createClock(Operator& owner, StreamReader& stream);
 // Reads one curve record into a new animation owned by owner that drives
 // target and reads clock.
 void attachAnimation(Operator& owner, Operator& target, FloatOperator& clock, StreamReader& stream);

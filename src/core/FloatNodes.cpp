@@ -1,6 +1,6 @@
 #include "core/FloatNodes.h"
 
-#include "core/Project.h"
+#include "core/StreamReader.h"
 
 #include <cmath>
 #include <limits>
@@ -14,9 +14,9 @@ int32_t hashNoise(int32_t n) {
     return int32_t(r & 0x7FFFFFFFu);
 }
 
-LocalTime::LocalTime() { Project::instance().addTimeReceiver(this); }
-
-LocalTime::~LocalTime() { Project::instance().removeTimeReceiver(this); }
+void LocalTime::load(StreamReader& stream) {
+    if (Project* project = stream.project()) registration.join(*project, this);
+}
 
 float LocalTime::getValue() {
     execute();

@@ -3,22 +3,23 @@
 #pragma once
 
 #include "core/FloatOperator.h"
+#include "core/Project.h"
 #include "core/VectorParameters.h"
 
 namespace tarnwick {
 
-// Receives the global time every frame and a clip's local time from each
+// Receives the show time every frame and a clip's local time from each
 // active clip that reaches it; while a physics sub-step forces evaluation it
-// answers the forced time instead.
+// answers the forced time instead. It joins the receivers of the project it
+// is loaded into.
 class LocalTime : public FloatOperator {
     TARNWICK_OPERATOR(9, LocalTime)
 
-    LocalTime();
-    ~LocalTime() override;
-
     float getValue() override;
-    void load(StreamReader&) override {}
+    void load(StreamReader& stream) override;
     void resolveLinks(OperatorTable&) override {}
+
+    TimeReceiverRegistration registration;
 };
 
 // Nodes whose payload is just their parameter records, not a tagged value of

@@ -22,7 +22,7 @@ void loadTagged(Scalar& scalar, StreamReader& stream, ReadConstant readConstant)
         scalar.setValue(readConstant());
         break;
     case ANIMATED:
-        attachAnimation(scalar, scalar, *createClock(scalar), stream);
+        attachAnimation(scalar, scalar, *createClock(scalar, stream), stream);
         break;
     case LINKED:
         scalar.linkIndex = stream.readInt32();

@@ -29,26 +29,30 @@ public:
     T* linkTarget(int32_t index, std::string_view expected) {
         Operator* op = at(index);
         if (!op) {
-            fail("link to table index " + std::to_string(index) + ", which holds no operator");
+            failLink(index, "which holds no operator");
             return nullptr;
         }
         T* target = dynamic_cast<T*>(op);
-        if (!target) {
-            fail("link to table index " + std::to_string(index) + " (type id " + std::to_string(op->typeId()) +
-                 "), which is not " + std::string(expected));
-        }
+        if (!target) failLink(index, "which is not " + std::string(expected));
         return target;
     }
 
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
-    void fail(std::string reason) {
-        if (error_.empty()) error_ = std::move(reason);
+    struct LinkError {
+        int32_t target = 0;
+        // Why the target cannot be linked to, e.g. "which is not a float node".
+        std::string problem;
+    };
+
+    bool failed() const { return !error_.problem.empty(); }
+    const LinkError& error() const { return error_; }
+    // Keeps the first broken link only.
+    void failLink(int32_t target, std::string problem) {
+        if (!failed()) error_ = {target, std::move(problem)};
     }
 
 private:
     std::vector<Operator*> entries_;
-    std::string error_;
+    LinkError error_;
 };
 
 }  // namespace tarnwick

@@ -4,9 +4,9 @@
 
 namespace tarnwick {
 
-Project& Project::instance() {
-    static Project project;
-    return project;
+Operator* Project::adopt(std::unique_ptr<Operator> op) {
+    operators_.push_back(std::move(op));
+    return operators_.back().get();
 }
 
 void Project::setTime(float t) {
@@ -21,6 +21,18 @@ void Project::removeTimeReceiver(FloatOperator* receiver) {
             return;
         }
     }
+}
+
+void TimeReceiverRegistration::join(Project& project, FloatOperator* receiver) {
+    leave();
+    project.addTimeReceiver(receiver);
+    project_ = &project;
+    receiver_ = receiver;
+}
+
+void TimeReceiverRegistration::leave() {
+    if (project_) project_->removeTimeReceiver(receiver_);
+    project_ = nullptr;
 }
 
 }  // namespace tarnwick

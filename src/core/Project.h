@@ -1,12 +1,14 @@
-// Project: the one document of the running show: the show time and its
-// receivers, the output resolution and the timeline.
+// Project: one loaded show: its operators, the show time and the operators
+// that receive it, the output resolution and the timeline.
 #pragma once
 
 #include "base/DynArray.h"
+#include "core/Operator.h"
 #include "core/Timeline.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tarnwick {
@@ -18,9 +20,15 @@ struct Resolution {
     int32_t height;
 };
 
+// A plain object, not a process-wide one: the reader builds a project from a
+// stream, and whoever plays it owns it. Two projects may exist at once (a
+// show reloaded while the old one plays, a stream checked by the compiler)
+// without seeing each other's time or operators.
 class Project {
 public:
-    static Project& instance();
+    Project() = default;
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
 
     // Stores t and pushes it, in list order, into every time receiver.
     void setTime(float t);
@@ -33,13 +41,38 @@ public:
     // Removes the first entry that refers to receiver, if any.
     void removeTimeReceiver(FloatOperator* receiver);
 
+    // Takes ownership: the operator lives as long as the project.
+    Operator* adopt(std::unique_ptr<Operator> op);
+    std::span<const std::unique_ptr<Operator>> operators() const { return operators_; }
+
     DynArray<FloatOperator*> timeReceivers;
     float time = 0;
     Resolution resolution{640, 480};
     std::vector<std::unique_ptr<Track>> tracks;
 
 private:
-    Project() = default;
+    // Declared last so that the operators go first: a time receiver leaves
+    // the receiver list as it is destroyed.
+    std::vector<std::unique_ptr<Operator>> operators_;
+};
+
+// Keeps a float node in a project's receiver list for as long as the node
+// exists. A node belongs to at most one project.
+class TimeReceiverRegistration {
+public:
+    TimeReceiverRegistration() = default;
+    TimeReceiverRegistration(const TimeReceiverRegistration&) = delete;
+    TimeReceiverRegistration& operator=(const TimeReceiverRegistration&) = delete;
+    ~TimeReceiverRegistration() { leave(); }
+
+    void join(Project& project, FloatOperator* receiver);
+    Project* project() const { return project_; }
+
+private:
+    void leave();
+
+    Project* project_ = nullptr;
+    FloatOperator* receiver_ = nullptr;
 };
 
 }  // namespace tarnwick

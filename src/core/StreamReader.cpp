@@ -12,7 +12,8 @@ const uint8_t* StreamReader::take(size_t n, const char* what) {
     if (failed_) return nullptr;
     if (n > remaining()) {
         fail(std::string("stream ends inside ") + what + " (" + std::to_string(n) + " bytes needed, " +
-             std::to_string(remaining()) + " left)");
+                 std::to_string(remaining()) + " left)",
+             StreamErrorKind::Truncated);
         return nullptr;
     }
     const uint8_t* at = bytes_.data() + cursor_;
@@ -48,12 +49,14 @@ int32_t StreamReader::readCount(const char* what, size_t minBytesEach) {
     int32_t count = readInt32();
     if (failed_) return 0;
     if (count < 0) {
-        failAt(at, std::string("negative ") + what + " " + std::to_string(count));
+        failAt(at, std::string("negative ") + what + " " + std::to_string(count), StreamErrorKind::BadCount);
         return 0;
     }
     if (minBytesEach > 0 && size_t(count) > remaining() / minBytesEach) {
-        failAt(at, std::string(what) + " " + std::to_string(count) + " does not fit in the " +
-                       std::to_string(remaining()) + " bytes left");
+        failAt(at,
+               std::string(what) + " " + std::to_string(count) + " does not fit in the " +
+                   std::to_string(remaining()) + " bytes left",
+               StreamErrorKind::BadCount);
         return 0;
     }
     return count;
@@ -61,16 +64,34 @@ int32_t StreamReader::readCount(const char* what, size_t minBytesEach) {
 
 void StreamReader::seek(size_t offset) {
     if (offset > bytes_.size()) {
-        fail("seek past the end of the stream");
+        fail("seek past the end of the stream", StreamErrorKind::Truncated);
         return;
     }
     cursor_ = offset;
 }
 
-void StreamReader::failAt(size_t offset, std::string reason) {
+void StreamReader::failAt(size_t offset, std::string message, StreamErrorKind kind) {
+    StreamError error;
+    error.kind = kind;
+    error.offset = offset;
+    error.message = std::move(message);
+    fail(std::move(error));
+}
+
+void StreamReader::fail(StreamError error) {
     if (failed_) return;
     failed_ = true;
-    error_ = StreamError{offset, std::move(reason)};
+    error_ = std::move(error);
+}
+
+std::string describe(const StreamError& error) {
+    std::string text = "byte " + std::to_string(error.offset) + ": ";
+    if (error.operatorIndex != 0) {
+        text += "in " + std::string(error.operatorClass.empty() ? "operator" : error.operatorClass) + " #" +
+                std::to_string(error.operatorIndex) + " (record at byte " + std::to_string(error.recordOffset) + "): ";
+    }
+    if (error.kind == StreamErrorKind::BadLink) text += "link to table index " + std::to_string(error.linkTarget) + ", ";
+    return text + error.message;
 }
 
 }  // namespace tarnwick

@@ -6,13 +6,55 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
-struct StreamError {
-    size_t offset = 0;
-    std::string reason;
+class Project;
+
+// What was wrong with a stream. The kind and the fields say where; message
+// is the reason in words, without the place, so that a caller can name the
+// place in its own terms (the player by byte and table index, the compiler
+// by source line and operator name).
+enum class StreamErrorKind {
+    // The stream ends inside a value.
+    Truncated,
+    // A count is negative or its elements cannot fit in what is left.
+    BadCount,
+    UnknownType,
+    TooManyOperators,
+    // A table index (of a link, clip or settings receiver) names no operator.
+    BadIndex,
+    // A parameter links to an operator that does not exist or is of the
+    // wrong kind; linkTarget holds the index it names.
+    BadLink,
+    // An extra link's insert position lies outside the consumer's inputs.
+    BadPosition,
+    // A settings receiver that is not a float node.
+    BadReceiver,
+    // A cycle, or a change that would fan out into too many invalidations.
+    BadGraph,
+    TrailingBytes,
+    // An operator's own data is invalid (an image that does not decode, a
+    // size out of range).
+    BadValue,
 };
+
+struct StreamError {
+    StreamErrorKind kind = StreamErrorKind::BadValue;
+    size_t offset = 0;
+    // The operator concerned, by table index of its section, with the class
+    // name and the offset of its record; index 0 when no operator is.
+    int32_t operatorIndex = 0;
+    std::string_view operatorClass;
+    size_t recordOffset = 0;
+    int32_t linkTarget = 0;
+    std::string message;
+};
+
+// "byte 120: in Sinus #3 (record at byte 96): link to table index 9, which
+// holds no operator": the whole error in the stream's own terms.
+std::string describe(const StreamError& error);
 
 // Decodes the stream's 3-byte fixed point: a little-endian signed 24-bit
 // integer in units of 1/1024.
@@ -24,7 +66,13 @@ float decodeFixed(const uint8_t bytes[3]);
 // caller reports the one error that matters.
 class StreamReader {
 public:
-    explicit StreamReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    // project is the one the loaded operators join: operators that receive
+    // the show time register with it while they load. Null when the bytes are
+    // read for something else than a show.
+    explicit StreamReader(std::span<const uint8_t> bytes, Project* project = nullptr)
+        : bytes_(bytes), project_(project) {}
+
+    Project* project() const { return project_; }
 
     uint8_t readByte();
     int32_t readInt32();
@@ -46,13 +94,18 @@ public:
 
     bool failed() const { return failed_; }
     const StreamError& error() const { return error_; }
-    void fail(std::string reason) { failAt(cursor_, std::move(reason)); }
-    void failAt(size_t offset, std::string reason);
+    void fail(std::string message, StreamErrorKind kind = StreamErrorKind::BadValue) {
+        failAt(cursor_, std::move(message), kind);
+    }
+    void failAt(size_t offset, std::string message, StreamErrorKind kind = StreamErrorKind::BadValue);
+    // Records a complete error, unless one is already kept.
+    void fail(StreamError error);
 
 private:
     const uint8_t* take(size_t n, const char* what);
 
     std::span<const uint8_t> bytes_;
+    Project* project_;
     size_t cursor_ = 0;
     bool failed_ = false;
     StreamError error_;

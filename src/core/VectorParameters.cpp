@@ -14,7 +14,7 @@ void BasicOperator::load(StreamReader& stream) {
         readValue(stream);
         break;
     case 1: {
-        FloatOperator* clock = createClock(*this);
+        FloatOperator* clock = createClock(*this, stream);
         for (Operator* component : parameters) attachAnimation(*this, *component, *clock, stream);
         break;
     }
@@ -32,7 +32,7 @@ void BasicOperator::resolveLinks(OperatorTable& table) {
     auto* adapter = table.linkTarget<FloatAdapterBase>(linkIndex, expected);
     if (!adapter) return;
     if (adapter->componentCount != parameters.size()) {
-        table.fail("link to table index " + std::to_string(linkIndex) + ", which is not " + expected);
+        table.failLink(linkIndex, "which is not " + expected);
         return;
     }
     for (int32_t i = 0; i < parameters.size(); ++i) parameters[i]->appendInput(adapter->components[i]);

@@ -53,7 +53,7 @@ float loadingBarRight(float progress) { return progress * 1.6f - 0.8f; }
 void GlLoadingScreen::drawLoadingFrame(const ProjectReader& reader) {
     window_.pumpMessages();
     gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    Resolution resolution = Project::instance().getResolution();
+    Resolution resolution = reader.project().getResolution();
     glViewport(0, 0, resolution.width, resolution.height);
     glPushAttrib(ALL_ATTRIB_BITS);
     glClearColor(0, 0, 0, 0);

@@ -7,13 +7,14 @@
 
 namespace tarnwick {
 
-ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& settings, LoadingScreen* screen)
-    : stream_(stream), settings_(settings), screen_(screen), recordOffsets_(OperatorTable::CAPACITY, 0) {
+ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& settings, Project& project,
+                             LoadingScreen* screen)
+    : project_(project), stream_(stream, &project), settings_(settings), screen_(screen),
+      recordOffsets_(OperatorTable::CAPACITY, 0) {
     if (stream_.remaining() < 4 || stream_.readInt32() != LOADER_MAGIC) {
         stream_.seek(0);
         return;
     }
-    Project& project = Project::instance();
     int32_t receiversBefore = project.timeReceivers.size();
     readTree(nullptr);
     readExtraLinks();
@@ -54,7 +55,7 @@ bool ProjectReader::read() {
 
 bool ProjectReader::run() {
     if (!read()) return false;
-    Project::instance().setTime(0);
+    project_.setTime(0);
     precalcIndex_ = 0;
     precalculating_ = true;
     for (int32_t i = 0; i < roots_.size(); ++i) {
@@ -86,19 +87,20 @@ void ProjectReader::readTree(Operator* parent) {
     for (int32_t i = 0; i < count && !failed(); ++i) {
         size_t recordStart = stream_.offset();
         if (lastIndex_ >= MAX_OPERATORS_PER_SECTION) {
-            stream_.failAt(recordStart, "more than " + std::to_string(MAX_OPERATORS_PER_SECTION) +
-                                            " operators in one section");
+            stream_.failAt(recordStart,
+                           "more than " + std::to_string(MAX_OPERATORS_PER_SECTION) + " operators in one section",
+                           StreamErrorKind::TooManyOperators);
             return;
         }
         int32_t typeId = stream_.readInt32();
         if (failed()) return;
         std::unique_ptr<Operator> created = createOperator(typeId);
         if (!created) {
-            stream_.failAt(recordStart, "unknown operator type id " + std::to_string(typeId));
+            stream_.failAt(recordStart, "unknown operator type id " + std::to_string(typeId),
+                           StreamErrorKind::UnknownType);
             return;
         }
-        Operator* op = created.get();
-        operators_.push_back(std::move(created));
+        Operator* op = project_.adopt(std::move(created));
         lastIndex_ += 1;
         table_.set(lastIndex_, op);
         recordOffsets_[size_t(lastIndex_)] = recordStart;
@@ -118,8 +120,10 @@ void ProjectReader::readTree(Operator* parent) {
 Operator* ProjectReader::tableEntry(int32_t index, size_t at, const char* role) {
     Operator* op = index >= 1 && index <= lastIndex_ ? table_.at(index) : nullptr;
     if (!op) {
-        stream_.failAt(at, std::string(role) + " index " + std::to_string(index) + " is not between 1 and " +
-                               std::to_string(lastIndex_));
+        stream_.failAt(at,
+                       std::string(role) + " index " + std::to_string(index) + " is not between 1 and " +
+                           std::to_string(lastIndex_),
+                       StreamErrorKind::BadIndex);
     }
     return op;
 }
@@ -135,9 +139,9 @@ void ProjectReader::readExtraLinks() {
         Operator* producer = tableEntry(producerIndex, at + 4, "extra link producer");
         if (failed()) return;
         if (position < 0 || position > consumer->inputs.size()) {
-            stream_.failAt(at + 8, "extra link position " + std::to_string(position) + " is outside the " +
-                                       std::to_string(consumer->inputs.size()) + " inputs of " +
-                                       describe(consumerIndex));
+            failAtOperator(consumerIndex, at + 8, StreamErrorKind::BadPosition,
+                           "extra link position " + std::to_string(position) + " is outside its " +
+                               std::to_string(consumer->inputs.size()) + " inputs");
             return;
         }
         consumer->insertInput(producer, position);
@@ -149,7 +153,8 @@ void ProjectReader::resolveAllLinks() {
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         table_.at(index)->resolveLinks(table_);
         if (table_.failed()) {
-            stream_.failAt(recordOffsets_[size_t(index)], "in " + describe(index) + ": " + table_.error());
+            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadLink, table_.error().problem,
+                           table_.error().target);
             return;
         }
     }
@@ -164,15 +169,14 @@ void ProjectReader::checkGraph() {
     // Name the nearest loaded operator: parameters and clocks have no index.
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         if (table_.at(index) == problem->at) {
-            stream_.failAt(recordOffsets_[size_t(index)], "at " + describe(index) + ": " + problem->reason);
+            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadGraph, problem->reason);
             return;
         }
     }
-    stream_.failAt(stream_.offset(), "in the links of this section: " + problem->reason);
+    stream_.failAt(stream_.offset(), "in the links of this section: " + problem->reason, StreamErrorKind::BadGraph);
 }
 
 void ProjectReader::readTimeline() {
-    Project& project = Project::instance();
     while (!failed()) {
         int32_t clipCount = stream_.readCount("clip count", 16);
         if (clipCount == 0 || failed()) return;
@@ -189,13 +193,13 @@ void ProjectReader::readTimeline() {
             if (failed()) return;
             collectAnimationClocks(*clip->op, clip->animationClocks);
             if (!collectLocalTimes(*clip->op, clip->localTimes, MAX_CLIP_WALK)) {
-                stream_.failAt(at, "the operator of this clip, " + describe(index) +
-                                       ", reaches its inputs along too many paths");
+                failAtOperator(index, at, StreamErrorKind::BadGraph,
+                               "the clip showing it reaches its inputs along too many paths");
                 return;
             }
             track->clips.push_back(std::move(clip));
         }
-        project.tracks.push_back(std::move(track));
+        project_.tracks.push_back(std::move(track));
         drawLoadingFrame();
     }
 }
@@ -215,7 +219,7 @@ void ProjectReader::applySettings() {
         if (failed()) return;
         auto* receiver = dynamic_cast<FloatOperator*>(op);
         if (!receiver) {
-            stream_.failAt(at, "settings receiver " + describe(index) + " is not a float node");
+            failAtOperator(index, at, StreamErrorKind::BadReceiver, "a settings receiver that is not a float node");
             return;
         }
         if (i < int32_t(std::size(values))) receivers.emplace_back(receiver, values[i]);
@@ -225,15 +229,21 @@ void ProjectReader::applySettings() {
 
 void ProjectReader::rejectTrailingBytes() {
     if (failed() || stream_.remaining() == 0) return;
-    stream_.fail(std::to_string(stream_.remaining()) + " unexpected bytes after the settings section");
+    stream_.fail(std::to_string(stream_.remaining()) + " unexpected bytes after the settings section",
+                 StreamErrorKind::TrailingBytes);
 }
 
-std::string ProjectReader::describe(int32_t index) const {
-    Operator* op = table_.at(index);
-    const OperatorType* type = op ? findOperatorType(op->typeId()) : nullptr;
-    std::string name = type ? std::string(type->name) : "operator";
-    return name + " #" + std::to_string(index) + " (record at byte " + std::to_string(recordOffsets_[size_t(index)]) +
-           ")";
+void ProjectReader::failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message,
+                                   int32_t linkTarget) {
+    StreamError error;
+    error.kind = kind;
+    error.offset = at;
+    error.operatorIndex = index;
+    if (const OperatorType* type = findOperatorType(table_.at(index)->typeId())) error.operatorClass = type->name;
+    error.recordOffset = recordOffsets_[size_t(index)];
+    error.linkTarget = linkTarget;
+    error.message = std::move(message);
+    stream_.fail(std::move(error));
 }
 
 }  // namespace tarnwick

@@ -5,12 +5,12 @@
 #include "base/DynArray.h"
 #include "core/FloatOperator.h"
 #include "core/OperatorTable.h"
+#include "core/Project.h"
 #include "core/StreamReader.h"
 #include "project/LoadingScreen.h"
 #include "project/Settings.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +19,8 @@ namespace tarnwick {
 
 // A stream is authored data, so every limit of the format is checked; the
 // first violation stops the load with its byte offset and reason, and the
-// graph read so far must not be used.
+// project read so far must not be used. Everything read goes into the
+// project given, which owns it; nothing else is touched.
 class ProjectReader {
 public:
     static constexpr int32_t LOADER_MAGIC = 465144;
@@ -31,10 +32,11 @@ public:
 
     // Reads the optional loader section at once (its frames show an empty
     // progress bar).
-    ProjectReader(std::span<const uint8_t> stream, const Settings& settings, LoadingScreen* screen = nullptr);
+    ProjectReader(std::span<const uint8_t> stream, const Settings& settings, Project& project,
+                  LoadingScreen* screen = nullptr);
 
     // Reads the main section: operator tree, extra links, parameter links,
-    // timeline (appended to the Project) and settings. False on a malformed
+    // timeline (appended to the project) and settings. False on a malformed
     // stream; error() says where and why.
     bool read();
     // read(), then sets the time to 0 and executes every root once, so that
@@ -47,11 +49,7 @@ public:
     // Loading progress in 0..1: reading counts 30 %, precalculation 70 %.
     float progress() const;
 
-    // Everything created, the loader graph included. The graph, the
-    // timeline and the time receivers refer to these, so the caller keeps
-    // them alive as long as any of those is used.
-    std::vector<std::unique_ptr<Operator>> takeOperators() { return std::move(operators_); }
-
+    Project& project() const { return project_; }
     Operator* operatorAt(int32_t index) const { return table_.at(index); }
     int32_t lastIndex() const { return lastIndex_; }
     const DynArray<Operator*>& roots() const { return roots_; }
@@ -73,10 +71,11 @@ private:
     void readTimeline();
     void applySettings();
     void rejectTrailingBytes();
-    // Names an operator by its table index, class and record offset.
-    std::string describe(int32_t index) const;
+    // Fails with an error about the operator at a table index.
+    void failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message, int32_t linkTarget = 0);
     Operator* tableEntry(int32_t index, size_t at, const char* role);
 
+    Project& project_;
     StreamReader stream_;
     Settings settings_;
     LoadingScreen* screen_;
@@ -92,7 +91,6 @@ private:
     Operator* loaderRoot_ = nullptr;
     DynArray<FloatOperator*> loaderTimeReceivers_;
     int32_t precalcIndex_ = 0;
-    std::vector<std::unique_ptr<Operator>> operators_;
 };
 
 }  // namespace tarnwick

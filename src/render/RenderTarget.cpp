@@ -1,6 +1,5 @@
 #include "render/RenderTarget.h"
 
-#include "core/Project.h"
 #include "platform/GlFunctions.h"
 #include "render/RenderTexture.h"
 
@@ -49,7 +48,7 @@ void RenderTarget::render() {
 
 void RenderTarget::bindTarget() {
     if (!drawsToTexture()) {
-        Resolution screen = Project::instance().getResolution();
+        TextureSize screen = CurrentTarget::instance().screenSize();
         gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glViewport(0, 0, screen.width, screen.height);
     } else if (renderTexture_) {
@@ -70,8 +69,7 @@ uint32_t RenderTarget::colorTexture() {
 
 TextureSize RenderTarget::targetSize() {
     if (!drawsToTexture()) {
-        Resolution screen = Project::instance().getResolution();
-        return {screen.width, screen.height};
+        return CurrentTarget::instance().screenSize();
     }
     return renderTexture_ ? renderTexture_->size() : TextureSize{};
 }

@@ -1,6 +1,5 @@
 #include "render/RenderTexture.h"
 
-#include "core/Project.h"
 #include "platform/GlFunctions.h"
 #include "render/RenderTarget.h"
 
@@ -233,9 +232,7 @@ void CurrentTarget::restore() {
 // buffer 0), so layers drawn before any target, such as a loader graph's,
 // are sized to the screen rather than to nothing.
 TextureSize CurrentTarget::currentSize() {
-    if (target_) return target_->targetSize();
-    Resolution screen = Project::instance().getResolution();
-    return {screen.width, screen.height};
+    return target_ ? target_->targetSize() : screen_;
 }
 
 void forgetRenderState() {

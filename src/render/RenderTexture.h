@@ -92,11 +92,13 @@ public:
     void makeCurrent(RenderTarget* target);
     // Re-binds the current target, or frame buffer 0 without one.
     void restore();
-    // The current target's size; the Project's output resolution (the
-    // screen's) while no target is current.
+    // The current target's size; the screen's while no target is current.
     TextureSize currentSize();
 
     RenderTarget* target() const { return target_; }
+    // The output resolution, which targets drawing to the screen take.
+    TextureSize screenSize() const { return screen_; }
+    void setScreenSize(TextureSize size) { screen_ = size; }
     // Drops a target that is being destroyed, so nothing calls into it.
     void forget(RenderTarget* target) {
         if (target_ == target) target_ = nullptr;
@@ -104,6 +106,7 @@ public:
 
 private:
     RenderTarget* target_ = nullptr;
+    TextureSize screen_{640, 480};
 };
 
 // Empties the pool and the current target and makes multisampling unknown

@@ -63,7 +63,6 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
     CommandRun dumped = runTarnwick({"dump", stream.string()});
     EXPECT_EQ(dumped.code, 0) << dumped.err;
     EXPECT_NE(dumped.out.find("Text"), std::string::npos);
-    Project::instance().tracks.clear();
     std::filesystem::remove_all(directory);
 }
 

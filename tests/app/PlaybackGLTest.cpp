@@ -19,8 +19,10 @@ class PlaybackGLTest : public test::HeadlessGL<16, 16> {};
 // Notes the show time at which it was asked to draw.
 class RecordingClip final : public RenderOperator {
 public:
+    explicit RecordingClip(const Project& project) : project(project) {}
     int32_t typeId() const override { return -1; }
-    void render() override { renderedAt.push_back(Project::instance().getTime()); }
+    void render() override { renderedAt.push_back(project.getTime()); }
+    const Project& project;
     std::vector<float> renderedAt;
 };
 
@@ -39,11 +41,11 @@ TEST_F(PlaybackGLTest, FramesFollowTheMusicClockUntilTheMusicEnds) {
     auto now = std::make_shared<std::chrono::nanoseconds>(0);
     std::unique_ptr<MusicClock> music = makeSilentMusicClock(1.0, [now] { return *now += std::chrono::milliseconds(7); });
 
-    RecordingClip early, late;
+    Project project;
+    RecordingClip early(project), late(project);
     FloatOperator parked;
     LocalTime parkedTime;
-    auto& tracks = Project::instance().tracks;
-    tracks.clear();
+    auto& tracks = project.tracks;
     tracks.push_back(std::make_unique<Track>());
     addClip(*tracks[0], early, 0, 0.5f);
     addClip(*tracks[0], late, 0.5f, 5);
@@ -51,8 +53,7 @@ TEST_F(PlaybackGLTest, FramesFollowTheMusicClockUntilTheMusicEnds) {
     tracks.push_back(std::make_unique<Track>());
     addClip(*tracks[1], parked, 0, 5, 10)->localTimes.append(&parkedTime);
 
-    runPlaybackLoop(window(), *music);
-    tracks.clear();
+    runPlaybackLoop(window(), *music, project);
 
     EXPECT_FALSE(music->isActive());
     ASSERT_FALSE(early.renderedAt.empty());

@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(directory);
-        Project::instance().tracks.clear();
     }
 
     std::string compileShow(const std::string& source) {

@@ -29,7 +29,7 @@ inline std::vector<uint8_t> fixturePng(const char* name) { return readBinaryFile
 
 inline std::string dumpOrFail(std::span<const uint8_t> stream) {
     DumpResult dumped = dumpShowStream(stream);
-    EXPECT_FALSE(dumped.error) << "byte " << dumped.error->offset << ": " << dumped.error->reason;
+    EXPECT_FALSE(dumped.error) << describe(*dumped.error);
     return dumped.source;
 }
 
@@ -39,22 +39,17 @@ inline std::vector<uint8_t> compileOrFail(const std::string& source) {
     return compiled.stream;
 }
 
-// A stream loaded as the player loads it (without precalculation); the
-// Project's tracks are reset around it because they are process-wide.
+// A stream loaded as the player loads it (without precalculation), into a
+// project of its own.
 class LoadedStream {
 public:
-    explicit LoadedStream(std::span<const uint8_t> bytes) : reader(bytes, settings) {
-        Project::instance().tracks.clear();
-        ok = reader.read();
-        operators = reader.takeOperators();
-    }
-    ~LoadedStream() { Project::instance().tracks.clear(); }
+    explicit LoadedStream(std::span<const uint8_t> bytes) : reader(bytes, settings, project) { ok = reader.read(); }
 
-    // Declared before the reader, which keeps a reference to it.
+    // Declared before the reader, which refers to them.
     const Settings settings;
+    Project project;
     ProjectReader reader;
     bool ok = false;
-    std::vector<std::unique_ptr<Operator>> operators;
 };
 
 inline std::vector<uint8_t> withLengthField(StreamBytes stream, size_t at = 0) {

@@ -72,7 +72,7 @@ TEST_F(ImageOperatorTest, ConvertedImagesShowTheirPixelsInsteadOfTheFallback) {
         std::vector<uint8_t> stream =
             test::compileOrFail("ExternalBitmap { image = png(\"images/" + std::string(c.file) + "\") }");
         test::LoadedStream loaded(stream);
-        ASSERT_TRUE(loaded.ok) << loaded.reader.error().reason;
+        ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
         auto* image = dynamic_cast<ExternalBitmap*>(loaded.reader.operatorAt(1));
         ASSERT_NE(image, nullptr);
         const Bitmap& bitmap = image->bitmap();
@@ -95,7 +95,7 @@ TEST_F(ImageOperatorTest, DumpNamesPlayableImagesAsFilesAndKeepsOthersInline) {
     std::vector<uint8_t> stream = test::withLengthField(s);
 
     DumpResult dumped = dumpShowStream(stream, DumpOptions{"show-"});
-    ASSERT_FALSE(dumped.error) << dumped.error->reason;
+    ASSERT_FALSE(dumped.error) << describe(*dumped.error);
     // The same image twice is one file.
     ASSERT_EQ(dumped.images.size(), 1u);
     EXPECT_EQ(dumped.images[0].fileName, "show-1.png");

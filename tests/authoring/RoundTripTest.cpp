@@ -39,7 +39,7 @@ TEST(RoundTrip, EveryOperatorTypeWithEveryKindOfValue) {
             {
                 test::LoadedStream loaded(stream);
                 ASSERT_TRUE(loaded.ok) << "generated stream rejected at byte " << loaded.reader.error().offset << ": "
-                                       << loaded.reader.error().reason;
+                                       << describe(loaded.reader.error());
             }
             expectRoundTrip(stream);
         }
@@ -149,7 +149,7 @@ TEST(RoundTrip, OddButValidStreams) {
         std::vector<uint8_t> stream = c.build();
         {
             test::LoadedStream loaded(stream);
-            ASSERT_TRUE(loaded.ok) << loaded.reader.error().offset << ": " << loaded.reader.error().reason;
+            ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
         }
         expectRoundTrip(stream);
     }

@@ -43,7 +43,7 @@ std::vector<uint8_t> writeSource(const std::string& source) {
 std::string printStream(const std::vector<uint8_t>& bytes) {
     auto decoded = decodeShowStream(bytes, CATALOGUE);
     if (auto* error = std::get_if<StreamError>(&decoded)) {
-        ADD_FAILURE() << "byte " << error->offset << ": " << error->reason;
+        ADD_FAILURE() << describe(*error);
         return {};
     }
     return printShowSource(std::get<ShowModel>(decoded), INLINE);

@@ -264,23 +264,23 @@ TEST(CurveEvaluation, ExtremeTimesKeepAFiniteValue) {
 
 // A constant stretch of the curve must not dirty the graph every frame.
 TEST(AnimationPropagation, StopsWhenTheValueIsUnchanged) {
-    test::ProjectStateGuard guard;
+    Project project;
     test::FloatOwner owner;
     StreamBytes bytes;
     bytes.byte(1).curve(LINEAR, HOLD, HOLD, {{0, 0}, {1, 0}, {2, 10}});
-    StreamReader stream(bytes.span());
+    StreamReader stream(bytes.span(), &project);
     owner.load(stream);
     ASSERT_EQ(owner.amount.inputs.size(), 1);
     Operator& animation = *owner.amount.inputs[0];
 
-    Project::instance().setTime(0.25f);
+    project.setTime(0.25f);
     EXPECT_EQ(owner.amount.getValue(), 0.0f);
     owner.markClean();
     const int32_t ownerVersion = owner.version();
     const int32_t amountVersion = owner.amount.version();
     const int32_t animationVersion = animation.version();
 
-    Project::instance().setTime(0.5f);
+    project.setTime(0.5f);
     EXPECT_FALSE(owner.isDirty());
     EXPECT_FALSE(owner.amount.isDirty());
     EXPECT_FALSE(animation.isDirty());
@@ -288,7 +288,7 @@ TEST(AnimationPropagation, StopsWhenTheValueIsUnchanged) {
     EXPECT_EQ(owner.amount.version(), amountVersion);
     EXPECT_EQ(animation.version(), animationVersion);
 
-    Project::instance().setTime(1.5f);
+    project.setTime(1.5f);
     EXPECT_TRUE(owner.isDirty());
     EXPECT_EQ(owner.version(), ownerVersion + 1);
     EXPECT_EQ(owner.amount.getValue(), 5.0f);
@@ -314,11 +314,12 @@ TEST(AnimationTime, WithoutAClockFollowsTheProjectTime) {
     const Case cases[] = {{"no input", 0}, {"input of another kind", 1}, {"two clocks", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::ProjectStateGuard guard;
-        Project::instance().setTime(1.5f);
+        Project project;
+        project.setTime(1.5f);
         test::CountingOperator counting;
         FloatOperator first(0.5f), second(0.5f);
         AnimationOperator animation;
+        animation.project = &project;
         animation.setCurve(LINEAR, HOLD, HOLD, keysOf({{0, 0}, {2, 10}}));
         if (c.inputs == 1) animation.appendInput(&counting);
         if (c.inputs == 2) {

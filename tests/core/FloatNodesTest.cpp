@@ -308,7 +308,6 @@ TEST(Noise, LoadsRangeThenSeed) {
 }
 
 TEST(LocalTime, AnswersTheForcedTimeWhileForced) {
-    test::ProjectStateGuard guard;
     LocalTime clock;
     clock.setValue(4.0f);
     EXPECT_EQ(clock.getValue(), 4.0f);
@@ -322,15 +321,15 @@ TEST(LocalTime, AnswersTheForcedTimeWhileForced) {
 }
 
 TEST(LocalTime, ReceivesTheShowTimeAndReadsNoPayload) {
-    test::ProjectStateGuard guard;
+    Project project;
     LocalTime clock;
-    ASSERT_EQ(Project::instance().timeReceivers.size(), guard.receiverCount() + 1);
-    Project::instance().setTime(2.5f);
-    EXPECT_EQ(clock.getValue(), 2.5f);
     const std::vector<uint8_t> bytes = {0, 0, 0, 4};
-    StreamReader stream(bytes);
+    StreamReader stream(bytes, &project);
     clock.load(stream);
     EXPECT_EQ(stream.offset(), 0u);
+    ASSERT_EQ(project.timeReceivers.size(), 1);
+    project.setTime(2.5f);
+    EXPECT_EQ(clock.getValue(), 2.5f);
 }
 
 TEST(InputAdapter, ComponentsAnswerTheInputsOrZero) {

@@ -159,7 +159,6 @@ class SubStepper final : public Operator {
 };
 
 TEST(ForcedEvaluation, NestedSubStepsRestoreTheOuterState) {
-    test::ProjectStateGuard guard;
     LocalTime clock;
     clock.setValue(10.0f);
     SubStepper leaf(clock, nullptr);

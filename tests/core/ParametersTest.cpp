@@ -216,19 +216,18 @@ TEST(ParameterRecord, AnimatedTagFollowsItsCurvesOnOneClock) {
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
-        test::ProjectStateGuard guard;
+        Project project;
         std::unique_ptr<AnyParameter> parameter = c.make();
         StreamBytes bytes = c.record;
         bytes.byte(SENTINEL);
-        StreamReader stream(bytes.span());
+        StreamReader stream(bytes.span(), &project);
         parameter->op().load(stream);
         EXPECT_FALSE(stream.failed());
         EXPECT_EQ(stream.offset(), c.consumed);
 
         // One clock for the whole parameter, however many components.
-        Project& project = Project::instance();
-        ASSERT_EQ(project.timeReceivers.size(), guard.receiverCount() + 1);
-        FloatOperator* clock = project.timeReceivers[guard.receiverCount()];
+        ASSERT_EQ(project.timeReceivers.size(), 1);
+        FloatOperator* clock = project.timeReceivers[0];
         int32_t components = parameter->op().parameters.empty() ? 1 : parameter->op().parameters.size();
         EXPECT_EQ(clock->dependants.size(), components);
         for (Operator* animation : clock->dependants) {
@@ -241,12 +240,11 @@ TEST(ParameterRecord, AnimatedTagFollowsItsCurvesOnOneClock) {
         project.setTime(1.0f);
         EXPECT_EQ(parameter->values(), c.expected);
         parameter.reset();
-        EXPECT_EQ(project.timeReceivers.size(), guard.receiverCount());
+        EXPECT_EQ(project.timeReceivers.size(), 0) << "the clock left the receivers with its parameter";
     }
 }
 
 TEST(ParameterRecord, VectorAnimationsDriveTheirOwnComponents) {
-    test::ProjectStateGuard guard;
     Vector3FloatOperator direction;
     StreamBytes bytes = animated({{0, 2}, {0, 4}, {0, 6}});
     StreamReader stream(bytes.span());

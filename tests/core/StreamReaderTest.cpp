@@ -77,7 +77,7 @@ TEST(StreamReader, TruncatedReadFailsAtItsOffsetAndLaterReadsAnswerZero) {
         c.failingRead(stream);
         ASSERT_TRUE(stream.failed());
         EXPECT_EQ(stream.error().offset, c.prefix);
-        EXPECT_FALSE(stream.error().reason.empty());
+        EXPECT_EQ(stream.error().kind, StreamErrorKind::Truncated);
         EXPECT_EQ(stream.offset(), c.prefix);
 
         // Even data that would fit is no longer read.
@@ -96,10 +96,11 @@ TEST(StreamReader, KeepsTheFirstFailure) {
     const std::vector<uint8_t> bytes = {1, 2};
     StreamReader stream(bytes);
     stream.readByte();
-    stream.fail("first problem");
-    stream.failAt(0, "second problem");
+    stream.fail("first problem", StreamErrorKind::BadValue);
+    stream.failAt(0, "second problem", StreamErrorKind::BadCount);
     EXPECT_EQ(stream.error().offset, 1u);
-    EXPECT_EQ(stream.error().reason, "first problem");
+    EXPECT_EQ(stream.error().kind, StreamErrorKind::BadValue);
+    EXPECT_EQ(stream.error().message, "first problem");
 }
 
 TEST(StreamReader, CountMustBeNonNegativeAndFitInTheRest) {
@@ -131,6 +132,7 @@ TEST(StreamReader, CountMustBeNonNegativeAndFitInTheRest) {
             ASSERT_TRUE(stream.failed());
             // The failure points at the count, not past it.
             EXPECT_EQ(stream.error().offset, 1u);
+            EXPECT_EQ(stream.error().kind, StreamErrorKind::BadCount);
         } else {
             EXPECT_EQ(count, c.expected);
             EXPECT_FALSE(stream.failed());

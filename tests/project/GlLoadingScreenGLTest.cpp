@@ -85,13 +85,12 @@ TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
     stream.int32(0).int32(0).int32(0);
     std::vector<uint8_t> bytes = test::withLength(stream, 0);
 
-    Project::instance().setResolution(WIDTH, HEIGHT);
+    Project project;
+    project.setResolution(WIDTH, HEIGHT);
     RecordingScreen screen(window());
     Settings settings;
-    ProjectReader reader(bytes, settings, &screen);
+    ProjectReader reader(bytes, settings, project, &screen);
     ASSERT_TRUE(reader.run());
-    std::vector<std::unique_ptr<Operator>> operators = reader.takeOperators();
-    Project::instance().tracks.clear();
 
     ASSERT_GT(screen.frames.size(), size_t(ROOTS));
     EXPECT_EQ(screen.frames.front().progress, 0.0f);
@@ -140,13 +139,14 @@ std::vector<uint8_t> growingLayerStream() {
 TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
     forgetRenderState();
     std::vector<uint8_t> bytes = growingLayerStream();
-    Project::instance().setResolution(WIDTH, HEIGHT);
+    Project project;
+    project.setResolution(WIDTH, HEIGHT);
+    CurrentTarget::instance().setScreenSize({WIDTH, HEIGHT});
     RecordingScreen screen(window());
     Settings settings;
-    ProjectReader reader(bytes, settings, &screen);
+    ProjectReader reader(bytes, settings, project, &screen);
     ASSERT_NE(reader.loaderRoot(), nullptr);
-    ASSERT_TRUE(reader.run()) << reader.error().reason;
-    std::vector<std::unique_ptr<Operator>> operators = reader.takeOperators();
+    ASSERT_TRUE(reader.run()) << describe(reader.error());
 
     ASSERT_GE(screen.frames.size(), size_t(3));
     for (size_t i = 0; i < screen.frames.size(); ++i) {
@@ -159,8 +159,6 @@ TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
         EXPECT_NEAR(orange, int32_t(WIDTH * frame.progress), 1);
     }
     EXPECT_EQ(screen.frames.back().progress, 1.0f);
-    operators.clear();
-    forgetRenderState();
 }
 
 }  // namespace

@@ -14,19 +14,12 @@ namespace {
 using test::StreamBytes;
 using test::withLength;
 
-// Loads a stream and keeps what it created; the Project's timeline is reset
-// around each test because it is process-wide.
+// Loads a stream into a project of its own.
 class Loaded {
 public:
     explicit Loaded(std::span<const uint8_t> bytes, const Settings& settings = Settings())
-        : reader(bytes, settings) {
-        Project::instance().tracks.clear();
+        : reader(bytes, settings, project) {
         ok = reader.run();
-        operators = reader.takeOperators();
-    }
-    ~Loaded() {
-        Project::instance().tracks.clear();
-        Project::instance().setTime(0);
     }
 
     template <typename T>
@@ -34,16 +27,16 @@ public:
         return dynamic_cast<T*>(reader.operatorAt(index));
     }
 
+    Project project;
     ProjectReader reader;
     bool ok = false;
-    std::vector<std::unique_ptr<Operator>> operators;
 };
 
 TEST(ProjectReader, EverySampleStreamLoads) {
     for (const auto& sample : test::sampleStreams()) {
         SCOPED_TRACE(sample.name);
         Loaded loaded(sample.bytes);
-        EXPECT_TRUE(loaded.ok) << loaded.reader.error().offset << ": " << loaded.reader.error().reason;
+        EXPECT_TRUE(loaded.ok) << describe(loaded.reader.error());
         EXPECT_FLOAT_EQ(loaded.reader.progress(), 1.0f);
     }
 }
@@ -85,7 +78,7 @@ TEST(ProjectReader, QualitySwitchFollowsTheSettings) {
 TEST(ProjectReader, TimelineCollectsClipReceivers) {
     Loaded loaded(test::sampleStreams()[2].bytes);
     ASSERT_TRUE(loaded.ok);
-    auto& tracks = Project::instance().tracks;
+    auto& tracks = loaded.project.tracks;
     ASSERT_EQ(tracks.size(), 2u);
     ASSERT_EQ(tracks[0]->clips.size(), 1u);
     ASSERT_EQ(tracks[1]->clips.size(), 2u);
@@ -123,13 +116,12 @@ TEST(ProjectReader, ExtraLinksInsertAtTheirPosition) {
 }
 
 TEST(ProjectReader, LoaderSectionRunsOnItsOwnReceivers) {
-    const int32_t receiversBefore = Project::instance().timeReceivers.size();
     Loaded loaded(test::sampleStreams()[4].bytes);
     ASSERT_TRUE(loaded.ok);
     ASSERT_NE(loaded.reader.loaderRoot(), nullptr);
     EXPECT_EQ(loaded.reader.loaderRoot()->typeId(), Multiply::TYPE_ID);
     EXPECT_EQ(loaded.reader.loaderTimeReceivers().size(), 1);
-    EXPECT_EQ(Project::instance().timeReceivers.size(), receiversBefore);
+    EXPECT_EQ(loaded.project.timeReceivers.size(), 0);
     // The main section's table starts again at 1.
     EXPECT_EQ(loaded.reader.lastIndex(), 1);
     EXPECT_EQ(loaded.reader.operatorAt(1)->typeId(), FloatOperator::TYPE_ID);
@@ -137,17 +129,14 @@ TEST(ProjectReader, LoaderSectionRunsOnItsOwnReceivers) {
 
 TEST(ProjectReader, ProgressFollowsReadingAndPrecalculation) {
     const auto bytes = test::sampleStreams()[1].bytes;
-    ProjectReader reader(bytes, Settings());
-    EXPECT_EQ(reader.progress(), 0.0f);
-
+    Project project;
     struct Recorder : LoadingScreen {
         std::vector<float> seen;
         void drawLoadingFrame(const ProjectReader& r) override { seen.push_back(r.progress()); }
     } recorder;
-    Project::instance().tracks.clear();
-    ProjectReader drawn(bytes, Settings(), &recorder);
+    ProjectReader drawn(bytes, Settings(), project, &recorder);
+    EXPECT_EQ(drawn.progress(), 0.0f);
     ASSERT_TRUE(drawn.run());
-    auto operators = drawn.takeOperators();
     ASSERT_FALSE(recorder.seen.empty());
     EXPECT_EQ(recorder.seen.front(), 0.0f);
     EXPECT_EQ(recorder.seen.back(), 1.0f);
@@ -190,42 +179,54 @@ TEST(ProjectReader, MalformedStreamsAreRejectedWithTheirPlace) {
         const char* name;
         std::vector<uint8_t> bytes;
         size_t offset;
-        const char* reasonPart;
+        StreamErrorKind kind;
+        // The operator the error names, by table index, and for a broken
+        // link the index it points at; 0 for none.
+        int32_t operatorIndex = 0;
+        int32_t linkTarget = 0;
     };
+    using enum StreamErrorKind;
     const Case cases[] = {
-        {"unknown type id", mainSection([](StreamBytes& s) { s.int32(1).int32(3).int32(0); }), 8, "type id 3"},
-        {"negative operator count", mainSection([](StreamBytes& s) { s.int32(-2); }), 4, "negative"},
-        {"count larger than the stream", mainSection([](StreamBytes& s) { s.int32(1000000); }), 4, "does not fit"},
-        {"extra link consumer out of range", mainSection(twoFloats, {{{3, 1, 0}}}), 36, "consumer index 3"},
-        {"extra link producer zero", mainSection(twoFloats, {{{1, 0, 0}}}), 40, "producer index 0"},
-        {"extra link position beyond the inputs", mainSection(twoFloats, {{{1, 2, 1}}}), 44, "position 1"},
-        {"negative extra link position", mainSection(twoFloats, {{{1, 2, -1}}}), 44, "position -1"},
-        {"extra link making a cycle", mainSection(twoFloats, {{{1, 2, 0}, {2, 1, 0}}}), 8, "cycle"},
-        {"operator reading itself", mainSection(twoFloats, {{{1, 1, 0}}}), 8, "cycle"},
+        {"unknown type id", mainSection([](StreamBytes& s) { s.int32(1).int32(3).int32(0); }), 8, UnknownType},
+        {"negative operator count", mainSection([](StreamBytes& s) { s.int32(-2); }), 4, BadCount},
+        {"count larger than the stream", mainSection([](StreamBytes& s) { s.int32(1000000); }), 4, BadCount},
+        {"extra link consumer out of range", mainSection(twoFloats, {{{3, 1, 0}}}), 36, BadIndex},
+        {"extra link producer zero", mainSection(twoFloats, {{{1, 0, 0}}}), 40, BadIndex},
+        {"extra link position beyond the inputs", mainSection(twoFloats, {{{1, 2, 1}}}), 44, BadPosition, 1},
+        {"negative extra link position", mainSection(twoFloats, {{{1, 2, -1}}}), 44, BadPosition, 1},
+        {"extra link making a cycle", mainSection(twoFloats, {{{1, 2, 0}, {2, 1, 0}}}), 8, BadGraph, 1},
+        {"operator reading itself", mainSection(twoFloats, {{{1, 1, 0}}}), 8, BadGraph, 1},
         {"parameter linked to its owner",
          mainSection([](StreamBytes& s) { s.int32(1).int32(50).constFloat(1).constFloat(1).link(1).int32(0); }), 8,
-         "cycle"},
+         BadGraph, 1},
         {"float linked to an adapter",
-         mainSection([](StreamBytes& s) { s.int32(2).int32(4).link(2).int32(0).int32(5).int32(0); }), 8,
-         "not a float node"},
+         mainSection([](StreamBytes& s) { s.int32(2).int32(4).link(2).int32(0).int32(5).int32(0); }), 8, BadLink, 1,
+         2},
         {"vector linked to a float",
          mainSection([](StreamBytes& s) { s.int32(2).int32(48).link(2).constInt(0).int32(0).int32(4).constFloat(1).int32(0); }),
-         8, "adapter with 2 components"},
+         8, BadLink, 1, 2},
         {"vector linked to the wrong adapter",
          mainSection([](StreamBytes& s) { s.int32(2).int32(48).link(2).constInt(0).int32(0).int32(6).int32(0); }), 8,
-         "adapter with 2 components"},
+         BadLink, 1, 2},
         {"link to an empty index", mainSection([](StreamBytes& s) { s.int32(1).int32(4).link(77).int32(0); }), 8,
-         "holds no operator"},
+         BadLink, 1, 77},
         {"clip of a missing operator",
          mainSection(twoFloats, {}, [](StreamBytes& s) { s.int32(1).int32(9).fixed(0).fixed(1).fixed(0).fixed(1); }),
-         40, "clip operator index 9"},
+         40, BadIndex},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Loaded loaded(c.bytes);
         ASSERT_FALSE(loaded.ok);
-        EXPECT_EQ(loaded.reader.error().offset, c.offset);
-        EXPECT_NE(loaded.reader.error().reason.find(c.reasonPart), std::string::npos) << loaded.reader.error().reason;
+        const StreamError& error = loaded.reader.error();
+        EXPECT_EQ(error.offset, c.offset) << describe(error);
+        EXPECT_EQ(error.kind, c.kind) << describe(error);
+        EXPECT_EQ(error.operatorIndex, c.operatorIndex) << describe(error);
+        EXPECT_EQ(error.linkTarget, c.linkTarget) << describe(error);
+        EXPECT_FALSE(error.message.empty());
+        if (c.operatorIndex != 0) {
+            EXPECT_FALSE(error.operatorClass.empty());
+        }
     }
 }
 
@@ -237,9 +238,9 @@ TEST(ProjectReader, LongTrackAtTheEndLoads) {
         for (int i = 0; i < 6; ++i) s.int32(1 + i % 2).fixed(i).fixed(i + 1).fixed(0).fixed(1);
     });
     Loaded loaded(bytes);
-    ASSERT_TRUE(loaded.ok) << loaded.reader.error().reason;
-    ASSERT_EQ(Project::instance().tracks.size(), 1u);
-    EXPECT_EQ(Project::instance().tracks[0]->clips.size(), 6u);
+    ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
+    ASSERT_EQ(loaded.project.tracks.size(), 1u);
+    EXPECT_EQ(loaded.project.tracks[0]->clips.size(), 6u);
 }
 
 TEST(ProjectReader, SettingsReceiverMustBeAFloatNode) {
@@ -248,6 +249,8 @@ TEST(ProjectReader, SettingsReceiverMustBeAFloatNode) {
     Loaded loaded(withLength(s, 0));
     ASSERT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.reader.error().offset, 28u);
+    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadReceiver);
+    EXPECT_EQ(loaded.reader.error().operatorIndex, 1);
 }
 
 TEST(ProjectReader, TrailingBytesAreRejected) {
@@ -256,6 +259,7 @@ TEST(ProjectReader, TrailingBytesAreRejected) {
     Loaded loaded(bytes);
     ASSERT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.reader.error().offset, 20u);
+    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::TrailingBytes);
 }
 
 TEST(ProjectReader, SectionHoldsAtMost9999Operators) {
@@ -269,6 +273,7 @@ TEST(ProjectReader, SectionHoldsAtMost9999Operators) {
         EXPECT_EQ(loaded.ok, count == 9999);
         if (!loaded.ok) {
             EXPECT_EQ(loaded.reader.error().offset, 8u + 9999u * 8u);
+            EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::TooManyOperators);
         }
     }
 }
@@ -290,7 +295,28 @@ TEST(ProjectReader, ExponentialFanOutIsRejected) {
         links);
     Loaded loaded(bytes);
     ASSERT_FALSE(loaded.ok);
-    EXPECT_NE(loaded.reader.error().reason.find("invalidations"), std::string::npos);
+    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadGraph);
+}
+
+// A show reloaded while the old one plays: two projects from one stream,
+// each with its own operators, receivers and timeline.
+TEST(ProjectReader, TwoProjectsFromOneStreamAreIndependent) {
+    const auto bytes = test::sampleStreams()[2].bytes;
+    Loaded first(bytes);
+    Loaded second(bytes);
+    ASSERT_TRUE(first.ok && second.ok);
+    EXPECT_EQ(first.project.timeReceivers.size(), second.project.timeReceivers.size());
+    EXPECT_NE(first.reader.operatorAt(2), second.reader.operatorAt(2));
+
+    first.project.setTime(3.0f);
+    second.project.setTime(8.0f);
+    auto* firstClock = first.at<LocalTime>(2);
+    auto* secondClock = second.at<LocalTime>(2);
+    ASSERT_TRUE(firstClock && secondClock);
+    EXPECT_EQ(firstClock->getValue(), 3.0f);
+    EXPECT_EQ(secondClock->getValue(), 8.0f);
+    EXPECT_EQ(first.project.tracks.size(), 2u);
+    EXPECT_EQ(second.project.tracks.size(), 2u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class Layer2DGLTest : public test::RenderGL<WIDTH, HEIGHT> {
 protected:
     void SetUp() override {
         test::RenderGL<WIDTH, HEIGHT>::SetUp();
-        Project::instance().setResolution(WIDTH, HEIGHT);
+        CurrentTarget::instance().setScreenSize({WIDTH, HEIGHT});
         screen.toTexture.setValue(0);
         screen.render();
         test::clearTo(0, 0, 0, 0);
@@ -253,7 +253,7 @@ TEST_F(Layer2DGLTest, DrawsNothingWithoutAPictureOrATarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project::instance().setResolution(c.screenSize.width, c.screenSize.height);
+        CurrentTarget::instance().setScreenSize({c.screenSize.width, c.screenSize.height});
         test::SizedPicture first(c.inputWidth, c.inputHeight);
         test::SizedPicture second(c.inputWidth, c.inputHeight);
         IntOperator notAPicture;

@@ -16,7 +16,7 @@ class RenderTargetGLTest : public test::RenderGL<SCREEN_WIDTH, SCREEN_HEIGHT> {
 protected:
     void SetUp() override {
         test::RenderGL<SCREEN_WIDTH, SCREEN_HEIGHT>::SetUp();
-        Project::instance().setResolution(SCREEN_WIDTH, SCREEN_HEIGHT);
+        CurrentTarget::instance().setScreenSize({SCREEN_WIDTH, SCREEN_HEIGHT});
     }
 };
 
@@ -120,7 +120,7 @@ TEST_F(RenderTargetGLTest, TheNextTargetResolvesThePreviousOneBeforeBinding) {
 
 TEST_F(RenderTargetGLTest, AScreenTargetBindsFrameBufferZeroAtTheOutputResolution) {
     // Before any target, drawing goes to the screen at the output resolution.
-    Project::instance().setResolution(64, 32);
+    CurrentTarget::instance().setScreenSize({64, 32});
     forgetRenderState();
     EXPECT_EQ(CurrentTarget::instance().currentSize(), (TextureSize{64, 32}));
 
@@ -128,7 +128,7 @@ TEST_F(RenderTargetGLTest, AScreenTargetBindsFrameBufferZeroAtTheOutputResolutio
     configureTarget(texture, 1, 16, 16);
     texture.render();
 
-    Project::instance().setResolution(50, 40);
+    CurrentTarget::instance().setScreenSize({50, 40});
     RenderTarget screen;
     configureTarget(screen, 0, 16, 16);
     screen.render();

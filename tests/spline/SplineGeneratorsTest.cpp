@@ -70,7 +70,7 @@ TEST(SplineRamp, LoadsItsKeysFromTheStream) {
     StreamReader stream(bytes.span());
     SplineRamp ramp;
     ramp.load(stream);
-    ASSERT_FALSE(stream.failed()) << stream.error().reason;
+    ASSERT_FALSE(stream.failed()) << describe(stream.error());
     EXPECT_EQ(stream.remaining(), 0u);
     expectNear(ramp.evaluate(3), {3, 4, 5});
     expectNear(ramp.evaluate(0), {1, 2, 3});
