@@ -18,12 +18,12 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     Settings settings;
     settings.width = 1024;
     settings.height = 768;
-    ShowLoad loaded = loadShow(embeddedShow(), "the embedded show", settings, *opened.window);
-    if (!loaded.show) return state.SkipWithError(loaded.error.c_str());
+    auto loaded = loadShow(embeddedShow(), settings, *opened.window);
+    if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
     prepareFrameState();
     float t = 1;
     for (auto _ : state) {
-        drawShowFrame(loaded.show->project, t);
+        drawShowFrame((*loaded)->project, t);
         opened.window->present();
         glFinish();
         t += 0.016f;

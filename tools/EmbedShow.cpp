@@ -16,16 +16,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path sourcePath = argv[1];
-    tarnwick::FileBytes source = tarnwick::readFileBytes(sourcePath);
-    if (!source.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], source.error.c_str());
+    auto source = tarnwick::readFileBytes(sourcePath);
+    if (!source) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], source.error().message.c_str());
         return 1;
     }
-    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
-    tarnwick::CompileResult compiled =
-        tarnwick::compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
-    if (compiled.error) {
-        std::fprintf(stderr, "%s\n", tarnwick::describe(*compiled.error).c_str());
+    std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
+    auto compiled = tarnwick::compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
+    if (!compiled) {
+        std::fprintf(stderr, "%s\n", tarnwick::describe(compiled.error()).c_str());
         return 1;
     }
 
@@ -33,8 +32,8 @@ int main(int argc, char** argv) {
     code << "// Generated from " << sourcePath.filename().string() << " at build time.\n"
          << "#include \"app/EmbeddedShow.h\"\n\n"
          << "namespace tarnwick {\n\nnamespace {\nconst uint8_t SHOW[] = {";
-    for (size_t i = 0; i < compiled.stream.size(); ++i) {
-        code << (i % 16 == 0 ? "\n    " : " ") << int(compiled.stream[i]) << ",";
+    for (size_t i = 0; i < compiled->size(); ++i) {
+        code << (i % 16 == 0 ? "\n    " : " ") << int((*compiled)[i]) << ",";
     }
     code << "\n};\n}  // namespace\n\nstd::span<const uint8_t> embeddedShow() { return SHOW; }\n\n"
          << "}  // namespace tarnwick\n";

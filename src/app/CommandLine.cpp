@@ -55,8 +55,8 @@ int usageError(const std::string& message, std::ostream& err);
 
 int play(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto parsed = parsePlayOptions(args);
-    if (auto* error = std::get_if<UsageError>(&parsed)) return usageError(error->message, err);
-    const PlayOptions& options = std::get<PlayOptions>(parsed);
+    if (!parsed) return usageError(parsed.error().message, err);
+    const PlayOptions& options = *parsed;
     if (options.help) {
         out << PLAY_HELP << SETTINGS_HELP;
         return 0;
@@ -66,8 +66,8 @@ int play(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int render(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto parsed = parseRenderOptions(args);
-    if (auto* error = std::get_if<UsageError>(&parsed)) return usageError(error->message, err);
-    const RenderOptions& options = std::get<RenderOptions>(parsed);
+    if (!parsed) return usageError(parsed.error().message, err);
+    const RenderOptions& options = *parsed;
     if (options.help) {
         out << RENDER_HELP << SETTINGS_HELP;
         return 0;

@@ -15,8 +15,8 @@ LoadedShow::RenderStateRelease::~RenderStateRelease() {
     forgetRenderState();
 }
 
-ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName, Settings& settings,
-                  AppWindow& window) {
+Expected<std::unique_ptr<LoadedShow>, StreamError> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                            AppWindow& window) {
     auto show = std::make_unique<LoadedShow>();
     Project& project = show->project;
     project.setResolution(settings.width, settings.height);
@@ -27,15 +27,10 @@ ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName
 
     GlLoadingScreen screen(window);
     ProjectReader reader(stream, settings, project, &screen);
-    ShowLoad result;
-    if (!reader.run()) {
-        result.error = streamName + ": " + describe(reader.error());
-        return result;
-    }
+    if (!reader.run()) return unexpected(reader.error());
     glClear(GL_COLOR_BUFFER_BIT);
     window.present();
-    result.show = std::move(show);
-    return result;
+    return show;
 }
 
 }  // namespace tarnwick

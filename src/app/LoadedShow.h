@@ -2,13 +2,14 @@
 // loaded behind the loading screen on a window's context.
 #pragma once
 
+#include "base/Expected.h"
 #include "core/Project.h"
+#include "core/StreamReader.h"
 #include "project/Settings.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -30,17 +31,12 @@ public:
     Project project;
 };
 
-struct ShowLoad {
-    // Null when the stream is malformed; then error says where and why.
-    std::unique_ptr<LoadedShow> show;
-    std::string error;
-};
-
 // With the window's context current: sets the project resolution to the
 // settings' size, asks the driver whether vertex shaders can read textures,
 // reads and precalculates the stream while drawing loading frames, and
-// leaves a cleared, presented frame. streamName names the stream in errors.
-ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName, Settings& settings,
-                  AppWindow& window);
+// leaves a cleared, presented frame. A malformed stream gives the reader's
+// error.
+Expected<std::unique_ptr<LoadedShow>, StreamError> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                            AppWindow& window);
 
 }  // namespace tarnwick

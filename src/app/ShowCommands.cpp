@@ -27,16 +27,18 @@ constexpr const char* RENDER_HINT =
 
 struct ShowBytes {
     // Empty for the embedded show.
-    FileBytes file;
+    std::vector<uint8_t> file;
     bool embedded = false;
     std::string name;
 
-    std::span<const uint8_t> bytes() const { return embedded ? embeddedShow() : std::span<const uint8_t>(file.bytes); }
+    std::span<const uint8_t> bytes() const { return embedded ? embeddedShow() : std::span<const uint8_t>(file); }
 };
 
-ShowBytes readShow(const std::optional<std::filesystem::path>& project) {
-    if (!project) return {{}, true, "the embedded show"};
-    return {readFileBytes(*project), false, project->string()};
+Expected<ShowBytes, FileError> readShow(const std::optional<std::filesystem::path>& project) {
+    if (!project) return ShowBytes{{}, true, "the embedded show"};
+    auto file = readFileBytes(*project);
+    if (!file) return unexpected(std::move(file.error()));
+    return ShowBytes{std::move(*file), false, project->string()};
 }
 
 // Runs the setup dialog over settings. Returns an exit code when the program
@@ -71,9 +73,9 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     if (options.showDialog) {
         if (std::optional<int> exitCode = chooseSettings(settings, err)) return *exitCode;
     }
-    ShowBytes show = readShow(options.project);
-    if (!show.file.error.empty()) {
-        err << "tarnwick: " << show.name << ": " << show.file.error << "\n";
+    auto show = readShow(options.project);
+    if (!show) {
+        err << "tarnwick: " << options.project->string() << ": " << show.error().message << "\n";
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
@@ -90,21 +92,21 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         return 1;
     }
     if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
-    ShowLoad loaded = loadShow(show.bytes(), show.name, settings, *opened.window);
-    if (!loaded.show) {
-        err << "tarnwick: " << loaded.error << "\n";
+    auto loaded = loadShow(show->bytes(), settings, *opened.window);
+    if (!loaded) {
+        err << "tarnwick: " << show->name << ": " << describe(loaded.error()) << "\n";
         return 1;
     }
-    runPlaybackLoop(*opened.window, *music.clock, loaded.show->project);
+    runPlaybackLoop(*opened.window, *music.clock, (*loaded)->project);
     music.clock->stop();
     return 0;
 }
 
 int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err) {
     Settings settings = options.settings;
-    ShowBytes show = readShow(options.project);
-    if (!show.file.error.empty()) {
-        err << "tarnwick: " << show.name << ": " << show.file.error << "\n";
+    auto show = readShow(options.project);
+    if (!show) {
+        err << "tarnwick: " << options.project->string() << ": " << show.error().message << "\n";
         return 1;
     }
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
@@ -113,14 +115,14 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AppWindow& window = *opened.window;
-    ShowLoad loaded = loadShow(show.bytes(), show.name, settings, window);
-    if (!loaded.show) {
-        err << "tarnwick: " << loaded.error << "\n";
+    auto loaded = loadShow(show->bytes(), settings, window);
+    if (!loaded) {
+        err << "tarnwick: " << show->name << ": " << describe(loaded.error()) << "\n";
         return 1;
     }
     prepareFrameState();
     for (size_t i = 0; i < options.times.size(); ++i) {
-        drawShowFrame(loaded.show->project, frameTime(options.times[i]));
+        drawShowFrame((*loaded)->project, frameTime(options.times[i]));
         std::vector<uint8_t> frame = window.readFrame();
         // A screen shows no alpha; the files show what the screen would.
         for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;

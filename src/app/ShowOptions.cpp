@@ -121,13 +121,11 @@ std::optional<double> secondsOption(const std::string& option, ArgumentCursor& c
     return value;
 }
 
-UsageError unknownOption(const std::string& option) {
-    return UsageError{"unknown option '" + option + "'"};
-}
+UsageError unknownOption(const std::string& option) { return UsageError{"unknown option '" + option + "'"}; }
 
 }  // namespace
 
-std::variant<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args) {
+Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args) {
     PlayOptions options;
     ArgumentCursor cursor(args);
     std::optional<UsageError> error;
@@ -147,11 +145,11 @@ std::variant<PlayOptions, UsageError> parsePlayOptions(std::span<const std::stri
             error = unknownOption(option);
         }
     }
-    if (error) return *error;
+    if (error) return unexpected(*error);
     return options;
 }
 
-std::variant<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args) {
+Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args) {
     RenderOptions options;
     ArgumentCursor cursor(args);
     std::optional<UsageError> error;
@@ -181,22 +179,22 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(std::span<const std::
             error = unknownOption(option);
         }
     }
-    if (error) return *error;
+    if (error) return unexpected(*error);
     if (options.help) return options;
-    if (!outGiven || options.out.empty()) return UsageError{"render needs --out PATH"};
+    if (!outGiven || options.out.empty()) return unexpected(UsageError{"render needs --out PATH"});
     const bool range = from || to || fps;
-    if (time && range) return UsageError{"give either --time or --from, --to and --fps, not both"};
+    if (time && range) return unexpected(UsageError{"give either --time or --from, --to and --fps, not both"});
     if (time) {
         options.times.push_back(*time);
         return options;
     }
-    if (!from || !to || !fps) return UsageError{"render needs --time SECONDS, or --from A --to B --fps N"};
-    if (*to < *from) return UsageError{"--to must not be before --from"};
+    if (!from || !to || !fps) return unexpected(UsageError{"render needs --time SECONDS, or --from A --to B --fps N"});
+    if (*to < *from) return unexpected(UsageError{"--to must not be before --from"});
     // Counted in whole frames so that a range ending exactly on a frame
     // includes it despite rounding.
     double frames = std::floor((*to - *from) * double(*fps) + 1e-6) + 1;
     if (frames > double(MAX_RENDERED_FRAMES)) {
-        return UsageError{"the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames"};
+        return unexpected(UsageError{"the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames"});
     }
     for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(*from + double(i) / double(*fps));
     return options;

@@ -2,6 +2,7 @@
 // command line and checked before anything opens.
 #pragma once
 
+#include "base/Expected.h"
 #include "project/Settings.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tarnwick {
@@ -39,8 +39,8 @@ struct UsageError {
     std::string message;
 };
 
-std::variant<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args);
-std::variant<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args);
+Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args);
+Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args);
 
 // Where frame number index of a sequence of count frames goes: out with the
 // zero-padded number before its extension ("shot.png" -> "shot-0007.png").

@@ -22,12 +22,12 @@ CommandResult failure(std::string message) { return CommandResult{1, "", std::mo
 }  // namespace
 
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath) {
-    FileBytes source = readFileBytes(sourcePath);
-    if (!source.error.empty()) return failure(sourcePath.string() + ": " + source.error);
-    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
-    CompileResult compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
-    if (compiled.error) return failure(describe(*compiled.error));
-    if (!writeFile(streamPath, compiled.stream.data(), compiled.stream.size())) {
+    auto source = readFileBytes(sourcePath);
+    if (!source) return failure(sourcePath.string() + ": " + source.error().message);
+    std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
+    auto compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
+    if (!compiled) return failure(describe(compiled.error()));
+    if (!writeFile(streamPath, compiled->data(), compiled->size())) {
         return failure(streamPath.string() + ": cannot write the file");
     }
     return {};
@@ -35,22 +35,20 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
 
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
                           const std::optional<std::filesystem::path>& sourcePath) {
-    FileBytes stream = readFileBytes(streamPath);
-    if (!stream.error.empty()) return failure(streamPath.string() + ": " + stream.error);
+    auto stream = readFileBytes(streamPath);
+    if (!stream) return failure(streamPath.string() + ": " + stream.error().message);
     DumpOptions options;
     if (sourcePath) options.imageFilePrefix = sourcePath->stem().string() + "-";
-    DumpResult dumped = dumpShowStream(stream.bytes, options);
-    if (dumped.error) {
-        return failure(streamPath.string() + ": " + describe(*dumped.error));
-    }
-    if (!sourcePath) return CommandResult{0, std::move(dumped.source), ""};
-    for (const DumpedImage& image : dumped.images) {
+    auto dumped = dumpShowStream(*stream, options);
+    if (!dumped) return failure(streamPath.string() + ": " + describe(dumped.error()));
+    if (!sourcePath) return CommandResult{0, std::move(dumped->source), ""};
+    for (const DumpedImage& image : dumped->images) {
         std::filesystem::path imagePath = sourcePath->parent_path() / image.fileName;
         if (!writeFile(imagePath, image.png.data(), image.png.size())) {
             return failure(imagePath.string() + ": cannot write the file");
         }
     }
-    if (!writeFile(*sourcePath, dumped.source.data(), dumped.source.size())) {
+    if (!writeFile(*sourcePath, dumped->source.data(), dumped->source.size())) {
         return failure(sourcePath->string() + ": cannot write the file");
     }
     return {};

@@ -66,29 +66,21 @@ private:
 
 }  // namespace
 
-CompileResult compileShowSource(std::string_view text, const std::string& fileName,
-                                const std::filesystem::path& baseDirectory) {
-    CompileResult result;
+Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
+                                                             const std::filesystem::path& baseDirectory) {
     auto parsed = parseShowSource(text, fileName, baseDirectory);
-    if (auto* error = std::get_if<SourceError>(&parsed)) {
-        result.error = std::move(*error);
-        return result;
-    }
-    const ShowModel& show = std::get<ShowModel>(parsed);
+    if (!parsed) return unexpected(std::move(parsed.error()));
+    const ShowModel& show = *parsed;
     auto written = writeShowStream(show, fileName);
-    if (auto* error = std::get_if<SourceError>(&written)) {
-        result.error = std::move(*error);
-        return result;
-    }
-    WrittenStream& stream = std::get<WrittenStream>(written);
-    if (std::optional<StreamError> rejected = validateStream(stream.bytes)) {
-        bool inLoader = show.loader && rejected->offset < stream.mainStart;
+    if (!written) return unexpected(std::move(written.error()));
+    WrittenStream& stream = *written;
+    if (auto valid = validateStream(stream.bytes); !valid) {
+        const StreamError& rejected = valid.error();
+        bool inLoader = show.loader && rejected.offset < stream.mainStart;
         ErrorExplainer explainer(stream, inLoader ? stream.loaderOperators : stream.mainOperators);
-        result.error = explainer.explain(*rejected, fileName);
-        return result;
+        return unexpected(explainer.explain(rejected, fileName));
     }
-    result.stream = std::move(stream.bytes);
-    return result;
+    return std::move(stream.bytes);
 }
 
 }  // namespace tarnwick

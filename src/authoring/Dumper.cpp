@@ -22,29 +22,26 @@ StreamError rewriteError(size_t offset, std::string message) {
     return error;
 }
 
-std::optional<StreamError> checkRewrite(const ShowModel& show, std::span<const uint8_t> stream) {
+Expected<void, StreamError> checkRewrite(const ShowModel& show, std::span<const uint8_t> stream) {
     auto written = writeShowStream(show, "");
-    if (auto* error = std::get_if<SourceError>(&written)) return rewriteError(0, error->message);
-    const std::vector<uint8_t>& bytes = std::get<WrittenStream>(written).bytes;
+    if (!written) return unexpected(rewriteError(0, written.error().message));
+    const std::vector<uint8_t>& bytes = written->bytes;
     auto [ours, theirs] = std::mismatch(bytes.begin(), bytes.end(), stream.begin(), stream.end());
-    if (ours == bytes.end() && theirs == stream.end()) return std::nullopt;
-    return rewriteError(size_t(theirs - stream.begin()),
-                        "the stream holds data that its operators' payload schemas do not describe");
+    if (ours == bytes.end() && theirs == stream.end()) return {};
+    return unexpected(rewriteError(size_t(theirs - stream.begin()),
+                                   "the stream holds data that its operators' payload schemas do not describe"));
 }
 
 }  // namespace
 
-DumpResult dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options) {
-    DumpResult result;
-    if ((result.error = validateStream(stream))) return result;
+Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options) {
+    if (auto valid = validateStream(stream); !valid) return unexpected(valid.error());
     auto decoded = decodeShowStream(stream);
-    if (auto* error = std::get_if<StreamError>(&decoded)) {
-        result.error = std::move(*error);
-        return result;
-    }
-    const ShowModel& show = std::get<ShowModel>(decoded);
-    if ((result.error = checkRewrite(show, stream))) return result;
+    if (!decoded) return unexpected(std::move(decoded.error()));
+    const ShowModel& show = *decoded;
+    if (auto rewritten = checkRewrite(show, stream); !rewritten) return unexpected(rewritten.error());
 
+    Dump result;
     std::map<std::vector<uint8_t>, std::string> files;
     ImageNamer nameImage = [&](const std::vector<uint8_t>& png) -> std::optional<std::string> {
         if (options.imageFilePrefix.empty() || !isPlayablePng(png)) return std::nullopt;

@@ -2,10 +2,10 @@
 // out, such that compiling that source gives the stream back byte for byte.
 #pragma once
 
+#include "base/Expected.h"
 #include "core/StreamReader.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,14 +24,12 @@ struct DumpedImage {
     std::vector<uint8_t> png;
 };
 
-struct DumpResult {
+struct Dump {
     std::string source;
     // The image files the source refers to, to be written next to it.
     std::vector<DumpedImage> images;
-    // The byte offset and reason when the stream is not valid.
-    std::optional<StreamError> error;
 };
 
-DumpResult dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options = {});
+Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options = {});
 
 }  // namespace tarnwick

@@ -145,30 +145,20 @@ bool isPlayablePng(std::span<const uint8_t> png) {
     return bitDepth == 8 && (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
-PreparedPng prepareImageFile(std::span<const uint8_t> file) {
-    PreparedPng prepared;
+Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uint8_t> file) {
     std::optional<size_t> length = embeddedPngLength(file);
-    if (!length) {
-        prepared.error = "not a complete PNG file";
-        return prepared;
-    }
+    if (!length) return unexpected(std::string("not a complete PNG file"));
     PngIo io;
     io.input = file.first(*length);
     DecodedRgba image;
-    if (!decodeAsRgba(io, image)) {
-        prepared.error = std::string("the PNG does not decode: ") + io.error;
-        return prepared;
-    }
-    if (image.playable) {
-        prepared.bytes.assign(file.begin(), file.begin() + long(*length));
-        return prepared;
-    }
-    io.output = &prepared.bytes;
+    if (!decodeAsRgba(io, image)) return unexpected(std::string("the PNG does not decode: ") + io.error);
+    if (image.playable) return std::vector<uint8_t>(file.begin(), file.begin() + long(*length));
+    std::vector<uint8_t> converted;
+    io.output = &converted;
     if (!encodeRgba(io, image)) {
-        prepared.bytes.clear();
-        prepared.error = std::string("the PNG cannot be converted to 8-bit RGBA: ") + io.error;
+        return unexpected(std::string("the PNG cannot be converted to 8-bit RGBA: ") + io.error);
     }
-    return prepared;
+    return converted;
 }
 
 }  // namespace tarnwick

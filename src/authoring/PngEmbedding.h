@@ -2,6 +2,8 @@
 // decodes it, and the preparation of an image file for embedding.
 #pragma once
 
+#include "base/Expected.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,15 +22,10 @@ std::optional<size_t> embeddedPngLength(std::span<const uint8_t> bytes);
 // other image stays the red fallback.
 bool isPlayablePng(std::span<const uint8_t> png);
 
-struct PreparedPng {
-    std::vector<uint8_t> bytes;
-    // Empty on success.
-    std::string error;
-};
-
 // An image file as it goes into the stream: decoded once to make sure it is
 // sound; 8-bit RGB and RGBA files go in byte for byte (up to their IEND
 // chunk), every other format (palette, grey, 16-bit) converted to 8-bit RGBA.
-PreparedPng prepareImageFile(std::span<const uint8_t> file);
+// The error is the reason the file cannot go in.
+Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uint8_t> file);
 
 }  // namespace tarnwick

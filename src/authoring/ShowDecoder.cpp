@@ -15,7 +15,7 @@ class Decoder {
 public:
     Decoder(std::span<const uint8_t> bytes, TypeCatalogue types) : stream_(bytes), types_(types) {}
 
-    std::variant<ShowModel, StreamError> run() {
+    Expected<ShowModel, StreamError> run() {
         ShowModel show;
         if (stream_.remaining() >= 4 && stream_.readInt32() == ProjectReader::LOADER_MAGIC) {
             show.loader = SectionModel{};
@@ -31,7 +31,7 @@ public:
         int32_t receivers = stream_.readCount("settings count", 4);
         for (int32_t i = 0; i < receivers && !stream_.failed(); ++i) show.settings.push_back(reference());
         if (!stream_.failed() && stream_.remaining() > 0) stream_.fail("unexpected bytes after the settings", StreamErrorKind::TrailingBytes);
-        if (stream_.failed()) return stream_.error();
+        if (stream_.failed()) return unexpected(stream_.error());
 
         std::vector<Reference*> mainReferences;
         for (TrackRecord& track : show.tracks) {
@@ -249,7 +249,7 @@ private:
 
 }  // namespace
 
-std::variant<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream, TypeCatalogue types) {
+Expected<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream, TypeCatalogue types) {
     return Decoder(stream, types).run();
 }
 

@@ -2,18 +2,19 @@
 // schemas of the operator types, naming every operator that is referred to.
 #pragma once
 
+#include "base/Expected.h"
+
 #include "authoring/ShowModel.h"
 #include "core/StreamReader.h"
 
 #include <cstdint>
 #include <span>
-#include <variant>
 
 namespace tarnwick {
 
 // Referenced operators are named after their class and table index
 // (sinus1, floatOperator7); a reference outside the table stays an index.
-std::variant<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream,
+Expected<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream,
                                                       TypeCatalogue types = operatorTypes());
 
 }  // namespace tarnwick

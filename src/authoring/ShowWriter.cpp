@@ -224,12 +224,12 @@ SourcePos WrittenStream::positionOf(size_t offset) const {
     return std::prev(after)->second;
 }
 
-std::variant<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName) {
+Expected<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName) {
     WrittenStream out;
     try {
         Writer(out).write(show);
     } catch (const NameFailure& failure) {
-        return SourceError{fileName, failure.pos.line, failure.pos.column, failure.message};
+        return unexpected(SourceError{fileName, failure.pos.line, failure.pos.column, failure.message});
     }
     return out;
 }

@@ -3,13 +3,14 @@
 // bytes, so that a reader error can be traced back to the source.
 #pragma once
 
+#include "base/Expected.h"
+
 #include "authoring/ShowModel.h"
 #include "authoring/SourceError.h"
 
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace tarnwick {
@@ -30,6 +31,6 @@ struct WrittenStream {
 
 // Fails on a duplicate name within a section or a name that no operator of
 // the section has.
-std::variant<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName);
+Expected<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName);
 
 }  // namespace tarnwick

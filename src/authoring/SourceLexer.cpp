@@ -15,23 +15,18 @@ class Lexer {
 public:
     explicit Lexer(std::string_view text) : text_(text) {}
 
-    LexResult run() {
-        LexResult result;
+    Expected<std::vector<Token>, LexError> run() {
+        std::vector<Token> tokens;
         while (true) {
             skipSpaceAndComments();
             Token token;
             token.pos = pos_;
             if (at_ >= text_.size()) {
-                result.tokens.push_back(token);
-                return result;
+                tokens.push_back(token);
+                return tokens;
             }
-            if (!lexToken(token)) {
-                result.tokens.clear();
-                result.error = error_;
-                result.errorPos = errorPos_;
-                return result;
-            }
-            result.tokens.push_back(std::move(token));
+            if (!lexToken(token)) return unexpected(LexError{errorPos_, error_});
+            tokens.push_back(std::move(token));
         }
     }
 
@@ -205,6 +200,6 @@ private:
 
 }  // namespace
 
-LexResult tokenize(std::string_view text) { return Lexer(text).run(); }
+Expected<std::vector<Token>, LexError> tokenize(std::string_view text) { return Lexer(text).run(); }
 
 }  // namespace tarnwick

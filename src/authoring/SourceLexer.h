@@ -2,6 +2,8 @@
 // comments and white space go, string escapes are decoded.
 #pragma once
 
+#include "base/Expected.h"
+
 #include "authoring/ShowModel.h"
 
 #include <string>
@@ -36,16 +38,14 @@ struct Token {
     bool isNumber() const { return kind == TokenKind::Integer || kind == TokenKind::Decimal; }
 };
 
-struct LexResult {
-    // Ends with an End token when the text lexed cleanly.
-    std::vector<Token> tokens;
-    // Empty when there is no error.
-    std::string error;
-    SourcePos errorPos;
+struct LexError {
+    SourcePos pos;
+    std::string message;
 };
 
-// A # followed directly by six or eight hex digits is a colour; any other #
-// starts a comment that runs to the end of the line.
-LexResult tokenize(std::string_view text);
+// The tokens, ending with an End token. A # followed directly by six or
+// eight hex digits is a colour; any other # starts a comment that runs to the
+// end of the line.
+Expected<std::vector<Token>, LexError> tokenize(std::string_view text);
 
 }  // namespace tarnwick

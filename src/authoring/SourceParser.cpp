@@ -529,11 +529,11 @@ private:
 
     std::vector<uint8_t> readImageFile(const std::string& path, SourcePos pos) {
         std::filesystem::path resolved = baseDirectory_ / path;
-        FileBytes file = readFileBytes(resolved);
-        if (!file.error.empty()) fail(pos, "the image file " + resolved.string() + ": " + file.error);
-        PreparedPng prepared = prepareImageFile(file.bytes);
-        if (!prepared.error.empty()) fail(pos, resolved.string() + ": " + prepared.error);
-        return std::move(prepared.bytes);
+        auto file = readFileBytes(resolved);
+        if (!file) fail(pos, "the image file " + resolved.string() + ": " + file.error().message);
+        auto prepared = prepareImageFile(*file);
+        if (!prepared) fail(pos, resolved.string() + ": " + prepared.error());
+        return std::move(*prepared);
     }
 
     uint32_t parseFloat32() {
@@ -642,14 +642,17 @@ private:
 
 }  // namespace
 
-std::variant<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
-                                                     const std::filesystem::path& baseDirectory, TypeCatalogue types) {
-    LexResult lexed = tokenize(text);
-    if (!lexed.error.empty()) return SourceError{fileName, lexed.errorPos.line, lexed.errorPos.column, lexed.error};
+Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
+                                                 const std::filesystem::path& baseDirectory, TypeCatalogue types) {
+    auto lexed = tokenize(text);
+    if (!lexed) {
+        const LexError& error = lexed.error();
+        return unexpected(SourceError{fileName, error.pos.line, error.pos.column, error.message});
+    }
     try {
-        return Parser(std::move(lexed.tokens), baseDirectory, types).parseShow();
+        return Parser(std::move(*lexed), baseDirectory, types).parseShow();
     } catch (const ParseFailure& failure) {
-        return SourceError{fileName, failure.pos.line, failure.pos.column, failure.message};
+        return unexpected(SourceError{fileName, failure.pos.line, failure.pos.column, failure.message});
     }
 }
 

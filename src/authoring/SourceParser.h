@@ -2,19 +2,20 @@
 // class, parameter name, value shape and range on the way.
 #pragma once
 
+#include "base/Expected.h"
+
 #include "authoring/ShowModel.h"
 #include "authoring/SourceError.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace tarnwick {
 
 // Names are kept as written; they are resolved when the stream is written.
 // Image paths are relative to baseDirectory.
-std::variant<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
+Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
                                                      const std::filesystem::path& baseDirectory,
                                                      TypeCatalogue types = operatorTypes());
 

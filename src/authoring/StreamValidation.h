@@ -2,16 +2,16 @@
 // reader itself, so the text format never restates the reader's rules.
 #pragma once
 
+#include "base/Expected.h"
 #include "core/StreamReader.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace tarnwick {
 
-// The reader's first error, or nothing for a valid stream. The trial load
+// The reader's first error for an invalid stream. The trial load
 // builds a project of its own and destroys it again.
-std::optional<StreamError> validateStream(std::span<const uint8_t> stream);
+Expected<void, StreamError> validateStream(std::span<const uint8_t> stream);
 
 }  // namespace tarnwick

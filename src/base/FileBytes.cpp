@@ -7,24 +7,19 @@
 
 namespace tarnwick {
 
-FileBytes readFileBytes(const std::filesystem::path& path) {
-    FileBytes result;
+Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path) {
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
-        result.error = "cannot read the file: it is a directory";
-        return result;
+        return unexpected(FileError{EISDIR, "cannot read the file: it is a directory"});
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        result.error = std::string("cannot open the file: ") + std::strerror(errno);
-        return result;
+        int error = errno;
+        return unexpected(FileError{error, std::string("cannot open the file: ") + std::strerror(error)});
     }
-    result.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        result.bytes.clear();
-        result.error = "cannot read the file";
-    }
-    return result;
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+    if (file.bad()) return unexpected(FileError{EIO, "cannot read the file"});
+    return bytes;
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,8 @@
 // it cannot be read, for messages that name the file and say why.
 #pragma once
 
+#include "base/Expected.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,13 +11,14 @@
 
 namespace tarnwick {
 
-struct FileBytes {
-    std::vector<uint8_t> bytes;
-    // Empty when the file was read; otherwise "cannot open the file: No such
-    // file or directory" and the like, without the path.
-    std::string error;
+struct FileError {
+    // The errno value of the failure (ENOENT, EISDIR, ...).
+    int systemError = 0;
+    // "cannot open the file: No such file or directory" and the like, without
+    // the path, which the caller names in its own terms.
+    std::string message;
 };
 
-FileBytes readFileBytes(const std::filesystem::path& path);
+Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path);
 
 }  // namespace tarnwick

@@ -21,7 +21,7 @@ std::vector<Operator*> invalidationTargets(Operator* op) {
 
 }  // namespace
 
-std::optional<GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
+Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
                                                    int64_t maxInvalidations) {
     enum class State { Open, Done };
     struct NodeInfo {
@@ -50,7 +50,8 @@ std::optional<GraphProblem> checkInvalidationGraph(std::span<Operator* const> op
                     nodes[target] = {State::Open, 0};
                     stack.push_back({target, invalidationTargets(target), 0});
                 } else if (found->second.state == State::Open) {
-                    return GraphProblem{target, "the operator graph has a cycle: this operator depends on itself"};
+                    return unexpected(
+                        GraphProblem{target, "the operator graph has a cycle: this operator depends on itself"});
                 }
                 continue;
             }
@@ -60,15 +61,15 @@ std::optional<GraphProblem> checkInvalidationGraph(std::span<Operator* const> op
                 total = std::min(total + nodes[target].invalidations, maxInvalidations + 1);
             }
             if (total > maxInvalidations) {
-                return GraphProblem{frame.op, "a change of this operator would cause more than " +
-                                                  std::to_string(maxInvalidations) +
-                                                  " invalidations (too many paths through the graph)"};
+                return unexpected(GraphProblem{frame.op, "a change of this operator would cause more than " +
+                                                             std::to_string(maxInvalidations) +
+                                                             " invalidations (too many paths through the graph)"});
             }
             nodes[frame.op] = {State::Done, total};
             stack.pop_back();
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tarnwick

@@ -2,10 +2,10 @@
 // and no change that would fan out into an absurd number of invalidations.
 #pragma once
 
+#include "base/Expected.h"
 #include "core/Operator.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -23,7 +23,7 @@ struct GraphProblem {
 // walked from the given operators along the edges invalidation follows
 // (dependants, and an adapter's component nodes); maxInvalidations bounds the
 // calls one invalidate of any operator may make.
-std::optional<GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
+Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
                                                    int64_t maxInvalidations);
 
 }  // namespace tarnwick

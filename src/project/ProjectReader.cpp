@@ -164,8 +164,9 @@ void ProjectReader::checkGraph() {
     if (failed()) return;
     std::vector<Operator*> loaded;
     for (int32_t index = 1; index <= lastIndex_; ++index) loaded.push_back(table_.at(index));
-    auto problem = checkInvalidationGraph(loaded, MAX_INVALIDATIONS);
-    if (!problem) return;
+    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS);
+    if (checked) return;
+    const GraphProblem* problem = &checked.error();
     // Name the nearest loaded operator: parameters and clocks have no index.
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         if (table_.at(index) == problem->at) {

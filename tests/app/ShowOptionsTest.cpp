@@ -9,8 +9,8 @@ namespace {
 
 TEST(ShowOptions, PlayDefaultsAreTheDialogDefaults) {
     auto parsed = parsePlayOptions({});
-    ASSERT_TRUE(std::holds_alternative<PlayOptions>(parsed));
-    const PlayOptions& options = std::get<PlayOptions>(parsed);
+    ASSERT_TRUE(parsed);
+    const PlayOptions& options = *parsed;
     EXPECT_TRUE(options.showDialog);
     EXPECT_FALSE(options.project);
     EXPECT_EQ(options.music, "Tarnwick.ogg");
@@ -28,8 +28,8 @@ TEST(ShowOptions, PlayReadsEveryOption) {
                                      "--height", "480",     "--windowed", "--quality", "4", "--sampling", "0",
                                      "--aspect", "16:10",   "--ms-linear", "0"};
     auto parsed = parsePlayOptions(args);
-    ASSERT_TRUE(std::holds_alternative<PlayOptions>(parsed)) << std::get<UsageError>(parsed).message;
-    const PlayOptions& options = std::get<PlayOptions>(parsed);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const PlayOptions& options = *parsed;
     EXPECT_EQ(*options.project, "show.bin");
     EXPECT_EQ(options.music, "song.ogg");
     // Settings given on the command line stand in for the dialog.
@@ -72,12 +72,12 @@ TEST(ShowOptions, BadCommandLinesNameTheOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto parsed = parseRenderOptions(c.args);
-        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-        EXPECT_NE(std::get<UsageError>(parsed).message.find(c.mentioned), std::string::npos)
-            << std::get<UsageError>(parsed).message;
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.error().message.find(c.mentioned), std::string::npos)
+            << parsed.error().message;
     }
     auto play = parsePlayOptions(std::vector<std::string>{"--music"});
-    ASSERT_TRUE(std::holds_alternative<UsageError>(play));
+    ASSERT_FALSE(play);
 }
 
 TEST(ShowOptions, RenderRangesIncludeBothEnds) {
@@ -99,8 +99,8 @@ TEST(ShowOptions, RenderRangesIncludeBothEnds) {
         std::vector<std::string> args = {"--out", "frame.png"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto parsed = parseRenderOptions(args);
-        ASSERT_TRUE(std::holds_alternative<RenderOptions>(parsed)) << std::get<UsageError>(parsed).message;
-        const std::vector<double>& times = std::get<RenderOptions>(parsed).times;
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        const std::vector<double>& times = parsed->times;
         ASSERT_EQ(times.size(), c.times.size());
         for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 1e-9);
     }

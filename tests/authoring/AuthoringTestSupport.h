@@ -28,15 +28,21 @@ inline std::vector<uint8_t> readBinaryFile(const std::string& path) {
 inline std::vector<uint8_t> fixturePng(const char* name) { return readBinaryFile(std::string("images/") + name); }
 
 inline std::string dumpOrFail(std::span<const uint8_t> stream) {
-    DumpResult dumped = dumpShowStream(stream);
-    EXPECT_FALSE(dumped.error) << describe(*dumped.error);
-    return dumped.source;
+    auto dumped = dumpShowStream(stream);
+    if (!dumped) {
+        ADD_FAILURE() << describe(dumped.error());
+        return {};
+    }
+    return dumped->source;
 }
 
 inline std::vector<uint8_t> compileOrFail(const std::string& source) {
-    CompileResult compiled = compileShowSource(source, "test.tws", ".");
-    EXPECT_FALSE(compiled.error) << describe(*compiled.error) << "\nin:\n" << source;
-    return compiled.stream;
+    auto compiled = compileShowSource(source, "test.tws", ".");
+    if (!compiled) {
+        ADD_FAILURE() << describe(compiled.error()) << "\nin:\n" << source;
+        return {};
+    }
+    return *compiled;
 }
 
 // A stream loaded as the player loads it (without precalculation), into a

@@ -50,13 +50,13 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CompileResult compiled = compileShowSource(c.source, "show.tws", ".");
-        ASSERT_TRUE(compiled.error) << "compiled without error";
-        EXPECT_TRUE(compiled.stream.empty());
-        EXPECT_EQ(compiled.error->file, "show.tws");
-        EXPECT_EQ(compiled.error->line, c.line) << compiled.error->message;
-        EXPECT_EQ(compiled.error->column, c.column) << compiled.error->message;
-        EXPECT_NE(compiled.error->message.find(c.kind), std::string::npos) << compiled.error->message;
+        auto compiled = compileShowSource(c.source, "show.tws", ".");
+        ASSERT_FALSE(compiled) << "compiled without error";
+        const SourceError& error = compiled.error();
+        EXPECT_EQ(error.file, "show.tws");
+        EXPECT_EQ(error.line, c.line) << error.message;
+        EXPECT_EQ(error.column, c.column) << error.message;
+        EXPECT_NE(error.message.find(c.kind), std::string::npos) << error.message;
     }
 }
 

@@ -13,10 +13,10 @@ TEST(DocsExample, CompilesAndRoundTrips) {
         ASSERT_FALSE(bytes.empty()) << "docs/example.tws not found from " << std::filesystem::current_path();
         source.assign(bytes.begin(), bytes.end());
     }
-    CompileResult compiled = compileShowSource(source, "example.tws", "../../docs");
-    ASSERT_FALSE(compiled.error) << describe(*compiled.error);
-    std::string dumped = test::dumpOrFail(compiled.stream);
-    EXPECT_EQ(test::compileOrFail(dumped), compiled.stream);
+    auto compiled = compileShowSource(source, "example.tws", "../../docs");
+    ASSERT_TRUE(compiled) << describe(compiled.error());
+    std::string dumped = test::dumpOrFail(*compiled);
+    EXPECT_EQ(test::compileOrFail(dumped), *compiled);
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ TEST(Images, PlayableFilesGoInAsTheyAreAndOthersAsRgba) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> file = test::fixturePng(c.file);
         ASSERT_FALSE(file.empty());
-        PreparedPng prepared = prepareImageFile(file);
-        ASSERT_EQ(prepared.error, "");
-        EXPECT_EQ(prepared.bytes == file, c.keptAsIs);
-        EXPECT_TRUE(isPlayablePng(prepared.bytes));
-        EXPECT_EQ(embeddedPngLength(prepared.bytes), prepared.bytes.size());
+        auto prepared = prepareImageFile(file);
+        ASSERT_TRUE(prepared) << prepared.error();
+        EXPECT_EQ(*prepared == file, c.keptAsIs);
+        EXPECT_TRUE(isPlayablePng(*prepared));
+        EXPECT_EQ(embeddedPngLength(*prepared), prepared->size());
         // A converted image is playable, so preparing it again keeps it.
-        EXPECT_EQ(prepareImageFile(prepared.bytes).bytes, prepared.bytes);
+        EXPECT_EQ(prepareImageFile(*prepared).value(), *prepared);
     }
 }
 
@@ -32,7 +32,7 @@ TEST(Images, BytesAfterTheImageEndAreLeftOut) {
     std::vector<uint8_t> file = test::fixturePng("rgba.png");
     std::vector<uint8_t> padded = file;
     padded.insert(padded.end(), {'j', 'u', 'n', 'k'});
-    EXPECT_EQ(prepareImageFile(padded).bytes, file);
+    EXPECT_EQ(prepareImageFile(padded).value(), file);
 }
 
 TEST(Images, BrokenFilesAreErrors) {
@@ -42,9 +42,9 @@ TEST(Images, BrokenFilesAreErrors) {
     // Inside the IDAT data, which the chunk CRC and zlib both guard.
     corrupt[50] ^= 0xff;
     for (const auto& broken : {truncated, corrupt, std::vector<uint8_t>{'P', 'N', 'G'}}) {
-        PreparedPng prepared = prepareImageFile(broken);
-        EXPECT_NE(prepared.error, "");
-        EXPECT_TRUE(prepared.bytes.empty());
+        auto prepared = prepareImageFile(broken);
+        ASSERT_FALSE(prepared);
+        EXPECT_NE(prepared.error(), "");
     }
 }
 
@@ -94,26 +94,26 @@ TEST_F(ImageOperatorTest, DumpNamesPlayableImagesAsFilesAndKeepsOthersInline) {
     s.int32(0).int32(0).int32(0);
     std::vector<uint8_t> stream = test::withLengthField(s);
 
-    DumpResult dumped = dumpShowStream(stream, DumpOptions{"show-"});
-    ASSERT_FALSE(dumped.error) << describe(*dumped.error);
+    auto dumped = dumpShowStream(stream, DumpOptions{"show-"});
+    ASSERT_TRUE(dumped) << describe(dumped.error());
     // The same image twice is one file.
-    ASSERT_EQ(dumped.images.size(), 1u);
-    EXPECT_EQ(dumped.images[0].fileName, "show-1.png");
-    EXPECT_EQ(dumped.images[0].png, test::fixturePng("rgba.png"));
-    EXPECT_NE(dumped.source.find("png(\"show-1.png\")"), std::string::npos) << dumped.source;
+    ASSERT_EQ(dumped->images.size(), 1u);
+    EXPECT_EQ(dumped->images[0].fileName, "show-1.png");
+    EXPECT_EQ(dumped->images[0].png, test::fixturePng("rgba.png"));
+    EXPECT_NE(dumped->source.find("png(\"show-1.png\")"), std::string::npos) << dumped->source;
     // A palette image shows as the red fallback; converting it on the way
     // back would change the stream, so it stays inline.
-    EXPECT_NE(dumped.source.find("png64("), std::string::npos) << dumped.source;
+    EXPECT_NE(dumped->source.find("png64("), std::string::npos) << dumped->source;
 
     std::filesystem::path directory = std::filesystem::temp_directory_path() / "tarnwick-authoring-images";
     std::filesystem::create_directories(directory);
     std::ofstream(directory / "show-1.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(dumped.images[0].png.data()),
-               std::streamsize(dumped.images[0].png.size()));
-    CompileResult compiled = compileShowSource(dumped.source, "show.tws", directory);
+        .write(reinterpret_cast<const char*>(dumped->images[0].png.data()),
+               std::streamsize(dumped->images[0].png.size()));
+    auto compiled = compileShowSource(dumped->source, "show.tws", directory);
     std::filesystem::remove_all(directory);
-    ASSERT_FALSE(compiled.error) << describe(*compiled.error);
-    EXPECT_EQ(compiled.stream, stream);
+    ASSERT_TRUE(compiled) << describe(compiled.error());
+    EXPECT_EQ(*compiled, stream);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ using test::StreamBytes;
 // compile(dump(s)) must give s back byte for byte.
 void expectRoundTrip(const std::vector<uint8_t>& stream) {
     std::string source = test::dumpOrFail(stream);
-    CompileResult compiled = compileShowSource(source, "dump.tws", ".");
-    ASSERT_FALSE(compiled.error) << describe(*compiled.error) << "\nin:\n" << source;
-    EXPECT_EQ(compiled.stream, stream) << "dumped as:\n" << source;
+    auto compiled = compileShowSource(source, "dump.tws", ".");
+    ASSERT_TRUE(compiled) << describe(compiled.error()) << "\nin:\n" << source;
+    EXPECT_EQ(*compiled, stream) << "dumped as:\n" << source;
 }
 
 TEST(RoundTrip, SampleStreams) {

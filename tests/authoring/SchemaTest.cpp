@@ -28,25 +28,25 @@ const ImageNamer INLINE = [](const std::vector<uint8_t>&) { return std::optional
 
 std::vector<uint8_t> writeSource(const std::string& source) {
     auto parsed = parseShowSource(source, "schema.tws", ".", CATALOGUE);
-    if (auto* error = std::get_if<SourceError>(&parsed)) {
-        ADD_FAILURE() << describe(*error) << "\nin:\n" << source;
+    if (!parsed) {
+        ADD_FAILURE() << describe(parsed.error()) << "\nin:\n" << source;
         return {};
     }
-    auto written = writeShowStream(std::get<ShowModel>(parsed), "schema.tws");
-    if (auto* error = std::get_if<SourceError>(&written)) {
-        ADD_FAILURE() << describe(*error);
+    auto written = writeShowStream(*parsed, "schema.tws");
+    if (!written) {
+        ADD_FAILURE() << describe(written.error());
         return {};
     }
-    return std::get<WrittenStream>(written).bytes;
+    return written->bytes;
 }
 
 std::string printStream(const std::vector<uint8_t>& bytes) {
     auto decoded = decodeShowStream(bytes, CATALOGUE);
-    if (auto* error = std::get_if<StreamError>(&decoded)) {
-        ADD_FAILURE() << describe(*error);
+    if (!decoded) {
+        ADD_FAILURE() << describe(decoded.error());
         return {};
     }
-    return printShowSource(std::get<ShowModel>(decoded), INLINE);
+    return printShowSource(*decoded, INLINE);
 }
 
 TEST(Schema, EveryFieldKindRoundTrips) {
@@ -152,8 +152,8 @@ TEST(Schema, MeshRecordLayout) {
 
 TEST(Schema, RawFieldsHaveNoDefault) {
     auto parsed = parseShowSource("Leaf {}\n  Everything { count = 1 }", "schema.tws", ".", CATALOGUE);
-    ASSERT_TRUE(std::holds_alternative<SourceError>(parsed));
-    const SourceError& error = std::get<SourceError>(parsed);
+    ASSERT_FALSE(parsed);
+    const SourceError& error = parsed.error();
     EXPECT_EQ(error.line, 2);
     EXPECT_EQ(error.column, 3);
     EXPECT_NE(error.message.find("label"), std::string::npos) << error.message;
@@ -185,8 +185,8 @@ TEST(Schema, ValueErrorsNameTheirPosition) {
                              "\ncount = 1 label = \"\" image = png(\"images/rgb.png\") shape = mesh {} }";
         // The fields given on the last line may repeat one given above.
         auto parsed = parseShowSource(source, "schema.tws", ".", CATALOGUE);
-        ASSERT_TRUE(std::holds_alternative<SourceError>(parsed));
-        const SourceError& error = std::get<SourceError>(parsed);
+        ASSERT_FALSE(parsed);
+        const SourceError& error = parsed.error();
         EXPECT_EQ(error.line, 2) << error.message;
         EXPECT_EQ(error.column, c.column) << error.message;
     }

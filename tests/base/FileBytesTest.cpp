@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace tarnwick {
@@ -13,24 +14,25 @@ TEST(FileBytes, ReadsWholeFilesAndSaysWhyOthersCannotBeRead) {
     std::filesystem::path file = directory / "data.bin";
     std::ofstream(file, std::ios::binary) << std::string("a\0b\xff", 4);
 
-    FileBytes read = readFileBytes(file);
-    EXPECT_EQ(read.error, "");
-    EXPECT_EQ(read.bytes, (std::vector<uint8_t>{'a', 0, 'b', 0xff}));
+    auto read = readFileBytes(file);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, (std::vector<uint8_t>{'a', 0, 'b', 0xff}));
 
     struct Case {
         const char* name;
         std::filesystem::path path;
-        const char* reason;
+        int systemError;
     };
     const Case cases[] = {
-        {"missing", directory / "missing.bin", "No such file or directory"},
-        {"a directory", directory, "directory"},
+        {"missing", directory / "missing.bin", ENOENT},
+        {"a directory", directory, EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileBytes failed = readFileBytes(c.path);
-        EXPECT_TRUE(failed.bytes.empty());
-        EXPECT_NE(failed.error.find(c.reason), std::string::npos) << failed.error;
+        auto failed = readFileBytes(c.path);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().systemError, c.systemError);
+        EXPECT_FALSE(failed.error().message.empty());
     }
     std::filesystem::remove_all(directory);
 }
