@@ -84,6 +84,13 @@ void StreamReader::fail(StreamError error) {
     error_ = std::move(error);
 }
 
+void StreamReader::attributeTo(int32_t operatorIndex, std::string_view operatorClass, size_t recordOffset) {
+    if (!failed_ || error_.operatorIndex != 0) return;
+    error_.operatorIndex = operatorIndex;
+    error_.operatorClass = operatorClass;
+    error_.recordOffset = recordOffset;
+}
+
 std::string describe(const StreamError& error) {
     std::string text = "byte " + std::to_string(error.offset) + ": ";
     if (error.operatorIndex != 0) {

@@ -100,6 +100,9 @@ public:
     void failAt(size_t offset, std::string message, StreamErrorKind kind = StreamErrorKind::BadValue);
     // Records a complete error, unless one is already kept.
     void fail(StreamError error);
+    // Names the operator whose record the kept error lies in, unless the
+    // error names one already.
+    void attributeTo(int32_t operatorIndex, std::string_view operatorClass, size_t recordOffset);
 
 private:
     const uint8_t* take(size_t n, const char* what);

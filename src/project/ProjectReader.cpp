@@ -106,7 +106,10 @@ void ProjectReader::readTree(Operator* parent) {
         recordOffsets_[size_t(lastIndex_)] = recordStart;
 
         op->load(stream_);
-        if (failed()) return;
+        if (failed()) {
+            stream_.attributeTo(lastIndex_, findOperatorType(typeId)->name, recordStart);
+            return;
+        }
         if (parent) {
             parent->appendInput(op);
         } else {
