@@ -16,8 +16,8 @@ example.
 
        class Rect final : public BitmapOperator {
        public:
-       #define TARNWICK_FIELDS(PARAM, RAW) \
-           PARAM(position, Vector2Int)     \
+       #define TARNWICK_FIELDS(PARAM, RAW)   \
+           PARAM(position, Vector2Int)       \
            PARAM(size, Vector2Int, 255, 255) \
            PARAM(color, Color, WHITE)
            TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
@@ -31,8 +31,9 @@ example.
    defaults, lists them in `parameters` in that order and registers Rect with
    them; Operator::load reads their records. 37 is Rect's id in the operator
    type table, which tests/project/OperatorFactoryTest.cpp holds as data:
-   take the id from there. A constructor may still give a parameter a value
-   known only at run time in its member initialiser list.
+   take the id from there. The list is undefined again at once, so the next
+   class can name its own the same way. A constructor may still give a
+   parameter a value known only at run time in its member initialiser list.
 2. With RAW fields, override load: read the raw data into members of your
    own and call load on the parameters, both in the order of the list (see
    Canvas, Text).
@@ -40,9 +41,9 @@ example.
    BitmapOperatorTypes). The factory, the compiler and the dumper of the text
    format read the types from there; the text format takes the parameter
    names from the field list.
-4. docs/text-format.md: name the class where it is the example of something,
-   and give a new kind of stored datum its row in "Stored data"; parameters
-   need no entry.
+4. docs/text-format.md: parameters need no entry (the compiler names them
+   from the field list in its errors); a class with stored data gets its
+   example row in the "Stored data" table, as Canvas and Text have.
 5. Tests that pick it up without a line of their own: the factory test
    (id and class name against the operator type table, schema against the
    parameters an instance holds, by kind and name), and the authoring tests
