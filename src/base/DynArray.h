@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 
@@ -49,9 +50,27 @@ public:
         return *this;
     }
 
+    // Moving hands the storage over; the source is left empty, without
+    // storage, and grows from the default capacity when it is used again.
+    DynArray(DynArray&& other) noexcept
+        : count_(other.count_), capacity_(other.capacity_), data_(std::move(other.data_)) {
+        other.count_ = 0;
+        other.capacity_ = 0;
+    }
+
+    DynArray& operator=(DynArray&& other) noexcept {
+        if (this == &other) return *this;
+        data_ = std::move(other.data_);
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+        other.count_ = 0;
+        other.capacity_ = 0;
+        return *this;
+    }
+
     void insert(const T* source, int32_t n, int32_t position) {
         assert(n >= 0 && position >= 0 && position <= count_);
-        int64_t grown = capacity_;
+        int64_t grown = capacity_ > 0 ? capacity_ : 32 * ELEMENT_SIZE;
         while (int64_t(count_) * ELEMENT_SIZE >= grown - int64_t(n) * ELEMENT_SIZE) grown *= 2;
         if (grown != capacity_) {
             auto storage = allocate(checkedCapacity(grown));

@@ -2,10 +2,17 @@
 // and blendOver, the integer compositing rule the generators share.
 #pragma once
 
+#include "base/MathUtil.h"
 #include "bitmap/Bitmap.h"
 #include "core/Operator.h"
 
 namespace tarnwick {
+
+// Colours that defaults of bitmap parameters share; 128 in every channel of
+// a curve parameter is the straight line.
+inline constexpr Color WHITE{255, 255, 255, 255};
+inline constexpr Color BLACK_TRANSPARENT{0, 0, 0, 0};
+inline constexpr Color LINEAR_CURVE{128, 128, 128, 128};
 
 class BitmapOperator : public Operator {
 public:

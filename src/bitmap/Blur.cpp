@@ -10,12 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int32_t TRIANGLE = 1;
-constexpr int32_t GAUSSIAN = 2;
-constexpr int32_t HORIZONTAL = 0;
-constexpr int32_t VERTICAL = 1;
-constexpr int32_t BOTH = 2;
-
 // One pixel's four channels in one SSE register. GCC and Clang lower the
 // operators to packed instructions, which round each lane exactly like
 // scalar code, so a pixel costs one instruction where four would do.
@@ -112,10 +106,7 @@ std::vector<float> outputFactors(const std::vector<float>& weights, int32_t leng
 
 }  // namespace
 
-Blur::Blur(int32_t width, int32_t height)
-    : BitmapOperator(width, height), kernel(GAUSSIAN), direction(BOTH), radius(4), gain(16), scratch_(width, height) {
-    setParameters({&kernel, &direction, &wrap, &radius, &gain});
-}
+Blur::Blur(int32_t width, int32_t height) : BitmapOperator(width, height), scratch_(width, height) {}
 
 void Blur::execute() {
     if (!needsExecution()) return;

@@ -15,21 +15,28 @@ namespace tarnwick {
 // non-zero wraps the window around the image, 0 shortens it at the edges.
 // gain: output multiplier in sixteenths.
 class Blur final : public BitmapOperator {
-    TARNWICK_OPERATOR(18, Blur, {"kernel", FieldType::Int}, {"direction", FieldType::Int}, {"wrap", FieldType::Int},
-                      {"radius", FieldType::Int}, {"gain", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(kernel, Int, GAUSSIAN)    \
+    PARAM(direction, Int, BOTH)     \
+    PARAM(wrap, Int)                \
+    PARAM(radius, Int, 4)           \
+    PARAM(gain, Int, 16)
+    TARNWICK_OPERATOR(18, Blur, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Radii are limited to 0..MAX_RADIUS, so a damaged stream cannot ask for
     // a kernel of billions of weights; real blurs stay far below the limit.
     static constexpr int32_t MAX_RADIUS = 1024;
+    // The kernel and direction values the code names.
+    static constexpr int32_t TRIANGLE = 1;
+    static constexpr int32_t GAUSSIAN = 2;
+    static constexpr int32_t HORIZONTAL = 0;
+    static constexpr int32_t VERTICAL = 1;
+    static constexpr int32_t BOTH = 2;
 
     explicit Blur(int32_t width = 256, int32_t height = 256);
     void execute() override;
-
-    IntOperator kernel;
-    IntOperator direction;
-    IntOperator wrap;
-    IntOperator radius;
-    IntOperator gain;
 
 private:
     void buildWeights(int32_t shape, int32_t windowRadius);

@@ -7,7 +7,11 @@
 namespace tarnwick {
 
 class ExternalBitmap final : public BitmapOperator {
-    TARNWICK_OPERATOR(24, ExternalBitmap, {"image", FieldType::RawPng})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    RAW(image, RawPng)
+    TARNWICK_OPERATOR(24, ExternalBitmap, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Opaque red until a PNG is decoded, so a missing image stands out.
     explicit ExternalBitmap(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);

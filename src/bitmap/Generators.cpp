@@ -14,9 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr Color WHITE{255, 255, 255, 255};
-constexpr Color LINEAR_CURVE{128, 128, 128, 128};
-
 // Parameters may hold any int32, so coordinate arithmetic wraps modulo 2^32
 // as the machine does instead of overflowing into undefined behaviour.
 int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
@@ -74,7 +71,7 @@ const Pixel* underlyingPixels(BitmapOperator* input) { return input ? input->bit
 
 }  // namespace
 
-Canvas::Canvas(int32_t width, int32_t height) : BitmapOperator(width, height) { setParameters({&color}); }
+Canvas::Canvas(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Canvas::load(StreamReader& stream) {
     size_t at = stream.offset();
@@ -96,10 +93,7 @@ void Canvas::execute() {
     markClean();
 }
 
-Rect::Rect(int32_t width, int32_t height)
-    : BitmapOperator(width, height), size({255, 255}), color(WHITE) {
-    setParameters({&position, &size, &color});
-}
+Rect::Rect(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Rect::execute() {
     if (!needsExecution()) return;
@@ -139,10 +133,7 @@ void Rect::execute() {
     markClean();
 }
 
-Gradient::Gradient(int32_t width, int32_t height)
-    : BitmapOperator(width, height), end({256, 0}), curve(LINEAR_CURVE), colorB(WHITE) {
-    setParameters({&mode, &start, &end, &colorA, &curve, &colorB});
-}
+Gradient::Gradient(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Gradient::execute() {
     if (!needsExecution()) return;
@@ -199,10 +190,7 @@ void Gradient::execute() {
     markClean();
 }
 
-Radial::Radial(int32_t width, int32_t height)
-    : BitmapOperator(width, height), center({128, 128}), radius(128), curve(LINEAR_CURVE), colorB(WHITE) {
-    setParameters({&mode, &center, &radius, &colorA, &curve, &colorB});
-}
+Radial::Radial(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Radial::execute() {
     if (!needsExecution()) return;

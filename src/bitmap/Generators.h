@@ -12,8 +12,13 @@ namespace tarnwick {
 
 // A flat colour at the size stored in the stream; inputs are ignored.
 class Canvas final : public BitmapOperator {
-    TARNWICK_OPERATOR(19, Canvas, {"width", FieldType::RawInt32}, {"height", FieldType::RawInt32},
-                      {"color", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    RAW(width, RawInt32)            \
+    RAW(height, RawInt32)           \
+    PARAM(color, Color)
+    TARNWICK_OPERATOR(19, Canvas, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Canvas(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
@@ -22,22 +27,21 @@ class Canvas final : public BitmapOperator {
     // The size comes from the stream, never from an input.
     void adjustSize() override {}
     void execute() override;
-
-    ColorOperator color;
 };
 
 // An axis-aligned rectangle; without an input the outside keeps the colour
 // with alpha 0, with one the outside leaves the input unchanged.
 class Rect final : public BitmapOperator {
-    TARNWICK_OPERATOR(37, Rect, {"position", FieldType::Vector2Int}, {"size", FieldType::Vector2Int},
-                      {"color", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)   \
+    PARAM(position, Vector2Int)       \
+    PARAM(size, Vector2Int, 255, 255) \
+    PARAM(color, Color, WHITE)
+    TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Rect(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
     void execute() override;
-
-    Vector2IntOperator position;
-    Vector2IntOperator size;
-    ColorOperator color;
 };
 
 // A linear gradient from colorA at start to colorB at end, shaped by curve.
@@ -45,19 +49,19 @@ class Rect final : public BitmapOperator {
 // the middle; 2: the end colours continue beyond the ends; 3: a triangle wave
 // repeating along the line.
 class Gradient final : public BitmapOperator {
-    TARNWICK_OPERATOR(26, Gradient, {"mode", FieldType::Int}, {"start", FieldType::Vector2Int},
-                      {"end", FieldType::Vector2Int}, {"colorA", FieldType::Color}, {"curve", FieldType::Color},
-                      {"colorB", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)   \
+    PARAM(mode, Int)                  \
+    PARAM(start, Vector2Int)          \
+    PARAM(end, Vector2Int, 256, 0)    \
+    PARAM(colorA, Color)              \
+    PARAM(curve, Color, LINEAR_CURVE) \
+    PARAM(colorB, Color, WHITE)
+    TARNWICK_OPERATOR(26, Gradient, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Gradient(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
     void execute() override;
-
-    IntOperator mode;
-    Vector2IntOperator start;
-    Vector2IntOperator end;
-    ColorOperator colorA;
-    ColorOperator curve;
-    ColorOperator colorB;
 };
 
 // A radial gradient from colorA at center to colorB at radius, shaped by
@@ -65,19 +69,19 @@ class Gradient final : public BitmapOperator {
 // inside left to the input; 2: a disc on a colorB background; 3: rings
 // repeating outward.
 class Radial final : public BitmapOperator {
-    TARNWICK_OPERATOR(36, Radial, {"mode", FieldType::Int}, {"center", FieldType::Vector2Int},
-                      {"radius", FieldType::Int}, {"colorA", FieldType::Color}, {"curve", FieldType::Color},
-                      {"colorB", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)     \
+    PARAM(mode, Int)                    \
+    PARAM(center, Vector2Int, 128, 128) \
+    PARAM(radius, Int, 128)             \
+    PARAM(colorA, Color)                \
+    PARAM(curve, Color, LINEAR_CURVE)   \
+    PARAM(colorB, Color, WHITE)
+    TARNWICK_OPERATOR(36, Radial, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Radial(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
     void execute() override;
-
-    IntOperator mode;
-    Vector2IntOperator center;
-    IntOperator radius;
-    ColorOperator colorA;
-    ColorOperator curve;
-    ColorOperator colorB;
 };
 
 }  // namespace tarnwick

@@ -29,9 +29,7 @@ uint32_t wrappedFixed(float value) {
 
 }  // namespace
 
-Displace::Displace(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    setParameters({&amount, &gradientMode, &wrap});
-}
+Displace::Displace(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Displace::execute() {
     if (!needsExecution()) return;
@@ -177,9 +175,7 @@ void PolarCoords::execute() {
     markClean();
 }
 
-Transform2D::Transform2D(int32_t width, int32_t height) : BitmapOperator(width, height), zoom({256, 256}) {
-    setParameters({&translate, &rotation, &zoom, &pivot});
-}
+Transform2D::Transform2D(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Transform2D::execute() {
     if (!needsExecution()) return;

@@ -15,27 +15,29 @@ namespace tarnwick {
 // must have the same size: another size gives opaque black, as missing
 // inputs do.
 class Displace final : public BitmapOperator {
-    TARNWICK_OPERATOR(22, Displace, {"amount", FieldType::Vector2Int}, {"gradientMode", FieldType::Int},
-                      {"wrap", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                              \
+    /* Displacement per 128 steps of the map (gradientMode 0), or per ten */     \
+    /* steps of the height field's slope (any other gradientMode). */            \
+    PARAM(amount, Vector2Int)                                                    \
+    /* 0 reads the map's red and green as offsets around 128; any other value */ \
+    /* reads its red channel as a height field and moves along its slope. */     \
+    PARAM(gradientMode, Int)                                                     \
+    /* 1 wraps positions around the edges; any other value clamps them. */       \
+    PARAM(wrap, Int)
+    TARNWICK_OPERATOR(22, Displace, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Displace(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
     void execute() override;
-
-    // Displacement per 128 steps of the map (gradientMode 0), or per ten
-    // steps of the height field's slope (any other gradientMode).
-    Vector2IntOperator amount;
-    // 0 reads the map's red and green as offsets around 128; any other value
-    // reads its red channel as a height field and moves along its slope.
-    IntOperator gradientMode;
-    // 1 wraps positions around the edges; any other value clamps them.
-    IntOperator wrap;
 };
 
 // Wraps the input around a disc: its rows become rings (row 0 at the centre)
 // and its columns angles, counter-clockwise from straight up. Outside the
 // disc of radius height / 2 the result is transparent black.
 class PolarCoords final : public BitmapOperator {
+public:
     TARNWICK_OPERATOR(35, PolarCoords)
 
     explicit PolarCoords(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
@@ -46,24 +48,25 @@ class PolarCoords final : public BitmapOperator {
 // Rotates, zooms and moves the input about a pivot, filtering bilinearly and
 // tiling the input across the output.
 class Transform2D final : public BitmapOperator {
-    TARNWICK_OPERATOR(42, Transform2D, {"translate", FieldType::Vector2Int}, {"rotation", FieldType::Int},
-                      {"zoom", FieldType::Vector2Int}, {"pivot", FieldType::Vector2Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                             \
+    /* In 1/256 of the image size; positive values move the picture toward */   \
+    /* column 0 and row 0. */                                                   \
+    PARAM(translate, Vector2Int)                                                \
+    /* 255 steps per turn. */                                                   \
+    PARAM(rotation, Int)                                                        \
+    /* 256 keeps the size; every 51.2 less halves the picture (0 gives 1/32) */ \
+    /* and every 51.2 more doubles it. Starts at 256 so that a new operator */  \
+    /* leaves its input unchanged. */                                           \
+    PARAM(zoom, Vector2Int, 256, 256)                                           \
+    /* The point that stays in place, in 1/256 of the image size. */            \
+    PARAM(pivot, Vector2Int)
+    TARNWICK_OPERATOR(42, Transform2D, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Transform2D(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
     void execute() override;
-
-    // In 1/256 of the image size; positive values move the picture toward
-    // column 0 and row 0.
-    Vector2IntOperator translate;
-    // 255 steps per turn.
-    IntOperator rotation;
-    // 256 keeps the size; every 51.2 less halves the picture (0 gives 1/32)
-    // and every 51.2 more doubles it. Starts at 256 so that a new operator
-    // leaves its input unchanged.
-    Vector2IntOperator zoom;
-    // The point that stays in place, in 1/256 of the image size.
-    Vector2IntOperator pivot;
 };
 
 }  // namespace tarnwick

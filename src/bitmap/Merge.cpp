@@ -158,9 +158,7 @@ Overlap overlapOf(int32_t size, int32_t layerSize, int32_t offset) {
 
 }  // namespace
 
-Merge::Merge(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    setParameters({&blendOp, &alphaMode, &clamp, &color1, &color2, &offset});
-}
+Merge::Merge(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Merge::execute() {
     if (!needsExecution()) return;

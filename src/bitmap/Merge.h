@@ -11,9 +11,18 @@ namespace tarnwick {
 // and combined into the overlapping rectangle only. blendOp and alphaMode
 // values out of range keep the previous selection.
 class Merge final : public BitmapOperator {
-    TARNWICK_OPERATOR(32, Merge, {"blendOp", FieldType::Int}, {"alphaMode", FieldType::Int},
-                      {"clamp", FieldType::Int}, {"color1", FieldType::Color}, {"color2", FieldType::Color},
-                      {"offset", FieldType::Vector2Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                                \
+    PARAM(blendOp, Int)                                                            \
+    PARAM(alphaMode, Int)                                                          \
+    /* Non-zero limits results to 0..255; zero keeps their low 8 bits. */          \
+    PARAM(clamp, Int)                                                              \
+    /* Operation 14 picks color1 where the lower value is greater, else color2. */ \
+    PARAM(color1, Color)                                                           \
+    PARAM(color2, Color)                                                           \
+    PARAM(offset, Vector2Int)
+    TARNWICK_OPERATOR(32, Merge, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     static constexpr int32_t BLEND_OPERATION_COUNT = 15;
     static constexpr int32_t ALPHA_MODE_COUNT = 7;
@@ -21,15 +30,6 @@ class Merge final : public BitmapOperator {
     explicit Merge(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
     void execute() override;
-
-    IntOperator blendOp;
-    IntOperator alphaMode;
-    // Non-zero limits results to 0..255; zero keeps their low 8 bits.
-    IntOperator clamp;
-    // Operation 14 picks color1 where the lower value is greater, else color2.
-    ColorOperator color1;
-    ColorOperator color2;
-    Vector2IntOperator offset;
 
 private:
     int32_t selectedOperation_ = 0;

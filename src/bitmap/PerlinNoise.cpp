@@ -10,8 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr Color WHITE{255, 255, 255, 255};
-
 // 1 - h / 2^30 for the lattice hash h, so values lie in -1..1.
 float latticeValue(int32_t n) { return float(1.0 - double(hashNoise(n)) * 9.313225746154785e-10); }
 
@@ -119,10 +117,7 @@ uint8_t blendChannel(uint8_t low, uint8_t high, float k) {
 
 }  // namespace
 
-PerlinNoise::PerlinNoise(int32_t width, int32_t height)
-    : BitmapOperator(width, height), persistence(128), octaves(4), colorHigh(WHITE) {
-    setParameters({&persistence, &reserved, &octaves, &seed, &seamless, &colorLow, &colorHigh});
-}
+PerlinNoise::PerlinNoise(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void PerlinNoise::execute() {
     if (!needsExecution()) return;

@@ -12,9 +12,20 @@ namespace tarnwick {
 // Octave k samples the lattice at 2^k times the base frequency with weight
 // (persistence / 255)^k. An input only lends its size; its pixels are unused.
 class PerlinNoise final : public BitmapOperator {
-    TARNWICK_OPERATOR(33, PerlinNoise, {"persistence", FieldType::Int}, {"reserved", FieldType::Int},
-                      {"octaves", FieldType::Int}, {"seed", FieldType::Int}, {"seamless", FieldType::Int},
-                      {"colorLow", FieldType::Color}, {"colorHigh", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                          \
+    PARAM(persistence, Int, 128)                                             \
+    /* Stored in the stream, read, and never used. */                        \
+    PARAM(reserved, Int)                                                     \
+    PARAM(octaves, Int, 4)                                                   \
+    PARAM(seed, Int)                                                         \
+    /* 1 makes the left and right, and the top and bottom, edges continue */ \
+    /* into each other. */                                                   \
+    PARAM(seamless, Int)                                                     \
+    PARAM(colorLow, Color)                                                   \
+    PARAM(colorHigh, Color, WHITE)
+    TARNWICK_OPERATOR(33, PerlinNoise, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Beyond this many octaves the lattice coordinates leave the int32 range,
     // so larger counts are treated as this one.
@@ -22,17 +33,6 @@ class PerlinNoise final : public BitmapOperator {
 
     explicit PerlinNoise(int32_t width = 256, int32_t height = 256);
     void execute() override;
-
-    IntOperator persistence;
-    // Stored in the stream, read, and never used.
-    IntOperator reserved;
-    IntOperator octaves;
-    IntOperator seed;
-    // 1 makes the left and right, and the top and bottom, edges continue
-    // into each other.
-    IntOperator seamless;
-    ColorOperator colorLow;
-    ColorOperator colorHigh;
 
     // Of the last execution: persistence / 255, and the normalisation that
     // keeps the octave sum within -0.5..0.5.

@@ -40,9 +40,7 @@ int32_t tileOffset(int32_t canvasSize, int32_t sourceSize, int32_t alignment) {
 
 }  // namespace
 
-CanvasSize::CanvasSize(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    setParameters({&alignX, &alignY, &tile, &fill});
-}
+CanvasSize::CanvasSize(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void CanvasSize::load(StreamReader& stream) {
     loadOwnSize(stream, bitmap_);
@@ -98,7 +96,7 @@ void CanvasSize::execute() {
     markClean();
 }
 
-ImageSize::ImageSize(int32_t width, int32_t height) : BitmapOperator(width, height) { setParameters({&filter}); }
+ImageSize::ImageSize(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void ImageSize::load(StreamReader& stream) {
     loadOwnSize(stream, bitmap_);

@@ -9,9 +9,22 @@ namespace tarnwick {
 
 // Both keep the size read from the stream: their adjustSize does nothing.
 class CanvasSize final : public BitmapOperator {
-    TARNWICK_OPERATOR(20, CanvasSize, {"width", FieldType::RawInt32}, {"height", FieldType::RawInt32},
-                      {"alignX", FieldType::Int}, {"alignY", FieldType::Int}, {"tile", FieldType::Int},
-                      {"fill", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                             \
+    RAW(width, RawInt32)                                                        \
+    RAW(height, RawInt32)                                                       \
+    /* Without tiling, 0 puts a smaller input at the right (bottom) edge and */ \
+    /* shows the left (top) part of a larger one, 1 centres, 2 does the */      \
+    /* opposite of 0; other values act as 0. With tiling, 0 starts the tiles */ \
+    /* at the top-left corner, 1 half a tile in, others at the canvas size */   \
+    /* modulo the tile size. */                                                 \
+    PARAM(alignX, Int)                                                          \
+    PARAM(alignY, Int)                                                          \
+    PARAM(tile, Int)                                                            \
+    /* The canvas around an untiled input. */                                   \
+    PARAM(fill, Color)
+    TARNWICK_OPERATOR(20, CanvasSize, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit CanvasSize(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
@@ -19,22 +32,18 @@ class CanvasSize final : public BitmapOperator {
     void load(StreamReader& stream) override;
     void execute() override;
     void adjustSize() override {}
-
-    // Without tiling, 0 puts a smaller input at the right (bottom) edge and
-    // shows the left (top) part of a larger one, 1 centres, 2 does the
-    // opposite of 0; other values act as 0. With tiling, 0 starts the tiles
-    // at the top-left corner, 1 half a tile in, others at the canvas size
-    // modulo the tile size.
-    IntOperator alignX;
-    IntOperator alignY;
-    IntOperator tile;
-    // The canvas around an untiled input.
-    ColorOperator fill;
 };
 
 class ImageSize final : public BitmapOperator {
-    TARNWICK_OPERATOR(29, ImageSize, {"width", FieldType::RawInt32}, {"height", FieldType::RawInt32},
-                      {"filter", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                            \
+    RAW(width, RawInt32)                                                       \
+    RAW(height, RawInt32)                                                      \
+    /* 0 nearest, 1 bilinear (clamped at the edges); other values leave the */ \
+    /* pixels as they were. */                                                 \
+    PARAM(filter, Int)
+    TARNWICK_OPERATOR(29, ImageSize, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit ImageSize(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
@@ -42,10 +51,6 @@ class ImageSize final : public BitmapOperator {
     void load(StreamReader& stream) override;
     void execute() override;
     void adjustSize() override {}
-
-    // 0 nearest, 1 bilinear (clamped at the edges); other values leave the
-    // pixels as they were.
-    IntOperator filter;
 };
 
 }  // namespace tarnwick

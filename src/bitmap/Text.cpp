@@ -33,9 +33,7 @@ int32_t layoutOrigin(int32_t position, int32_t size) {
 
 }  // namespace
 
-Text::Text(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    setParameters({&position, &color, &size, &style, &hint});
-}
+Text::Text(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void Text::load(StreamReader& stream) {
     position.load(stream);

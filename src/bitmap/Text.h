@@ -10,9 +10,22 @@
 namespace tarnwick {
 
 class Text final : public BitmapOperator {
-    TARNWICK_OPERATOR(41, Text, {"position", FieldType::Vector2Int}, {"color", FieldType::Color},
-                      {"size", FieldType::Int}, {"fontFamily", FieldType::RawString}, {"style", FieldType::Int},
-                      {"hint", FieldType::Int}, {"text", FieldType::RawString})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                               \
+    /* Top-left corner of the layout, in 1/256 of the bitmap width and height. */ \
+    PARAM(position, Vector2Int)                                                   \
+    PARAM(color, Color)                                                           \
+    /* The em size in points is size x bitmap height / 256. */                    \
+    PARAM(size, Int)                                                              \
+    RAW(fontFamily, RawString)                                                    \
+    /* Bits: 1 bold, 2 italic, 4 underline, 8 strikeout. */                       \
+    PARAM(style, Int)                                                             \
+    /* hint + 1 is the rendering hint: 1 and 2 draw aliased glyphs, any other */  \
+    /* value anti-aliased ones; 1, 3 and 5 fit them to the pixel grid. */         \
+    PARAM(hint, Int)                                                              \
+    RAW(text, RawString)
+    TARNWICK_OPERATOR(41, Text, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit Text(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
@@ -20,17 +33,6 @@ class Text final : public BitmapOperator {
     // after hint.
     void load(StreamReader& stream) override;
     void execute() override;
-
-    // Top-left corner of the layout, in 1/256 of the bitmap width and height.
-    Vector2IntOperator position;
-    ColorOperator color;
-    // The em size in points is size x bitmap height / 256.
-    IntOperator size;
-    // Bits: 1 bold, 2 italic, 4 underline, 8 strikeout.
-    IntOperator style;
-    // hint + 1 is the rendering hint: 1 and 2 draw aliased glyphs, any other
-    // value anti-aliased ones; 1, 3 and 5 fit them to the pixel grid.
-    IntOperator hint;
 
     // The stream's bytes, read as UTF-8.
     std::string fontFamily;

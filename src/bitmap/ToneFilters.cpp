@@ -10,10 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr Color BLACK_TRANSPARENT{0, 0, 0, 0};
-constexpr Color WHITE{255, 255, 255, 255};
-constexpr Color LINEAR_CURVE{128, 128, 128, 128};
-
 // The result depends only on the channel's own value, so each channel's 256
 // possible values are mapped once per execution.
 std::array<uint8_t, 256> levelMap(int32_t inLow, int32_t inHigh, int32_t outLow, int32_t outHigh,
@@ -51,11 +47,7 @@ uint8_t edgeGrey(int32_t mode, double strength, int32_t dv, int32_t dh) {
 
 }  // namespace
 
-AdjustLevel2D::AdjustLevel2D(int32_t width, int32_t height)
-    : BitmapOperator(width, height), inLow(BLACK_TRANSPARENT), inHigh(WHITE), curve(LINEAR_CURVE),
-      outLow(BLACK_TRANSPARENT), outHigh(WHITE) {
-    setParameters({&inLow, &inHigh, &curve, &outLow, &outHigh});
-}
+AdjustLevel2D::AdjustLevel2D(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void AdjustLevel2D::execute() {
     if (!needsExecution()) return;
@@ -85,9 +77,7 @@ void AdjustLevel2D::execute() {
     markClean();
 }
 
-DetectEdges::DetectEdges(int32_t width, int32_t height) : BitmapOperator(width, height), strength(50) {
-    setParameters({&strength, &edgeMode});
-}
+DetectEdges::DetectEdges(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
 void DetectEdges::execute() {
     if (!needsExecution()) return;

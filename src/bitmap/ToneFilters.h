@@ -11,17 +11,18 @@ namespace tarnwick {
 // through the curve onto outLow..outHigh. Equal inLow and inHigh make a hard
 // threshold at inLow.
 class AdjustLevel2D final : public BitmapOperator {
-    TARNWICK_OPERATOR(17, AdjustLevel2D, {"inLow", FieldType::Color}, {"inHigh", FieldType::Color},
-                      {"curve", FieldType::Color}, {"outLow", FieldType::Color}, {"outHigh", FieldType::Color})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)         \
+    PARAM(inLow, Color, BLACK_TRANSPARENT)  \
+    PARAM(inHigh, Color, WHITE)             \
+    PARAM(curve, Color, LINEAR_CURVE)       \
+    PARAM(outLow, Color, BLACK_TRANSPARENT) \
+    PARAM(outHigh, Color, WHITE)
+    TARNWICK_OPERATOR(17, AdjustLevel2D, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit AdjustLevel2D(int32_t width = 256, int32_t height = 256);
     void execute() override;
-
-    ColorOperator inLow;
-    ColorOperator inHigh;
-    ColorOperator curve;
-    ColorOperator outLow;
-    ColorOperator outHigh;
 };
 
 // Differences of the red channel between the neighbours above and below and
@@ -29,13 +30,15 @@ class AdjustLevel2D final : public BitmapOperator {
 // as an emboss around grey 128; 1: the sum of their magnitudes; 2: the
 // squared gradient magnitude. strength scales the result.
 class DetectEdges final : public BitmapOperator {
-    TARNWICK_OPERATOR(21, DetectEdges, {"strength", FieldType::Int}, {"edgeMode", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(strength, Int, 50)        \
+    PARAM(edgeMode, Int)
+    TARNWICK_OPERATOR(21, DetectEdges, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     explicit DetectEdges(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
     void execute() override;
-
-    IntOperator strength;
-    IntOperator edgeMode;
 };
 
 }  // namespace tarnwick

@@ -93,6 +93,7 @@ std::unique_ptr<IOutsideCurveMapper_> createMapper(int32_t kind);
 // on to the animated parameter only when the value really changed, so a
 // constant stretch of animation does not dirty the graph every frame.
 class AnimationOperator : public FloatOperator {
+public:
     TARNWICK_OPERATOR(1, AnimationOperator)
 
     AnimationOperator();

@@ -69,14 +69,17 @@ private:
 };
 
 class Float2Adapter final : public InputAdapter<2> {
+public:
     TARNWICK_OPERATOR(5, Float2Adapter)
 };
 
 class Float3Adapter final : public InputAdapter<3> {
+public:
     TARNWICK_OPERATOR(6, Float3Adapter)
 };
 
 class Float4Adapter final : public InputAdapter<4> {
+public:
     TARNWICK_OPERATOR(7, Float4Adapter)
 };
 

@@ -13,6 +13,7 @@ namespace tarnwick {
 // answers the forced time instead. It joins the receivers of the project it
 // is loaded into.
 class LocalTime : public FloatOperator {
+public:
     TARNWICK_OPERATOR(9, LocalTime)
 
     float getValue() override;
@@ -32,18 +33,20 @@ public:
 
 // Answers the input chosen by index, clamped into the input list.
 class SwitchFloat final : public ParameterisedFloat {
-    TARNWICK_OPERATOR(11, SwitchFloat, {"index", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(index, Int)
+    TARNWICK_OPERATOR(11, SwitchFloat, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    SwitchFloat() { setParameters({&index}); }
     void execute() override;
-
-    IntOperator index;
 };
 
 class MathOperator : public ParameterisedFloat {};
 
 // The product of all inputs, when there are at least two.
 class Multiply final : public MathOperator {
+public:
     TARNWICK_OPERATOR(47, Multiply)
 
     void execute() override;
@@ -52,26 +55,27 @@ class Multiply final : public MathOperator {
 // A deterministic pseudo-random value in range that changes whenever
 // trunc(seed * input * 137) changes.
 class Noise final : public MathOperator {
-    TARNWICK_OPERATOR(48, Noise, {"range", FieldType::Vector2Float}, {"seed", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(range, Vector2Float)      \
+    PARAM(seed, Int)
+    TARNWICK_OPERATOR(48, Noise, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    Noise() { setParameters({&range, &seed}); }
     void execute() override;
-
-    Vector2FloatOperator range;
-    IntOperator seed;
 };
 
 // amplitude * sin(frequency * input) + offset; the offset alone without input.
 class Sinus final : public MathOperator {
-    TARNWICK_OPERATOR(50, Sinus, {"amplitude", FieldType::Float}, {"frequency", FieldType::Float},
-                      {"offset", FieldType::Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(amplitude, Float)         \
+    PARAM(frequency, Float)         \
+    PARAM(offset, Float)
+    TARNWICK_OPERATOR(50, Sinus, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    Sinus() { setParameters({&amplitude, &frequency, &offset}); }
     void execute() override;
-
-    FloatOperator amplitude;
-    FloatOperator frequency;
-    FloatOperator offset;
 };
 
 // The 32-bit integer hash behind Noise and the noise splines: a value in

@@ -15,7 +15,13 @@ int32_t roundToInt(float x);
 // A scalar holds a constant, follows an animation or follows a linked float
 // node: the stream record's tag (0, 1 or 2) says which.
 class FloatOperator : public Operator {
-    TARNWICK_OPERATOR(4, FloatOperator, {"value", FieldType::OwnFloat})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    RAW(value, OwnFloat)
+    TARNWICK_OPERATOR(4, FloatOperator, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+    // The value type, as the defaults of field lists give it.
+    using Value = float;
 
     explicit FloatOperator(float initial = 0.0f) : value(initial) {}
 
@@ -32,7 +38,9 @@ class FloatOperator : public Operator {
 };
 
 class IntOperator : public Operator {
+public:
     TARNWICK_OPERATOR(8, IntOperator)
+    using Value = int32_t;
 
     explicit IntOperator(int32_t initial = 0) : value(initial) {}
 

@@ -38,6 +38,9 @@ void Operator::insertInput(Operator* producer, int32_t position) {
 }
 
 void Operator::setParameters(std::initializer_list<Operator*> list) {
+    // A class without parameters of its own must not register again with
+    // those of its base (the components of a vector).
+    if (list.size() == 0) return;
     parameters.append(list.begin(), static_cast<int32_t>(list.size()));
     registerWithParameters();
 }

@@ -71,7 +71,8 @@ public:
 protected:
     // The first step of every execute that computes something.
     bool needsExecution() const { return isDirty() || forceEvaluation; }
-    // Lists the parameters in load order and registers with them.
+    // Lists the parameters in load order and registers with them; called by
+    // the field list of TARNWICK_OPERATOR.
     void setParameters(std::initializer_list<Operator*> list);
     void bumpVersion() {
         ++version_;

@@ -2,6 +2,56 @@
 // schema) and the type lists from which the factory and the text format read.
 #pragma once
 
+/*
+How to add an operator, step by step, with Rect (bitmap/Generators.h) as the
+example.
+
+1. Declare the class with one field list, in stream order: a line
+   PARAM(name, Kind, default...) per parameter, a line RAW(name, Kind) per
+   stored datum the operator reads itself. Parameter kinds: Int, Float,
+   Color, Vector2Int, Vector3Int, Vector2Float, Vector3Float, Vector4Float;
+   the default is the value's components or a constant of its type, and
+   without one the parameter keeps its own (zero, opaque black). Raw kinds:
+   RawInt32, RawString, RawPng, RawMesh, OwnFloat.
+
+       class Rect final : public BitmapOperator {
+       public:
+       #define TARNWICK_FIELDS(PARAM, RAW)   \
+           PARAM(position, Vector2Int)       \
+           PARAM(size, Vector2Int, 255, 255) \
+           PARAM(color, Color, WHITE)
+           TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
+       #undef TARNWICK_FIELDS
+
+           explicit Rect(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
+           void execute() override;
+       };
+
+   This declares the members `position`, `size` and `color` with their
+   defaults, lists them in `parameters` in that order and registers Rect with
+   them; Operator::load reads their records. 37 is Rect's id in the operator
+   type table, which tests/project/OperatorFactoryTest.cpp holds as data:
+   take the id from there. The list is undefined again at once, so the next
+   class can name its own the same way. A constructor may still give a
+   parameter a value known only at run time in its member initialiser list.
+2. With RAW fields, override load: read the raw data into members of your
+   own and call load on the parameters, both in the order of the list (see
+   Canvas, Text).
+3. Add the class to its family's type list (bitmap/BitmapTypes.h:
+   BitmapOperatorTypes). The factory, the compiler and the dumper of the text
+   format read the types from there; the text format takes the parameter
+   names from the field list.
+4. docs/text-format.md: parameters need no entry (the compiler names them
+   from the field list in its errors); a class with stored data gets its
+   example row in the "Stored data" table, as Canvas and Text have.
+5. Tests that pick it up without a line of their own: the factory test
+   (id and class name against the operator type table, schema against the
+   parameters an instance holds, by kind and name), and the authoring tests
+   Defaults (omitted parameters keep the class defaults) and RoundTrip
+   (every kind of value dumps and compiles back to the same bytes). Its own
+   behaviour is tested next to its family's (tests/bitmap/GeneratorsTest.cpp).
+*/
+
 #include <cstdint>
 #include <iterator>
 #include <span>
@@ -39,19 +89,51 @@ struct PayloadField {
     FieldType type;
 };
 
-// Declares, in one place inside an operator class, its stream type id, its
-// class name and its payload: the fields in stream order (parameters in load
-// order, raw data where the operator's own load reads it). It also answers
-// typeId() from the id. Every concrete class states its own, so nothing is
-// inherited by mistake from a base class.
-#define TARNWICK_OPERATOR(id, Name, ...)                                                                     \
-public:                                                                                                      \
-    static constexpr int32_t TYPE_ID = id;                                                                   \
-    static constexpr std::string_view CLASS_NAME = #Name;                                                    \
-    static constexpr ::tarnwick::PayloadField PAYLOAD_FIELDS_[] = {__VA_ARGS__ __VA_OPT__(, ){}};            \
-    static constexpr std::span<const ::tarnwick::PayloadField> PAYLOAD{PAYLOAD_FIELDS_,                      \
-                                                                       std::size(PAYLOAD_FIELDS_) - 1};      \
-    int32_t typeId() const override { return TYPE_ID; }
+// Parameters are registered by a zero-size member that the field list
+// declares after them: one type per class, so a derived class's marker never
+// needs an address of its own.
+template <typename Owner>
+struct ParametersListed {};
+
+// Declares an operator type inside its class: the stream type id, the class
+// name and, from the field list FIELDS (see the top of this file), the
+// payload schema, one member per parameter with its default, the parameter
+// list in load order (registered with the parameters once they exist),
+// parameterName and typeId(). Without a field list the type has no payload
+// of its own. The macro changes no access: write it after `public:`.
+#define TARNWICK_OPERATOR(id, Name, ...)                                                                       \
+    static constexpr int32_t TYPE_ID = id;                                                                     \
+    static constexpr std::string_view CLASS_NAME = #Name;                                                      \
+    static constexpr ::tarnwick::PayloadField PAYLOAD_FIELDS_[] = {                                            \
+        TARNWICK_FIELDS_OF_(__VA_ARGS__)(TARNWICK_PAYLOAD_ENTRY_, TARNWICK_PAYLOAD_ENTRY_){}};                 \
+    static constexpr std::span<const ::tarnwick::PayloadField> PAYLOAD{PAYLOAD_FIELDS_,                        \
+                                                                       std::size(PAYLOAD_FIELDS_) - 1};        \
+    int32_t typeId() const override { return TYPE_ID; }                                                        \
+    /* The declared name of one of this class's parameters, empty for any */                                   \
+    /* other operator: lets checks tie a schema to the parameters an */                                        \
+    /* instance really holds. */                                                                               \
+    std::string_view parameterName([[maybe_unused]] const ::tarnwick::Operator* parameter) const {             \
+        TARNWICK_FIELDS_OF_(__VA_ARGS__)(TARNWICK_PARAMETER_NAME_, TARNWICK_NOTHING_)                          \
+        return {};                                                                                             \
+    }                                                                                                          \
+    TARNWICK_FIELDS_OF_(__VA_ARGS__)(TARNWICK_PARAMETER_MEMBER_, TARNWICK_NOTHING_)                            \
+    [[no_unique_address]] ::tarnwick::ParametersListed<Name> parametersListed_ =                               \
+        (setParameters({TARNWICK_FIELDS_OF_(__VA_ARGS__)(TARNWICK_PARAMETER_ADDRESS_, TARNWICK_NOTHING_)}),    \
+         ::tarnwick::ParametersListed<Name>{});
+
+// The expansions of a field list, one per use. PARAM(name, Kind, default...)
+// declares `KindOperator name` initialised with `KindOperator::Value{default}`,
+// or with the parameter's own default when none is given.
+#define TARNWICK_FIELDS_OF_(...) TARNWICK_FIRST_(__VA_ARGS__ __VA_OPT__(, ) TARNWICK_NO_FIELDS_)
+#define TARNWICK_FIRST_(first, ...) first
+#define TARNWICK_NO_FIELDS_(PARAM, RAW)
+#define TARNWICK_NOTHING_(...)
+#define TARNWICK_PAYLOAD_ENTRY_(name, Kind, ...) {#name, ::tarnwick::FieldType::Kind},
+#define TARNWICK_PARAMETER_NAME_(name, ...) \
+    if (parameter == &name) return #name;
+#define TARNWICK_PARAMETER_MEMBER_(name, Kind, ...) \
+    ::tarnwick::Kind##Operator name{__VA_OPT__(::tarnwick::Kind##Operator::Value{__VA_ARGS__})};
+#define TARNWICK_PARAMETER_ADDRESS_(name, ...) &name,
 
 // A compile-time list of operator classes; each family publishes one.
 template <typename... Types>

@@ -73,7 +73,9 @@ protected:
 };
 
 class ColorOperator final : public VectorOperator<IntOperator, 4> {
+public:
     TARNWICK_OPERATOR(2, ColorOperator)
+    using Value = Color;
 
     explicit ColorOperator(Color c = DEFAULT_COLOR) { initialise({c.r, c.g, c.b, c.a}); }
     // Each component is reduced to its low 8 bits: 300 gives 44, -1 gives 255.
@@ -87,7 +89,9 @@ class ColorOperator final : public VectorOperator<IntOperator, 4> {
 };
 
 class Vector2IntOperator final : public VectorOperator<IntOperator, 2> {
+public:
     TARNWICK_OPERATOR(12, Vector2IntOperator)
+    using Value = Int2;
 
     explicit Vector2IntOperator(Int2 v = {0, 0}) { initialise({v.x, v.y}); }
     Int2 getValue() {
@@ -99,7 +103,9 @@ class Vector2IntOperator final : public VectorOperator<IntOperator, 2> {
 };
 
 class Vector3IntOperator final : public VectorOperator<IntOperator, 3> {
+public:
     TARNWICK_OPERATOR(13, Vector3IntOperator)
+    using Value = Int3;
 
     explicit Vector3IntOperator(Int3 v = {0, 0, 0}) { initialise({v.x, v.y, v.z}); }
     Int3 getValue() {
@@ -111,7 +117,9 @@ class Vector3IntOperator final : public VectorOperator<IntOperator, 3> {
 };
 
 class Vector2FloatOperator final : public VectorOperator<FloatOperator, 2> {
+public:
     TARNWICK_OPERATOR(14, Vector2FloatOperator)
+    using Value = Vec2;
 
     explicit Vector2FloatOperator(Vec2 v = {0, 0}) { initialise({v.x, v.y}); }
     Vec2 getValue() {
@@ -123,7 +131,9 @@ class Vector2FloatOperator final : public VectorOperator<FloatOperator, 2> {
 };
 
 class Vector3FloatOperator final : public VectorOperator<FloatOperator, 3> {
+public:
     TARNWICK_OPERATOR(15, Vector3FloatOperator)
+    using Value = Vec3;
 
     explicit Vector3FloatOperator(Vec3 v = {0, 0, 0}) { initialise({v.x, v.y, v.z}); }
     Vec3 getValue() {
@@ -135,7 +145,9 @@ class Vector3FloatOperator final : public VectorOperator<FloatOperator, 3> {
 };
 
 class Vector4FloatOperator final : public VectorOperator<FloatOperator, 4> {
+public:
     TARNWICK_OPERATOR(16, Vector4FloatOperator)
+    using Value = Vec4;
 
     explicit Vector4FloatOperator(Vec4 v = {0, 0, 0, 0}) { initialise({v.x, v.y, v.z, v.w}); }
     Vec4 getValue() {

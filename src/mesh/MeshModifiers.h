@@ -16,6 +16,7 @@ namespace tarnwick {
 // Every input's points, strips, triangles and quads, in input order.
 // uvSetCount becomes the largest seen and never decreases.
 class MeshAdd final : public MeshOperator {
+public:
     TARNWICK_OPERATOR(58, MeshAdd)
 
     void execute() override;
@@ -24,16 +25,16 @@ class MeshAdd final : public MeshOperator {
 // count copies of the single input, copy k transformed by M^k (copy 0 is the
 // input itself). Each list holds all its copies one after the other.
 class MeshMultiply final : public MeshOperator {
-    TARNWICK_OPERATOR(60, MeshMultiply, {"count", FieldType::Int}, {"translation", FieldType::Vector3Float},
-                      {"rotation", FieldType::Vector3Float}, {"scale", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)  \
+    PARAM(count, Int)                \
+    PARAM(translation, Vector3Float) \
+    PARAM(rotation, Vector3Float)    \
+    PARAM(scale, Vector3Float)
+    TARNWICK_OPERATOR(60, MeshMultiply, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    MeshMultiply() { setParameters({&count, &translation, &rotation, &scale}); }
     void execute() override;
-
-    IntOperator count;
-    Vector3FloatOperator translation;
-    Vector3FloatOperator rotation;
-    Vector3FloatOperator scale;
 };
 
 // The single input with positions and normals transformed.
@@ -43,15 +44,15 @@ class MeshMultiply final : public MeshOperator {
 // so other changes of the input (colours, texture coordinates) reach them
 // only when a count changes. Strips are always copied afresh.
 class MeshTransform final : public MeshOperator {
-    TARNWICK_OPERATOR(62, MeshTransform, {"translation", FieldType::Vector3Float},
-                      {"rotation", FieldType::Vector3Float}, {"scale", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)  \
+    PARAM(translation, Vector3Float) \
+    PARAM(rotation, Vector3Float)    \
+    PARAM(scale, Vector3Float)
+    TARNWICK_OPERATOR(62, MeshTransform, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    MeshTransform() { setParameters({&translation, &rotation, &scale}); }
     void execute() override;
-
-    Vector3FloatOperator translation;
-    Vector3FloatOperator rotation;
-    Vector3FloatOperator scale;
 };
 
 // Displaces every vertex of the single input: output axis e becomes
@@ -60,24 +61,20 @@ class MeshTransform final : public MeshOperator {
 // where a and b are the other two input coordinates in axis order. Faces get
 // flat normals afterwards; points and strips keep their input normals.
 class MeshWave final : public MeshOperator {
-    TARNWICK_OPERATOR(63, MeshWave, {"offset", FieldType::Vector3Float}, {"gain", FieldType::Vector3Float},
-                      {"phase1", FieldType::Vector3Float}, {"frequency1", FieldType::Vector3Float},
-                      {"amplitude1", FieldType::Vector3Float}, {"phase2", FieldType::Vector3Float},
-                      {"frequency2", FieldType::Vector3Float}, {"amplitude2", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(offset, Vector3Float)     \
+    PARAM(gain, Vector3Float)       \
+    PARAM(phase1, Vector3Float)     \
+    PARAM(frequency1, Vector3Float) \
+    PARAM(amplitude1, Vector3Float) \
+    PARAM(phase2, Vector3Float)     \
+    PARAM(frequency2, Vector3Float) \
+    PARAM(amplitude2, Vector3Float)
+    TARNWICK_OPERATOR(63, MeshWave, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    MeshWave() {
-        setParameters({&offset, &gain, &phase1, &frequency1, &amplitude1, &phase2, &frequency2, &amplitude2});
-    }
     void execute() override;
-
-    Vector3FloatOperator offset;
-    Vector3FloatOperator gain;
-    Vector3FloatOperator phase1;
-    Vector3FloatOperator frequency1;
-    Vector3FloatOperator amplitude1;
-    Vector3FloatOperator phase2;
-    Vector3FloatOperator frequency2;
-    Vector3FloatOperator amplitude2;
 };
 
 }  // namespace tarnwick

@@ -37,6 +37,7 @@ protected:
 // Filled by its creator (the external-scene loader) right after
 // construction; never created from a stream and never recomputed.
 class SimpleMesh final : public MeshOperator {
+public:
     TARNWICK_OPERATOR(-1, SimpleMesh)
 };
 

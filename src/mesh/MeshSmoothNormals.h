@@ -14,12 +14,13 @@ namespace tarnwick {
 // gets the normalised mean of those face normals; otherwise the group keeps
 // the input normals. Points and strips are copied unchanged.
 class MeshSmoothNormals final : public MeshOperator {
-    TARNWICK_OPERATOR(61, MeshSmoothNormals, {"maxAngle", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(maxAngle, Int)
+    TARNWICK_OPERATOR(61, MeshSmoothNormals, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    MeshSmoothNormals() { setParameters({&maxAngle}); }
     void execute() override;
-
-    IntOperator maxAngle;
 };
 
 }  // namespace tarnwick

@@ -19,32 +19,26 @@ namespace tarnwick {
 // through the same frame without renormalisation, so thickness scales them.
 // Points are copied, never deformed.
 class MeshWireDeform final : public MeshOperator {
-    TARNWICK_OPERATOR(64, MeshWireDeform, {"alongAxis", FieldType::Vector3Float},
-                      {"upVector", FieldType::Vector3Float}, {"pathStart", FieldType::Float},
-                      {"pathScale", FieldType::Float}, {"tangentStep", FieldType::Float},
-                      {"thickness", FieldType::Float}, {"thicknessSlope", FieldType::Float},
-                      {"twist", FieldType::Float}, {"twistSlope", FieldType::Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(alongAxis, Vector3Float)  \
+    PARAM(upVector, Vector3Float)   \
+    PARAM(pathStart, Float)         \
+    PARAM(pathScale, Float)         \
+    PARAM(tangentStep, Float)       \
+    PARAM(thickness, Float)         \
+    PARAM(thicknessSlope, Float)    \
+    PARAM(twist, Float)             \
+    PARAM(twistSlope, Float)
+    TARNWICK_OPERATOR(64, MeshWireDeform, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    MeshWireDeform() {
-        setParameters({&alongAxis, &upVector, &pathStart, &pathScale, &tangentStep, &thickness, &thicknessSlope,
-                       &twist, &twistSlope});
-    }
     // The tangent is the normalised difference of the path over tangentStep.
     // Where that difference vanishes (a zero step, or a path standing still
     // over it) a step of EPSILON is tried; a path that does not move at all
     // gives a zero tangent, and the cross-section collapses onto the path
     // point instead of turning into NaN.
     void execute() override;
-
-    Vector3FloatOperator alongAxis;
-    Vector3FloatOperator upVector;
-    FloatOperator pathStart;
-    FloatOperator pathScale;
-    FloatOperator tangentStep;
-    FloatOperator thickness;
-    FloatOperator thicknessSlope;
-    FloatOperator twist;
-    FloatOperator twistSlope;
 };
 
 }  // namespace tarnwick

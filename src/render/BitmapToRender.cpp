@@ -10,9 +10,7 @@
 
 namespace tarnwick {
 
-BitmapToRender::BitmapToRender() : magFilter(GL_LINEAR), mipmaps(0), minFilter(GL_LINEAR_MIPMAP_LINEAR) {
-    setParameters({&magFilter, &mipmaps, &minFilter});
-}
+BitmapToRender::BitmapToRender() = default;
 
 void BitmapToRender::execute() {
     auto* input = inputAs<BitmapOperator>(0);

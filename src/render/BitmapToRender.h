@@ -10,8 +10,15 @@ namespace tarnwick {
 class Bitmap;
 
 class BitmapToRender final : public RenderOperator {
-    TARNWICK_OPERATOR(84, BitmapToRender, {"magFilter", FieldType::Int}, {"mipmaps", FieldType::Int},
-                      {"minFilter", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                           \
+    /* GL filter enumerants, passed unchanged. minFilter applies only with */ \
+    /* mipmaps; without them magFilter serves for both. */                    \
+    PARAM(magFilter, Int, glenum::LINEAR)                                     \
+    PARAM(mipmaps, Int)                                                       \
+    PARAM(minFilter, Int, glenum::LINEAR_MIPMAP_LINEAR)
+    TARNWICK_OPERATOR(84, BitmapToRender, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     BitmapToRender();
 
@@ -21,12 +28,6 @@ class BitmapToRender final : public RenderOperator {
     uint32_t colorTexture() override { return texture_; }
     // The size of the last upload, whatever the inputs.
     TextureSize outputSize() override { return {width_, height_}; }
-
-    // GL filter enumerants, passed unchanged. minFilter applies only with
-    // mipmaps; without them magFilter serves for both.
-    IntOperator magFilter;
-    IntOperator mipmaps;
-    IntOperator minFilter;
 
 private:
     void upload(const Bitmap& bitmap);

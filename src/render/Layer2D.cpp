@@ -30,10 +30,7 @@ float centredEdge(int32_t targetSize, int32_t rectangleSize) {
 
 }  // namespace
 
-Layer2D::Layer2D()
-    : scale({1, 1}), color({255, 255, 255, 255}), blendSrc(GL_SRC_ALPHA), blendDst(GL_ONE_MINUS_SRC_ALPHA) {
-    setParameters({&position, &anchor, &scale, &rotation, &color, &blendSrc, &blendDst, &fillWidth, &reserved});
-}
+Layer2D::Layer2D() = default;
 
 void Layer2D::execute() {
     if (inputs.empty()) return;

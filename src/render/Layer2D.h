@@ -12,10 +12,25 @@ namespace tarnwick {
 // The rectangle keeps the input's aspect relative to the target's height
 // unless fillWidth makes it as wide as the target.
 class Layer2D final : public RenderOperator {
-    TARNWICK_OPERATOR(103, Layer2D, {"position", FieldType::Vector2Float}, {"anchor", FieldType::Vector2Float},
-                      {"scale", FieldType::Vector2Float}, {"rotation", FieldType::Float},
-                      {"color", FieldType::Color}, {"blendSrc", FieldType::Int}, {"blendDst", FieldType::Int},
-                      {"fillWidth", FieldType::Int}, {"reserved", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                            \
+    /* The pivot, about which the rectangle rotates. */                        \
+    PARAM(position, Vector2Float)                                              \
+    /* The rectangle's centre lies at position minus anchor times its size. */ \
+    PARAM(anchor, Vector2Float)                                                \
+    PARAM(scale, Vector2Float, 1, 1)                                           \
+    /* Degrees, counter-clockwise. */                                          \
+    PARAM(rotation, Float)                                                     \
+    /* Multiplies the texture. */                                              \
+    PARAM(color, Color, 255, 255, 255, 255)                                    \
+    /* GL blend factors, passed unchanged. */                                  \
+    PARAM(blendSrc, Int, glenum::SRC_ALPHA)                                    \
+    PARAM(blendDst, Int, glenum::ONE_MINUS_SRC_ALPHA)                          \
+    PARAM(fillWidth, Int)                                                      \
+    /* Loaded with the others and never read. */                               \
+    PARAM(reserved, Int)
+    TARNWICK_OPERATOR(103, Layer2D, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     Layer2D();
 
@@ -27,22 +42,6 @@ class Layer2D final : public RenderOperator {
     // depth; leaves the GL state as it found it, apart from re-binding the
     // current target.
     void render() override;
-
-    // The pivot, about which the rectangle rotates.
-    Vector2FloatOperator position;
-    // The rectangle's centre lies at position minus anchor times its size.
-    Vector2FloatOperator anchor;
-    Vector2FloatOperator scale;
-    // Degrees, counter-clockwise.
-    FloatOperator rotation;
-    // Multiplies the texture.
-    ColorOperator color;
-    // GL blend factors, passed unchanged.
-    IntOperator blendSrc;
-    IntOperator blendDst;
-    IntOperator fillWidth;
-    // Loaded with the others and never read.
-    IntOperator reserved;
 };
 
 }  // namespace tarnwick

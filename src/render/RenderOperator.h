@@ -16,6 +16,15 @@ class RenderTexture;
 // rather than GL_ALL_ATTRIB_BITS, which adds the multisample group.
 inline constexpr uint32_t ALL_ATTRIB_BITS = 0xfffff;
 
+// The GL enumerants that defaults of render parameters name; this header
+// includes no GL, so their values are written out.
+namespace glenum {
+inline constexpr int32_t SRC_ALPHA = 0x0302;
+inline constexpr int32_t ONE_MINUS_SRC_ALPHA = 0x0303;
+inline constexpr int32_t LINEAR = 0x2601;
+inline constexpr int32_t LINEAR_MIPMAP_LINEAR = 0x2703;
+}  // namespace glenum
+
 struct TextureSize {
     int32_t width = 0;
     int32_t height = 0;

@@ -5,13 +5,9 @@
 
 namespace tarnwick {
 
-constexpr int32_t DEFAULT_TARGET_SIZE = 512;
-
-RenderTarget::RenderTarget()
-    : toTexture(1), width(DEFAULT_TARGET_SIZE), height(DEFAULT_TARGET_SIZE), samples(0), linearFilter(1) {
+RenderTarget::RenderTarget() {
     width_ = DEFAULT_TARGET_SIZE;
     height_ = DEFAULT_TARGET_SIZE;
-    setParameters({&toTexture, &width, &height, &samples, &linearFilter});
 }
 
 RenderTarget::~RenderTarget() {

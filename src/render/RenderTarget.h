@@ -8,8 +8,21 @@
 namespace tarnwick {
 
 class RenderTarget final : public RenderOperator {
-    TARNWICK_OPERATOR(105, RenderTarget, {"toTexture", FieldType::Int}, {"width", FieldType::Int},
-                      {"height", FieldType::Int}, {"samples", FieldType::Int}, {"linearFilter", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                              \
+    /* Every non-zero value draws into a texture. */                             \
+    PARAM(toTexture, Int, 1)                                                     \
+    PARAM(width, Int, DEFAULT_TARGET_SIZE)                                       \
+    PARAM(height, Int, DEFAULT_TARGET_SIZE)                                      \
+    /* Sample count of the texture; 0 draws single-sampled. */                   \
+    PARAM(samples, Int)                                                          \
+    /* Non-zero filters the multisampled texture linearly, otherwise nearest. */ \
+    PARAM(linearFilter, Int, 1)
+    TARNWICK_OPERATOR(105, RenderTarget, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    // The size drawn into before the first execute.
+    static constexpr int32_t DEFAULT_TARGET_SIZE = 512;
 
     RenderTarget();
     // Operators live as long as the show; this matters to tests, which make
@@ -30,15 +43,6 @@ class RenderTarget final : public RenderOperator {
     // The size of what bindTarget binds; (0, 0) for a texture the pool could
     // not provide.
     TextureSize targetSize();
-
-    // Every non-zero value draws into a texture.
-    IntOperator toTexture;
-    IntOperator width;
-    IntOperator height;
-    // Sample count of the texture; 0 draws single-sampled.
-    IntOperator samples;
-    // Non-zero filters the multisampled texture linearly, otherwise nearest.
-    IntOperator linearFilter;
 
 private:
     bool drawsToTexture() { return toTexture.getValue() != 0; }

@@ -7,6 +7,7 @@
 namespace tarnwick {
 
 class SceneToRender final : public RenderOperator {
+public:
     TARNWICK_OPERATOR(107, SceneToRender)
 
     void execute() override;

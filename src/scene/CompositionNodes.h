@@ -13,6 +13,7 @@ namespace tarnwick {
 
 // Draws every input in order.
 class SceneAdd final : public SceneOperator {
+public:
     TARNWICK_OPERATOR(120, SceneAdd)
 
     void execute() override;
@@ -23,17 +24,18 @@ class SceneAdd final : public SceneOperator {
 // rotated about x, y and z in that order, then translated. With any other
 // number of inputs it draws nothing and keeps its matrix.
 class SceneTransform final : public SceneOperator {
-    TARNWICK_OPERATOR(125, SceneTransform, {"translation", FieldType::Vector3Float},
-                      {"rotation", FieldType::Vector3Float}, {"scale", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)  \
+    PARAM(translation, Vector3Float) \
+    /* Radians about x, y and z. */  \
+    PARAM(rotation, Vector3Float)    \
+    PARAM(scale, Vector3Float)
+    TARNWICK_OPERATOR(125, SceneTransform, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    SceneTransform() { setParameters({&translation, &rotation, &scale}); }
     void execute() override;
     void draw(ScenePass& pass) override;
 
-    Vector3FloatOperator translation;
-    // Radians about x, y and z.
-    Vector3FloatOperator rotation;
-    Vector3FloatOperator scale;
     // Multiplied onto the modelview matrix around the input's draw.
     Matrix4 matrix = Matrix4::identity();
 };
@@ -42,25 +44,25 @@ class SceneTransform final : public SceneOperator {
 // i times (copy 0 untransformed). A count of 0 or less draws nothing but keeps
 // the copies made by the last positive count.
 class SceneMultiply final : public SceneOperator {
-    TARNWICK_OPERATOR(124, SceneMultiply, {"count", FieldType::Int}, {"translationStep", FieldType::Vector3Float},
-                      {"rotationStep", FieldType::Vector3Float}, {"scaleStep", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(count, Int)                    \
+    PARAM(translationStep, Vector3Float) \
+    /* Radians about x, y and z. */      \
+    PARAM(rotationStep, Vector3Float)    \
+    PARAM(scaleStep, Vector3Float)
+    TARNWICK_OPERATOR(124, SceneMultiply, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Far beyond what a scene draws at interactive rates; a stream asking
     // for more gets this many instead of exhausting memory.
     static constexpr int32_t MAX_COPIES = 65536;
 
-    SceneMultiply() { setParameters({&count, &translationStep, &rotationStep, &scaleStep}); }
     void execute() override;
     void draw(ScenePass& pass) override;
     // The copies that a draw would draw now.
     int32_t childCount() override;
     Operator* child(int32_t index) override;
-
-    IntOperator count;
-    Vector3FloatOperator translationStep;
-    // Radians about x, y and z.
-    Vector3FloatOperator rotationStep;
-    Vector3FloatOperator scaleStep;
 
 private:
     // Each copy reads the shared input without being its dependant; only this
@@ -72,13 +74,14 @@ private:
 // Draws one of the inputs of its first input (say one child of a SceneAdd)
 // without its siblings; an index outside that list draws nothing.
 class SceneExtract final : public SceneOperator {
-    TARNWICK_OPERATOR(123, SceneExtract, {"index", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(index, Int)
+    TARNWICK_OPERATOR(123, SceneExtract, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    SceneExtract() { setParameters({&index}); }
     void execute() override;
     void draw(ScenePass& pass) override;
-
-    IntOperator index;
 
 private:
     // The selection is kept as a position and looked up again when drawn, so

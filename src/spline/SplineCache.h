@@ -14,19 +14,19 @@ namespace tarnwick {
 // holds the end samples outside that range. A sample is taken the first time
 // it is needed and kept until the input or a parameter changes version.
 class SplineCache final : public SplineOperator {
-    TARNWICK_OPERATOR(135, SplineCache, {"start", FieldType::Float}, {"length", FieldType::Float},
-                      {"intervals", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(start, Float)             \
+    PARAM(length, Float)            \
+    PARAM(intervals, Int)
+    TARNWICK_OPERATOR(135, SplineCache, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Larger interval counts are capped to keep the table at 16 MB.
     static constexpr int32_t MAX_INTERVALS = 1000000;
 
-    SplineCache() { setParameters({&start, &length, &intervals}); }
     void execute() override;
     Vec3 evaluate(float t) override;
-
-    FloatOperator start;
-    FloatOperator length;
-    IntOperator intervals;
 
 private:
     struct Sample {

@@ -15,6 +15,7 @@ public:
 
 // The sum of all inputs' points; the zero point without inputs.
 class SplineAdd final : public MultiInputSpline {
+public:
     TARNWICK_OPERATOR(133, SplineAdd)
 
     Vec3 evaluate(float t) override;
@@ -22,6 +23,7 @@ class SplineAdd final : public MultiInputSpline {
 
 // The component-wise product of all inputs' points, in input order.
 class SplineMultiply final : public MultiInputSpline {
+public:
     TARNWICK_OPERATOR(136, SplineMultiply)
 
     Vec3 evaluate(float t) override;
@@ -31,6 +33,7 @@ class SplineMultiply final : public MultiInputSpline {
 // most 0, B where every one is at least 1, otherwise a per-component blend
 // that extrapolates for weights outside 0..1. Only the spline chosen is read.
 class SplineBlend final : public SplineOperator {
+public:
     TARNWICK_OPERATOR(134, SplineBlend)
 
     Vec3 evaluate(float t) override;
@@ -39,19 +42,19 @@ class SplineBlend final : public SplineOperator {
 // Reads the first input at scale.w * t + translation.w, scales the point,
 // translates it, and then rotates the result about the origin (Z·Y·X).
 class SplineTransform final : public SplineOperator {
-    TARNWICK_OPERATOR(141, SplineTransform, {"translation", FieldType::Vector4Float},
-                      {"rotation", FieldType::Vector3Float}, {"scale", FieldType::Vector4Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                        \
+    /* x, y, z move the point; w offsets the parameter. */ \
+    PARAM(translation, Vector4Float)                       \
+    /* Radians about x, y and z. */                        \
+    PARAM(rotation, Vector3Float)                          \
+    /* x, y, z scale the point; w scales the parameter. */ \
+    PARAM(scale, Vector4Float)
+    TARNWICK_OPERATOR(141, SplineTransform, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    SplineTransform() { setParameters({&translation, &rotation, &scale}); }
     void execute() override;
     Vec3 evaluate(float t) override;
-
-    // x, y, z move the point; w offsets the parameter.
-    Vector4FloatOperator translation;
-    // Radians about x, y and z.
-    Vector3FloatOperator rotation;
-    // x, y, z scale the point; w scales the parameter.
-    Vector4FloatOperator scale;
 };
 
 }  // namespace tarnwick

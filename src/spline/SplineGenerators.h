@@ -10,6 +10,7 @@ namespace tarnwick {
 
 // (sin t, t, cos t): a unit helix about the y axis rising one unit per radian.
 class SplineSpiral final : public SplineOperator {
+public:
     TARNWICK_OPERATOR(139, SplineSpiral)
 
     Vec3 evaluate(float t) override;
@@ -18,16 +19,16 @@ class SplineSpiral final : public SplineOperator {
 // Moves linearly from one keyed point to the other between their parameters
 // and holds the nearer point outside them; the keys may come in either order.
 class SplineRamp final : public SplineOperator {
-    TARNWICK_OPERATOR(144, SplineRamp, {"startTime", FieldType::Float}, {"startPoint", FieldType::Vector3Float},
-                      {"endTime", FieldType::Float}, {"endPoint", FieldType::Vector3Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(startTime, Float)         \
+    PARAM(startPoint, Vector3Float) \
+    PARAM(endTime, Float)           \
+    PARAM(endPoint, Vector3Float)
+    TARNWICK_OPERATOR(144, SplineRamp, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
-    SplineRamp() { setParameters({&startTime, &startPoint, &endTime, &endPoint}); }
     Vec3 evaluate(float t) override;
-
-    FloatOperator startTime;
-    Vector3FloatOperator startPoint;
-    FloatOperator endTime;
-    Vector3FloatOperator endPoint;
 };
 
 }  // namespace tarnwick

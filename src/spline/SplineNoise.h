@@ -16,9 +16,20 @@ namespace tarnwick {
 // 1 from the knot offset, so the curve follows the points with a lag of
 // about order / 2 in t and falls to zero outside the knots.
 class SplineNoise final : public SplineOperator {
-    TARNWICK_OPERATOR(137, SplineNoise, {"order", FieldType::Int}, {"knotOffset", FieldType::Float},
-                      {"direction", FieldType::Vector3Float}, {"spacing", FieldType::Float},
-                      {"amplitude", FieldType::Vector3Float}, {"seed", FieldType::Int}, {"count", FieldType::Int})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                               \
+    /* Order k of the B-spline: degree k - 1; below 1 the curve is the origin. */ \
+    PARAM(order, Int)                                                             \
+    PARAM(knotOffset, Float)                                                      \
+    /* Normalised before use. */                                                  \
+    PARAM(direction, Vector3Float)                                                \
+    PARAM(spacing, Float)                                                         \
+    PARAM(amplitude, Vector3Float)                                                \
+    PARAM(seed, Int)                                                              \
+    /* The number of control points. */                                           \
+    PARAM(count, Int)
+    TARNWICK_OPERATOR(137, SplineNoise, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Larger values are capped: a show needs a handful, and uncapped they
     // would exhaust memory (points, knots) or make every evaluate take
@@ -26,20 +37,8 @@ class SplineNoise final : public SplineOperator {
     static constexpr int32_t MAX_CONTROL_POINTS = 100000;
     static constexpr int32_t MAX_ORDER = 256;
 
-    SplineNoise() { setParameters({&order, &knotOffset, &direction, &spacing, &amplitude, &seed, &count}); }
     void execute() override;
     Vec3 evaluate(float t) override;
-
-    // Order k of the B-spline: degree k - 1; below 1 the curve is the origin.
-    IntOperator order;
-    FloatOperator knotOffset;
-    // Normalised before use.
-    Vector3FloatOperator direction;
-    FloatOperator spacing;
-    Vector3FloatOperator amplitude;
-    IntOperator seed;
-    // The number of control points.
-    IntOperator count;
 
 private:
     DynArray<Vec3> controlPoints_;

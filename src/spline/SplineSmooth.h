@@ -9,18 +9,19 @@ namespace tarnwick {
 
 // The mean of the input at `samples` parameters `spacing` apart, centred on t.
 class SplineSmooth final : public SplineOperator {
-    TARNWICK_OPERATOR(138, SplineSmooth, {"samples", FieldType::Int}, {"spacing", FieldType::Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(samples, Int)             \
+    PARAM(spacing, Float)
+    TARNWICK_OPERATOR(138, SplineSmooth, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Every evaluate reads the input this many times at most: a larger count
     // would stall the frame without smoothing any visibly further.
     static constexpr int32_t MAX_SAMPLES = 100000;
 
-    SplineSmooth() { setParameters({&samples, &spacing}); }
     void execute() override;
     Vec3 evaluate(float t) override;
-
-    IntOperator samples;
-    FloatOperator spacing;
 
 private:
     float sampleCount_ = 0.0f;

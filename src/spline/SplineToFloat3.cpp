@@ -3,7 +3,6 @@
 namespace tarnwick {
 
 SplineToFloat3::SplineToFloat3() {
-    setParameters({&position});
     setComponents(pointers_.data(), uint8_t(pointers_.size()));
 }
 

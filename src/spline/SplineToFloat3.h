@@ -13,7 +13,11 @@ namespace tarnwick {
 // Reads exactly one spline input. A change of the spline or the position
 // reaches the linked parameter through the component nodes.
 class SplineToFloat3 final : public AdapterOperator {
-    TARNWICK_OPERATOR(10, SplineToFloat3, {"position", FieldType::Float})
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(position, Float)
+    TARNWICK_OPERATOR(10, SplineToFloat3, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 
     // Component 0, 1 or 2 answers x, y or z of the owner's spline at the
     // owner's position, or 0 unless the owner has exactly one spline input.
@@ -28,8 +32,6 @@ class SplineToFloat3 final : public AdapterOperator {
 
     SplineToFloat3();
     void execute() override;
-
-    FloatOperator position;
 
 private:
     std::array<FloatAdapter, 3> nodes_{FloatAdapter(*this, 0), FloatAdapter(*this, 1), FloatAdapter(*this, 2)};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -102,6 +103,40 @@ TEST(DynArray, CopiesAreDeepAndKeepCapacity) {
     assigned = assigned;
     EXPECT_EQ(contents(assigned), (std::vector<int32_t>{4, 5, 6}));
     EXPECT_EQ(assigned.capacity(), 24);
+}
+
+// A move hands over the storage itself, and the source stays usable.
+TEST(DynArray, MovesTakeTheStorageAndLeaveTheSourceEmpty) {
+    struct Case {
+        const char* name;
+        DynArray<int32_t> (*move)(DynArray<int32_t>& source);
+    };
+    const Case cases[] = {
+        {"construction", [](DynArray<int32_t>& source) { return DynArray<int32_t>(std::move(source)); }},
+        {"assignment",
+         [](DynArray<int32_t>& source) {
+             DynArray<int32_t> target;
+             target.append(99);
+             target = std::move(source);
+             return target;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t values[3] = {4, 5, 6};
+        DynArray<int32_t> source(3, values);
+        const int32_t* storage = source.data();
+
+        DynArray<int32_t> moved = c.move(source);
+        EXPECT_EQ(moved.data(), storage);
+        EXPECT_EQ(contents(moved), (std::vector<int32_t>{4, 5, 6}));
+        EXPECT_EQ(moved.capacity(), 24);
+
+        EXPECT_TRUE(source.empty());
+        for (int32_t i = 0; i < 40; ++i) source.append(i);
+        EXPECT_EQ(source.size(), 40);
+        EXPECT_EQ(source[39], 39);
+    }
 }
 
 TEST(DynArray, EmptySourceStillGrows) {

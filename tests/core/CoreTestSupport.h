@@ -15,6 +15,7 @@ namespace tarnwick::test {
 
 // Recomputes only when the protocol says so and counts how often it did.
 class CountingOperator final : public Operator {
+public:
     TARNWICK_OPERATOR(0, CountingOperator)
 
     void execute() override {
@@ -28,11 +29,11 @@ class CountingOperator final : public Operator {
 
 // Owns one float parameter, to watch its changes reach an owner.
 class FloatOwner final : public Operator {
-    TARNWICK_OPERATOR(0, FloatOwner, {"amount", FieldType::Float})
-
-    FloatOwner() { setParameters({&amount}); }
-
-    FloatOperator amount;
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(amount, Float)
+    TARNWICK_OPERATOR(0, FloatOwner, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 };
 
 // Keys of (time, value) with zero tension, continuity and bias.

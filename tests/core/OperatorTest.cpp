@@ -136,6 +136,7 @@ void executeForced(Operator& op, float time) {
 // Records the time it sees through a LocalTime before and after stepping an
 // inner operator half a second further on, as nested sub-steps do.
 class SubStepper final : public Operator {
+public:
     TARNWICK_OPERATOR(0, SubStepper)
 
     SubStepper(LocalTime& clock, Operator* inner) : clock(clock), inner(inner) {}

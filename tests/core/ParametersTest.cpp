@@ -264,11 +264,11 @@ TEST(ParameterRecord, VectorAnimationsDriveTheirOwnComponents) {
 // A parameter change reaches the owner through the vector, whether it comes
 // from setValue or from a component.
 class TintOwner final : public Operator {
-    TARNWICK_OPERATOR(0, TintOwner, {"tint", FieldType::Color})
-
-    TintOwner() { setParameters({&tint}); }
-
-    ColorOperator tint;
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(tint, Color)
+    TARNWICK_OPERATOR(0, TintOwner, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 };
 
 TEST(VectorParameter, ComponentChangesReachTheOwner) {
@@ -482,11 +482,11 @@ TEST(ParameterLink, ToTheMatchingTargetReadsItsComponents) {
 // component nodes, the linked components, the vector and its owner; the
 // adapter's own dependants (the tree parent that reads it) are not told.
 class SizeOwner final : public Operator {
-    TARNWICK_OPERATOR(0, SizeOwner, {"size", FieldType::Vector2Float})
-
-    SizeOwner() { setParameters({&size}); }
-
-    Vector2FloatOperator size;
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(size, Vector2Float)
+    TARNWICK_OPERATOR(0, SizeOwner, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
 };
 
 TEST(ParameterLink, AdapterInputChangesReachTheLinkedParametersOwner) {

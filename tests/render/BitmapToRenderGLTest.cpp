@@ -11,6 +11,10 @@ namespace {
 using test::BLUE;
 using test::RED;
 
+// Render headers include no GL, so the parameter defaults write these out.
+static_assert(glenum::SRC_ALPHA == GL_SRC_ALPHA && glenum::ONE_MINUS_SRC_ALPHA == GL_ONE_MINUS_SRC_ALPHA);
+static_assert(glenum::LINEAR == GL_LINEAR && glenum::LINEAR_MIPMAP_LINEAR == GL_LINEAR_MIPMAP_LINEAR);
+
 class BitmapToRenderGLTest : public test::RenderGL<64, 48> {};
 
 GLint textureParameter(uint32_t texture, GLenum name) {

@@ -28,6 +28,7 @@ struct Drawn {
 // A leaf that logs its draws and, when asked, writes the uvSet cell so that
 // later nodes of the same walk can be checked for seeing it.
 class Probe final : public SceneOperator {
+public:
     TARNWICK_OPERATOR(-100, Probe)
 
     explicit Probe(std::vector<Drawn>& log, int32_t uvSetToWrite = -1) : log_(log), uvSetToWrite_(uvSetToWrite) {}
