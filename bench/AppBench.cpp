@@ -4,8 +4,8 @@
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <benchmark/benchmark.h>
 

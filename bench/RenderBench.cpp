@@ -3,8 +3,8 @@
 // full-screen layer of it at 1024 x 768. Times are wall-clock: the drawing
 // runs on the driver's threads.
 #include "bitmap/Generators.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/BitmapToRender.h"
 #include "render/Layer2D.h"
 

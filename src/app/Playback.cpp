@@ -2,9 +2,9 @@
 
 #include "app/ClipSchedule.h"
 #include "core/Project.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
-#include "platform/Music.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/audio/Music.h"
 #include "render/RenderOperator.h"
 
 namespace tarnwick {

@@ -6,11 +6,11 @@
 #include "app/Playback.h"
 #include "app/SetupDialogState.h"
 #include "base/FileBytes.h"
-#include "platform/AppWindow.h"
-#include "platform/CpuCheck.h"
-#include "platform/Music.h"
-#include "platform/PngWriter.h"
-#include "platform/SetupDialog.h"
+#include "platform/window/AppWindow.h"
+#include "platform/cpu/CpuCheck.h"
+#include "platform/audio/Music.h"
+#include "platform/images/PngWriter.h"
+#include "platform/window/SetupDialog.h"
 
 #include <iostream>
 

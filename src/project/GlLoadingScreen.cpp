@@ -1,8 +1,8 @@
 #include "project/GlLoadingScreen.h"
 
 #include "core/Project.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 #include "project/ProjectReader.h"
 #include "render/RenderOperator.h"
 

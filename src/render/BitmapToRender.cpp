@@ -1,7 +1,7 @@
 #include "render/BitmapToRender.h"
 
 #include "bitmap/BitmapOperator.h"
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <GL/glu.h>
 

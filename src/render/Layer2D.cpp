@@ -1,6 +1,6 @@
 #include "render/Layer2D.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/RenderTexture.h"
 
 #include <GL/glu.h>

@@ -1,6 +1,6 @@
 #include "render/RenderOperator.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/RenderTexture.h"
 
 namespace tarnwick {

@@ -1,7 +1,7 @@
 #include "render/RenderTexture.h"
 
 #include "core/Project.h"
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/RenderTarget.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scene/CompositionNodes.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <algorithm>
 

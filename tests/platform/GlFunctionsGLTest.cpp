@@ -1,7 +1,7 @@
 // Tests of the GL function table and the extension query: the entry points
 // resolve and do their work on a real context, and extension names match
 // only as whole words.
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 #include "support/HeadlessGL.h"
 

@@ -1,8 +1,8 @@
 // Tests of the off-screen context: the sampling it comes up with, what it
 // refuses, and frames read back from frame buffer 0 and written as PNG.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
-#include "platform/PngWriter.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/images/PngWriter.h"
 
 #include "support/HeadlessGL.h"
 

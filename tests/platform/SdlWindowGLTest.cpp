@@ -1,8 +1,8 @@
 // Tests of the on-screen window without a display server: it refuses to open
 // where nothing would be seen, and on SDL's off-screen driver, asked for by
 // name, it runs like a window, ending the process on Escape or close.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <SDL2/SDL.h>
 #include "support/ScopedEnvironment.h"

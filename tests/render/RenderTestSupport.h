@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bitmap/Bitmap.h"
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/RenderOperator.h"
 #include "render/RenderTexture.h"
 #include "support/HeadlessGL.h"

@@ -2,8 +2,8 @@
 // per test suite, and PNG files read back for comparing frames.
 #pragma once
 
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,6 +1,6 @@
-#include "platform/AppWindow.h"
+#include "platform/window/AppWindow.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <algorithm>
 #include <string>

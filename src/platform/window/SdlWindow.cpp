@@ -1,7 +1,7 @@
 // The on-screen window on SDL2, with a compatibility-profile OpenGL context
 // (the show draws with fixed-function GL and GLSL 1.20).
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 // Off-screen rendering on an EGL pbuffer through Mesa's surfaceless
 // platform: the same desktop OpenGL context as the window, with no display.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "platform/gl/GlFunctions.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
