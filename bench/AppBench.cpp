@@ -5,7 +5,7 @@
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
 #include "platform/window/AppWindow.h"
-#include "platform/gl/GlFunctions.h"
+#include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     Settings settings;
     settings.width = 1024;
     settings.height = 768;
+    RenderContext render(opened.window->context(), {settings.width, settings.height});
     ShowLoad loaded = loadShow(embeddedShow(), "the embedded show", settings, *opened.window);
     if (!loaded.show) return state.SkipWithError(loaded.error.c_str());
     prepareFrameState();
@@ -25,7 +26,7 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     for (auto _ : state) {
         drawShowFrame(t);
         opened.window->present();
-        glFinish();
+        opened.window->context().gl.Finish();
         t += 0.016f;
     }
 }

@@ -2,10 +2,8 @@
 
 #include "core/Project.h"
 #include "platform/window/AppWindow.h"
-#include "platform/gl/GlFunctions.h"
 #include "project/GlLoadingScreen.h"
 #include "project/ProjectReader.h"
-#include "render/RenderTexture.h"
 
 namespace tarnwick {
 
@@ -16,18 +14,12 @@ LoadedShow::~LoadedShow() {
     auto& tracks = Project::instance().tracks;
     if (tracks.size() > firstTrack_) tracks.resize(firstTrack_);
     operators_.clear();
-    // The pooled textures belong to this show's context, which goes next; a
-    // later show on another context must not be handed their names.
-    forgetRenderState();
 }
 
 ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName, Settings& settings,
                   AppWindow& window) {
     Project& project = Project::instance();
-    project.setResolution(settings.width, settings.height);
-    GLint vertexTextureUnits = 0;
-    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexTextureUnits);
-    settings.vertexTextureSupport = vertexTextureUnits > 0;
+    settings.vertexTextureSupport = window.context().limits.maxVertexTextureImageUnits > 0;
 
     size_t firstTrack = project.tracks.size();
     GlLoadingScreen screen(window);
@@ -41,7 +33,7 @@ ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName
         reader.takeOperators().clear();
         return result;
     }
-    glClear(GL_COLOR_BUFFER_BIT);
+    window.context().gl.Clear(GL_COLOR_BUFFER_BIT);
     window.present();
     result.show = std::make_unique<LoadedShow>(reader.takeOperators(), firstTrack);
     return result;

@@ -16,8 +16,8 @@ namespace tarnwick {
 class AppWindow;
 
 // Owns every operator of the show; the timeline it appended to the Project
-// and the render textures it pooled go with it, so nothing outlives the show
-// that points into it or into its GL context.
+// goes with it, so nothing outlives the show that points into it. It must go
+// before the render context its targets drew with.
 class LoadedShow {
 public:
     LoadedShow(std::vector<std::unique_ptr<Operator>> operators, size_t firstTrack);
@@ -36,10 +36,10 @@ struct ShowLoad {
     std::string error;
 };
 
-// With the window's context current: sets the Project resolution to the
-// settings' size, asks the driver whether vertex shaders can read textures,
-// reads and precalculates the stream while drawing loading frames, and
-// leaves a cleared, presented frame. streamName names the stream in errors.
+// With the window's context and a render context for it current: notes
+// whether vertex shaders can read textures, reads and precalculates the
+// stream while drawing loading frames, and leaves a cleared, presented
+// frame. streamName names the stream in errors.
 ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName, Settings& settings,
                   AppWindow& window);
 

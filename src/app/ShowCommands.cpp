@@ -6,11 +6,12 @@
 #include "app/Playback.h"
 #include "app/SetupDialogState.h"
 #include "base/FileBytes.h"
-#include "platform/window/AppWindow.h"
-#include "platform/cpu/CpuCheck.h"
 #include "platform/audio/Music.h"
+#include "platform/cpu/CpuCheck.h"
 #include "platform/images/PngWriter.h"
+#include "platform/window/AppWindow.h"
 #include "platform/window/SetupDialog.h"
+#include "render/RenderContext.h"
 
 #include <iostream>
 
@@ -82,6 +83,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
+    RenderContext renderContext(opened.window->context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
     OpenedMusic music = openMusic(options.music);
@@ -113,6 +115,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AppWindow& window = *opened.window;
+    RenderContext renderContext(window.context(), {settings.width, settings.height});
     ShowLoad loaded = loadShow(show.bytes(), show.name, settings, window);
     if (!loaded.show) {
         err << "tarnwick: " << loaded.error << "\n";

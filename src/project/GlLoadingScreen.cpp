@@ -1,43 +1,41 @@
 #include "project/GlLoadingScreen.h"
 
-#include "core/Project.h"
 #include "platform/window/AppWindow.h"
-#include "platform/gl/GlFunctions.h"
 #include "project/ProjectReader.h"
-#include "render/RenderOperator.h"
+#include "render/RenderContext.h"
 
 namespace tarnwick {
 
 namespace {
 
-void setUpView() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -10, 10);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void setUpView(const GlFunctions& gl) {
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-1, 1, -1, 1, -10, 10);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void drawBar(float progress) {
-    setUpView();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_COLOR_MATERIAL);
+void drawBar(const GlFunctions& gl, float progress) {
+    setUpView(gl);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_COLOR_MATERIAL);
     float brightness = loadingBarBrightness(progress);
-    glColor3f(brightness, brightness, brightness);
+    gl.Color3f(brightness, brightness, brightness);
     float right = loadingBarRight(progress);
-    glBegin(GL_QUADS);
-    glVertex2f(-0.8f, 0.05f);
-    glVertex2f(right, 0.05f);
-    glVertex2f(right, -0.05f);
-    glVertex2f(-0.8f, -0.05f);
-    glEnd();
+    gl.Begin(GL_QUADS);
+    gl.Vertex2f(-0.8f, 0.05f);
+    gl.Vertex2f(right, 0.05f);
+    gl.Vertex2f(right, -0.05f);
+    gl.Vertex2f(-0.8f, -0.05f);
+    gl.End();
 }
 
-void drawLoaderGraph(const ProjectReader& reader, RenderOperator& root, float progress) {
+void drawLoaderGraph(const GlFunctions& gl, const ProjectReader& reader, RenderOperator& root, float progress) {
     // The loader's animations run on the progress instead of the time.
     for (FloatOperator* receiver : reader.loaderTimeReceivers()) receiver->setValue(progress);
     root.execute();
-    setUpView();
+    setUpView(gl);
     root.render();
 }
 
@@ -52,29 +50,30 @@ float loadingBarRight(float progress) { return progress * 1.6f - 0.8f; }
 
 void GlLoadingScreen::drawLoadingFrame(const ProjectReader& reader) {
     window_.pumpMessages();
-    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    Resolution resolution = Project::instance().getResolution();
-    glViewport(0, 0, resolution.width, resolution.height);
-    glPushAttrib(ALL_ATTRIB_BITS);
-    glClearColor(0, 0, 0, 0);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    const RenderContext& context = RenderContext::current();
+    const GlFunctions& gl = context.gl();
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl.Viewport(0, 0, context.screenSize.width, context.screenSize.height);
+    gl.PushAttrib(ALL_ATTRIB_BITS);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
     GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    gl.glUseProgram(0);
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    gl.UseProgram(0);
 
     float progress = reader.progress();
     // A loader graph whose root cannot draw would leave the screen black for
     // the whole load; the bar shows progress instead.
     if (auto* loader = dynamic_cast<RenderOperator*>(reader.loaderRoot())) {
-        drawLoaderGraph(reader, *loader, progress);
+        drawLoaderGraph(gl, reader, *loader, progress);
     } else {
-        drawBar(progress);
+        drawBar(gl, progress);
     }
 
-    gl.glUseProgram(GLuint(program));
-    glPopAttrib();
+    gl.UseProgram(GLuint(program));
+    gl.PopAttrib();
     window_.present();
 }
 

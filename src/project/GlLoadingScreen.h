@@ -13,7 +13,8 @@ class GlLoadingScreen final : public LoadingScreen {
 public:
     explicit GlLoadingScreen(AppWindow& window) : window_(window) {}
 
-    // Draws into frame buffer 0 at the Project resolution and presents.
+    // Draws into frame buffer 0 at the current render context's screen size
+    // and presents.
     void drawLoadingFrame(const ProjectReader& reader) override;
 
 private:

@@ -2,7 +2,6 @@
 // where nothing would be seen, and on SDL's off-screen driver, asked for by
 // name, it runs like a window, ending the process on Escape or close.
 #include "platform/window/AppWindow.h"
-#include "platform/gl/GlFunctions.h"
 
 #include <SDL2/SDL.h>
 #include "support/ScopedEnvironment.h"
@@ -79,8 +78,8 @@ TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
         EXPECT_EQ(clientWidth, 40);
         EXPECT_EQ(clientHeight, 30);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-        EXPECT_NE(gl.glBindFramebufferEXT, nullptr);
-        EXPECT_TRUE(hasGlExtension("GL_EXT_framebuffer_object"));
+        EXPECT_NE(window.context().gl.BindFramebufferEXT, nullptr);
+        EXPECT_TRUE(window.context().hasGlExtension("GL_EXT_framebuffer_object"));
 
         glClearColor(0.2f, 0.4f, 0.6f, 1);
         glClear(GL_COLOR_BUFFER_BIT);

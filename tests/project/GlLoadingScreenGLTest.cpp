@@ -2,7 +2,7 @@
 
 #include "core/Project.h"
 #include "project/ProjectReader.h"
-#include "render/RenderTexture.h"
+#include "render/RenderContext.h"
 #include "support/HeadlessGL.h"
 #include "support/SampleStreams.h"
 
@@ -85,7 +85,7 @@ TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
     stream.int32(0).int32(0).int32(0);
     std::vector<uint8_t> bytes = test::withLength(stream, 0);
 
-    Project::instance().setResolution(WIDTH, HEIGHT);
+    RenderContext render(window().context(), {WIDTH, HEIGHT});
     RecordingScreen screen(window());
     Settings settings;
     ProjectReader reader(bytes, settings, &screen);
@@ -138,9 +138,8 @@ std::vector<uint8_t> growingLayerStream() {
 }
 
 TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
-    forgetRenderState();
     std::vector<uint8_t> bytes = growingLayerStream();
-    Project::instance().setResolution(WIDTH, HEIGHT);
+    RenderContext render(window().context(), {WIDTH, HEIGHT});
     RecordingScreen screen(window());
     Settings settings;
     ProjectReader reader(bytes, settings, &screen);
@@ -159,8 +158,6 @@ TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
         EXPECT_NEAR(orange, int32_t(WIDTH * frame.progress), 1);
     }
     EXPECT_EQ(screen.frames.back().progress, 1.0f);
-    operators.clear();
-    forgetRenderState();
 }
 
 }  // namespace

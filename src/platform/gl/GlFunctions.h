@@ -1,5 +1,6 @@
-// GlFunctions: the OpenGL entry points beyond OpenGL 1.1 that the show calls
-// (frame-buffer objects, buffer objects, GLSL), and the extension query.
+// GlFunctions: every OpenGL entry point the show calls, as a table of
+// pointers that one list declares and loads, so code that draws needs no GL
+// library at link time.
 #pragma once
 
 #include <GL/gl.h>
@@ -8,83 +9,143 @@
 #include <string_view>
 #include <vector>
 
+// X(name, return type, parameters): called as gl.name(...), loaded as "gl" name.
+// Adding an entry point is one line here.
+#define TARNWICK_GL_FUNCTIONS(X)                                                                               \
+    /* OpenGL 1.1. */                                                                                          \
+    X(Begin, void, (GLenum mode))                                                                              \
+    X(BindTexture, void, (GLenum target, GLuint texture))                                                      \
+    X(BlendFunc, void, (GLenum source, GLenum destination))                                                    \
+    X(Clear, void, (GLbitfield mask))                                                                          \
+    X(ClearColor, void, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha))                         \
+    X(Color3f, void, (GLfloat red, GLfloat green, GLfloat blue))                                               \
+    X(Color4f, void, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                \
+    X(CullFace, void, (GLenum mode))                                                                           \
+    X(DeleteTextures, void, (GLsizei n, const GLuint* textures))                                               \
+    X(DepthFunc, void, (GLenum function))                                                                      \
+    X(DepthMask, void, (GLboolean flag))                                                                       \
+    X(Disable, void, (GLenum capability))                                                                      \
+    X(Enable, void, (GLenum capability))                                                                       \
+    X(End, void, ())                                                                                           \
+    X(Finish, void, ())                                                                                        \
+    X(GenTextures, void, (GLsizei n, GLuint * textures))                                                       \
+    X(GetError, GLenum, ())                                                                                    \
+    X(GetIntegerv, void, (GLenum name, GLint * values))                                                        \
+    X(GetString, const GLubyte*, (GLenum name))                                                                \
+    X(LoadIdentity, void, ())                                                                                  \
+    X(MatrixMode, void, (GLenum mode))                                                                         \
+    X(MultMatrixf, void, (const GLfloat* matrix))                                                              \
+    X(Ortho, void, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar))   \
+    X(PixelStorei, void, (GLenum name, GLint value))                                                           \
+    X(PolygonMode, void, (GLenum face, GLenum mode))                                                           \
+    X(PopAttrib, void, ())                                                                                     \
+    X(PopClientAttrib, void, ())                                                                               \
+    X(PopMatrix, void, ())                                                                                     \
+    X(PushAttrib, void, (GLbitfield mask))                                                                     \
+    X(PushClientAttrib, void, (GLbitfield mask))                                                               \
+    X(PushMatrix, void, ())                                                                                    \
+    X(ReadBuffer, void, (GLenum mode))                                                                         \
+    X(ReadPixels, void,                                                                                        \
+      (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid * pixels))          \
+    X(Rotatef, void, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z))                                         \
+    X(TexCoord2f, void, (GLfloat s, GLfloat t))                                                                \
+    X(TexImage2D, void,                                                                                        \
+      (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,          \
+       GLenum format, GLenum type, const GLvoid* pixels))                                                      \
+    X(TexParameteri, void, (GLenum target, GLenum name, GLint value))                                          \
+    X(Translatef, void, (GLfloat x, GLfloat y, GLfloat z))                                                     \
+    X(Vertex2f, void, (GLfloat x, GLfloat y))                                                                  \
+    X(Viewport, void, (GLint x, GLint y, GLsizei width, GLsizei height))                                       \
+    /* Multitexturing. */                                                                                      \
+    X(ActiveTexture, void, (GLenum texture))                                                                   \
+    /* Frame-buffer and render-buffer objects, with multisample storage and blit. */                          \
+    X(IsRenderbufferEXT, GLboolean, (GLuint renderbuffer))                                                     \
+    X(BindRenderbufferEXT, void, (GLenum target, GLuint renderbuffer))                                         \
+    X(DeleteRenderbuffersEXT, void, (GLsizei n, const GLuint* renderbuffers))                                  \
+    X(GenRenderbuffersEXT, void, (GLsizei n, GLuint * renderbuffers))                                          \
+    X(RenderbufferStorageEXT, void, (GLenum target, GLenum format, GLsizei width, GLsizei height))             \
+    X(RenderbufferStorageMultisampleEXT, void,                                                                 \
+      (GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height))                          \
+    X(GetRenderbufferParameterivEXT, void, (GLenum target, GLenum name, GLint * values))                       \
+    X(IsFramebufferEXT, GLboolean, (GLuint framebuffer))                                                       \
+    X(BindFramebufferEXT, void, (GLenum target, GLuint framebuffer))                                           \
+    X(DeleteFramebuffersEXT, void, (GLsizei n, const GLuint* framebuffers))                                    \
+    X(GenFramebuffersEXT, void, (GLsizei n, GLuint * framebuffers))                                            \
+    X(CheckFramebufferStatusEXT, GLenum, (GLenum target))                                                      \
+    X(FramebufferTexture1DEXT, void,                                                                           \
+      (GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level))                   \
+    X(FramebufferTexture2DEXT, void,                                                                           \
+      (GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level))                   \
+    X(FramebufferTexture3DEXT, void,                                                                           \
+      (GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level, GLint layer))      \
+    X(FramebufferRenderbufferEXT, void,                                                                        \
+      (GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer))                      \
+    X(GetFramebufferAttachmentParameterivEXT, void,                                                            \
+      (GLenum target, GLenum attachment, GLenum name, GLint * values))                                         \
+    X(GenerateMipmapEXT, void, (GLenum target))                                                                \
+    X(BlitFramebufferEXT, void,                                                                                \
+      (GLint sourceX0, GLint sourceY0, GLint sourceX1, GLint sourceY1, GLint destinationX0,                    \
+       GLint destinationY0, GLint destinationX1, GLint destinationY1, GLbitfield mask, GLenum filter))         \
+    /* Buffer objects. */                                                                                      \
+    X(GenBuffersARB, void, (GLsizei n, GLuint * buffers))                                                      \
+    X(BindBufferARB, void, (GLenum target, GLuint buffer))                                                     \
+    X(BufferDataARB, void, (GLenum target, GLsizeiptrARB size, const void* data, GLenum usage))                \
+    X(MapBufferARB, void*, (GLenum target, GLenum access))                                                     \
+    X(UnmapBufferARB, GLboolean, (GLenum target))                                                              \
+    X(DeleteBuffersARB, void, (GLsizei n, const GLuint* buffers))                                              \
+    X(GetBufferParameterivARB, void, (GLenum target, GLenum name, GLint * values))                             \
+    /* GLSL shaders, programs, attributes and uniforms. */                                                     \
+    X(CreateShader, GLuint, (GLenum kind))                                                                     \
+    X(ShaderSource, void, (GLuint shader, GLsizei count, const GLchar* const* sources, const GLint* lengths))  \
+    X(CompileShader, void, (GLuint shader))                                                                    \
+    X(AttachShader, void, (GLuint program, GLuint shader))                                                     \
+    X(CreateProgram, GLuint, ())                                                                               \
+    X(DeleteProgram, void, (GLuint program))                                                                   \
+    X(LinkProgram, void, (GLuint program))                                                                     \
+    X(UseProgram, void, (GLuint program))                                                                      \
+    X(GetAttribLocation, GLint, (GLuint program, const GLchar* name))                                          \
+    X(BindAttribLocation, void, (GLuint program, GLuint index, const GLchar* name))                            \
+    X(VertexAttrib1f, void, (GLuint index, GLfloat x))                                                         \
+    X(VertexAttrib2f, void, (GLuint index, GLfloat x, GLfloat y))                                              \
+    X(GetUniformLocation, GLint, (GLuint program, const GLchar* name))                                         \
+    X(Uniform1i, void, (GLint location, GLint x))                                                              \
+    X(Uniform2i, void, (GLint location, GLint x, GLint y))                                                     \
+    X(Uniform4i, void, (GLint location, GLint x, GLint y, GLint z, GLint w))                                   \
+    X(Uniform1f, void, (GLint location, GLfloat x))                                                            \
+    X(Uniform1fv, void, (GLint location, GLsizei count, const GLfloat* values))                                \
+    X(Uniform2f, void, (GLint location, GLfloat x, GLfloat y))                                                 \
+    X(Uniform3f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                      \
+    X(Uniform4f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                           \
+    X(UniformMatrix4fv, void, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values))
+
+// The GLU functions whose results the show's pictures depend on, loaded as
+// "glu" name from the system's GLU library rather than rewritten, so every
+// texel stays as it was.
+#define TARNWICK_GLU_FUNCTIONS(X)                                                                              \
+    X(Build2DMipmaps, GLint,                                                                                   \
+      (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,          \
+       const void* data))
+
 namespace tarnwick {
-
-// Filled when a window or off-screen context opens; an entry point the
-// driver lacks stays null, so code that can do without one checks it first.
-struct GlFunctions {
-    // Multitexturing.
-    PFNGLACTIVETEXTUREPROC glActiveTexture = nullptr;
-    // Frame-buffer and render-buffer objects, with multisample storage and blit.
-    PFNGLISRENDERBUFFEREXTPROC glIsRenderbufferEXT = nullptr;
-    PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbufferEXT = nullptr;
-    PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffersEXT = nullptr;
-    PFNGLGENRENDERBUFFERSEXTPROC glGenRenderbuffersEXT = nullptr;
-    PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorageEXT = nullptr;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC glRenderbufferStorageMultisampleEXT = nullptr;
-    PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC glGetRenderbufferParameterivEXT = nullptr;
-    PFNGLISFRAMEBUFFEREXTPROC glIsFramebufferEXT = nullptr;
-    PFNGLBINDFRAMEBUFFEREXTPROC glBindFramebufferEXT = nullptr;
-    PFNGLDELETEFRAMEBUFFERSEXTPROC glDeleteFramebuffersEXT = nullptr;
-    PFNGLGENFRAMEBUFFERSEXTPROC glGenFramebuffersEXT = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC glCheckFramebufferStatusEXT = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE1DEXTPROC glFramebufferTexture1DEXT = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC glFramebufferTexture2DEXT = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE3DEXTPROC glFramebufferTexture3DEXT = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC glFramebufferRenderbufferEXT = nullptr;
-    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC glGetFramebufferAttachmentParameterivEXT = nullptr;
-    PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmapEXT = nullptr;
-    PFNGLBLITFRAMEBUFFEREXTPROC glBlitFramebufferEXT = nullptr;
-    // Buffer objects.
-    PFNGLGENBUFFERSARBPROC glGenBuffersARB = nullptr;
-    PFNGLBINDBUFFERARBPROC glBindBufferARB = nullptr;
-    PFNGLBUFFERDATAARBPROC glBufferDataARB = nullptr;
-    PFNGLMAPBUFFERARBPROC glMapBufferARB = nullptr;
-    PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB = nullptr;
-    PFNGLDELETEBUFFERSARBPROC glDeleteBuffersARB = nullptr;
-    PFNGLGETBUFFERPARAMETERIVARBPROC glGetBufferParameterivARB = nullptr;
-    // GLSL shaders, programs, attributes and uniforms.
-    PFNGLCREATESHADERPROC glCreateShader = nullptr;
-    PFNGLSHADERSOURCEPROC glShaderSource = nullptr;
-    PFNGLCOMPILESHADERPROC glCompileShader = nullptr;
-    PFNGLATTACHSHADERPROC glAttachShader = nullptr;
-    PFNGLCREATEPROGRAMPROC glCreateProgram = nullptr;
-    PFNGLDELETEPROGRAMPROC glDeleteProgram = nullptr;
-    PFNGLLINKPROGRAMPROC glLinkProgram = nullptr;
-    PFNGLUSEPROGRAMPROC glUseProgram = nullptr;
-    PFNGLGETATTRIBLOCATIONPROC glGetAttribLocation = nullptr;
-    PFNGLBINDATTRIBLOCATIONPROC glBindAttribLocation = nullptr;
-    PFNGLVERTEXATTRIB1FPROC glVertexAttrib1f = nullptr;
-    PFNGLVERTEXATTRIB2FPROC glVertexAttrib2f = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation = nullptr;
-    PFNGLUNIFORM1IPROC glUniform1i = nullptr;
-    PFNGLUNIFORM2IPROC glUniform2i = nullptr;
-    PFNGLUNIFORM4IPROC glUniform4i = nullptr;
-    PFNGLUNIFORM1FPROC glUniform1f = nullptr;
-    PFNGLUNIFORM1FVPROC glUniform1fv = nullptr;
-    PFNGLUNIFORM2FPROC glUniform2f = nullptr;
-    PFNGLUNIFORM3FPROC glUniform3f = nullptr;
-    PFNGLUNIFORM4FPROC glUniform4f = nullptr;
-    PFNGLUNIFORMMATRIX4FVPROC glUniformMatrix4fv = nullptr;
-};
-
-extern GlFunctions gl;
-
-// True when the current context's extension string holds name as a whole
-// word, so "GL_ARB_multisample" is not found in "GL_ARB_multisample_ext".
-bool hasGlExtension(std::string_view name);
-
-// The same test on a given space-separated extension string.
-bool extensionListContains(std::string_view extensions, std::string_view name);
-
-// The entries of gl that the last load left null, in table order.
-std::vector<std::string_view> unresolvedGlFunctions();
 
 using GlProc = void (*)();
 using GlProcLookup = GlProc (*)(const char* name);
 
-// Fills gl through the platform's get-proc-address. Only the window
-// implementations call it, once their context is current.
-void loadGlFunctions(GlProcLookup lookup);
+// One context's entry points. An entry point the driver lacks stays null, so
+// code that can do without one checks it first.
+struct GlFunctions {
+#define TARNWICK_GL_MEMBER(name, ret, args) ret(APIENTRY* name) args = nullptr;
+    TARNWICK_GL_FUNCTIONS(TARNWICK_GL_MEMBER)
+    TARNWICK_GLU_FUNCTIONS(TARNWICK_GL_MEMBER)
+#undef TARNWICK_GL_MEMBER
+
+    // Fills the table, GL entry points through lookup and GLU ones through
+    // gluLookup; returns the names that stayed null, in table order.
+    std::vector<std::string_view> load(GlProcLookup lookup, GlProcLookup gluLookup);
+};
+
+// True when a space-separated extension string holds name as a whole word,
+// so "GL_ARB_multisample" is not found in "GL_ARB_multisample_ext".
+bool extensionListContains(std::string_view extensions, std::string_view name);
 
 }  // namespace tarnwick

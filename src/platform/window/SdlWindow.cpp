@@ -1,7 +1,6 @@
 // The on-screen window on SDL2, with a compatibility-profile OpenGL context
 // (the show draws with fixed-function GL and GLSL 1.20).
 #include "platform/window/AppWindow.h"
-#include "platform/gl/GlFunctions.h"
 
 #include <SDL2/SDL.h>
 
@@ -25,8 +24,9 @@ constexpr const char* TITLE = "Velmora::7::Tarnwick";
 
 class SdlWindow final : public AppWindow {
 public:
-    SdlWindow(int32_t width, int32_t height, int32_t sampling, SDL_Window* window, SDL_GLContext context)
-        : AppWindow(width, height, sampling), window_(window), context_(context) {}
+    SdlWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> glContext,
+              SDL_Window* window, SDL_GLContext context)
+        : AppWindow(width, height, sampling, std::move(glContext)), window_(window), context_(context) {}
 
     ~SdlWindow() override {
         SDL_GL_DeleteContext(context_);
@@ -48,7 +48,7 @@ public:
                     int drawableWidth = 0;
                     int drawableHeight = 0;
                     SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-                    glViewport(0, 0, drawableWidth, drawableHeight);
+                    context().gl.Viewport(0, 0, drawableWidth, drawableHeight);
                 }
                 break;
             default:
@@ -144,10 +144,11 @@ OpenedWindow openWindow(const WindowRequest& request) {
         return failure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
     }
 
-    if (std::optional<std::string> tooLarge = detail::frameTooLarge(request.width, request.height)) {
+    detail::LoadedContext loaded = detail::loadContext(sdlProcAddress, request.width, request.height);
+    if (!loaded.context) {
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        return failure(WindowError::BadSize, *tooLarge);
+        return failure(loaded.error, std::move(loaded.message));
     }
     if (request.fullScreen) {
         // 32 bits per pixel, the refresh rate the display prefers.
@@ -156,14 +157,14 @@ OpenedWindow openWindow(const WindowRequest& request) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     SDL_ShowWindow(window);
-    loadGlFunctions(sdlProcAddress);
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, window, context), WindowError::None,
-            {}};
+    loaded.context->gl.GetIntegerv(GL_SAMPLES, &samples);
+    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, std::move(loaded.context), window,
+                                        context),
+            WindowError::None, {}};
 }
 
 }  // namespace tarnwick
