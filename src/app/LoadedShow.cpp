@@ -1,8 +1,8 @@
 #include "app/LoadedShow.h"
 
+#include "app/GlLoadingScreen.h"
 #include "core/Project.h"
 #include "platform/window/AppWindow.h"
-#include "project/GlLoadingScreen.h"
 #include "project/ProjectReader.h"
 
 namespace tarnwick {

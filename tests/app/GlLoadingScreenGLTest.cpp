@@ -1,4 +1,4 @@
-#include "project/GlLoadingScreen.h"
+#include "app/GlLoadingScreen.h"
 
 #include "core/Project.h"
 #include "project/ProjectReader.h"

@@ -1,4 +1,4 @@
-#include "project/GlLoadingScreen.h"
+#include "app/GlLoadingScreen.h"
 
 #include "platform/window/AppWindow.h"
 #include "project/ProjectReader.h"
