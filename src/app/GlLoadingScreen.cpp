@@ -49,7 +49,11 @@ float loadingBarBrightness(float progress) {
 float loadingBarRight(float progress) { return progress * 1.6f - 0.8f; }
 
 void GlLoadingScreen::drawLoadingFrame(const ProjectReader& reader) {
-    window_.pumpMessages();
+    if (quitRequested_) return;
+    if (window_.pumpMessages() == WindowEvents::QuitRequested) {
+        quitRequested_ = true;
+        return;
+    }
     const RenderContext& context = RenderContext::current();
     const GlFunctions& gl = context.gl();
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -26,9 +26,13 @@ ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName
     ProjectReader reader(stream, settings, &screen);
     bool loaded = reader.run();
     ShowLoad result;
-    if (!loaded) {
+    if (!loaded || screen.quitRequested()) {
         project.tracks.resize(firstTrack);
-        result.error = streamName + ": byte " + std::to_string(reader.error().offset) + ": " + reader.error().reason;
+        if (!loaded) {
+            result.error =
+                streamName + ": byte " + std::to_string(reader.error().offset) + ": " + reader.error().reason;
+        }
+        result.quitRequested = loaded;
         // The operators go before the reader, which only points at them.
         reader.takeOperators().clear();
         return result;

@@ -31,9 +31,11 @@ private:
 };
 
 struct ShowLoad {
-    // Null when the stream is malformed; then error says where and why.
+    // Null when the stream is malformed (then error says where and why) or
+    // when the user asked to quit while it loaded.
     std::unique_ptr<LoadedShow> show;
     std::string error;
+    bool quitRequested = false;
 };
 
 // With the window's context and a render context for it current: notes

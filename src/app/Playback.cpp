@@ -40,7 +40,7 @@ void runPlaybackLoop(AppWindow& window, MusicClock& music) {
     prepareFrameState();
     music.start();
     while (music.isActive()) {
-        window.pumpMessages();
+        if (window.pumpMessages() == WindowEvents::QuitRequested) return;
         drawShowFrame(frameTime(music.bytesToSeconds(music.positionBytes())));
         window.present();
     }

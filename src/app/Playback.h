@@ -15,7 +15,8 @@ void prepareFrameState();
 // cleared: what shows is exactly what the clips draw.
 void drawShowFrame(float t);
 
-// Starts the music and draws and presents frames until it ends.
+// Starts the music and draws and presents frames until it ends or the user
+// asks to quit; the caller stops the music.
 void runPlaybackLoop(AppWindow& window, MusicClock& music);
 
 }  // namespace tarnwick

@@ -93,6 +93,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     }
     if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
     ShowLoad loaded = loadShow(show.bytes(), show.name, settings, *opened.window);
+    if (loaded.quitRequested) return 0;
     if (!loaded.show) {
         err << "tarnwick: " << loaded.error << "\n";
         return 1;

@@ -23,6 +23,13 @@ struct WindowRequest {
     int32_t sampling = 4;
 };
 
+// What the window's pending events asked for.
+enum class WindowEvents {
+    None,
+    // Escape was pressed or the window was closed: the show should end.
+    QuitRequested,
+};
+
 class AppWindow {
 public:
     virtual ~AppWindow() = default;
@@ -36,10 +43,9 @@ public:
     // single-sampled.
     int32_t sampling() const { return sampling_; }
 
-    // Handles the pending window events. Escape or closing the window ends
-    // the process at once with exit code 0, wherever the program is (also
-    // while loading); nothing is cleaned up but the display mode.
-    virtual void pumpMessages() = 0;
+    // Handles the pending window events. Escape or closing the window is
+    // reported, for the caller to end the show (also while loading).
+    [[nodiscard]] virtual WindowEvents pumpMessages() = 0;
     // Shows what was drawn into frame buffer 0.
     virtual void present() = 0;
 

@@ -39,7 +39,7 @@ public:
     }
 
     // There is nobody to send events.
-    void pumpMessages() override {}
+    WindowEvents pumpMessages() override { return WindowEvents::None; }
 
     // A pbuffer has no front buffer, so this only finishes the frame.
     void present() override { eglSwapBuffers(display_, surface_); }

@@ -4,7 +4,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,35 +14,31 @@ namespace {
 
 constexpr const char* TITLE = "Velmora::7::Tarnwick";
 
-// Nothing is cleaned up but SDL, which puts the desktop's display mode back:
-// an X server keeps a changed mode after the program is gone.
-[[noreturn]] void endProcess() {
-    SDL_Quit();
-    std::_Exit(0);
-}
-
 class SdlWindow final : public AppWindow {
 public:
     SdlWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> glContext,
               SDL_Window* window, SDL_GLContext context)
         : AppWindow(width, height, sampling, std::move(glContext)), window_(window), context_(context) {}
 
+    // Destroying a full-screen window puts the desktop's display mode back.
     ~SdlWindow() override {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
     }
 
-    void pumpMessages() override {
+    WindowEvents pumpMessages() override {
+        WindowEvents events = WindowEvents::None;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT:
-                endProcess();
+                events = WindowEvents::QuitRequested;
+                break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) endProcess();
+                if (event.key.keysym.sym == SDLK_ESCAPE) events = WindowEvents::QuitRequested;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProcess();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) events = WindowEvents::QuitRequested;
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int drawableWidth = 0;
                     int drawableHeight = 0;
@@ -55,6 +50,7 @@ public:
                 break;
             }
         }
+        return events;
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
