@@ -10,21 +10,13 @@ namespace tarnwick {
 
 // Made by whoever opens a window, for that window's context, and destroyed
 // before the window; current on the constructing thread until destroyed or
-// until another one is made current there.
-class RenderContext {
+// until another one is made current there. Destroying it deletes the pooled
+// textures, while the GL context is still there.
+class RenderContext : public CurrentOnThread<RenderContext> {
 public:
     // gl must be current; screenSize is the output resolution, the size of
     // frame buffer 0 that render targets and layers draw onto.
     RenderContext(GlContext& gl, TextureSize screenSize);
-    // Deletes the pooled textures, while the GL context is still there.
-    ~RenderContext();
-    RenderContext(const RenderContext&) = delete;
-    RenderContext& operator=(const RenderContext&) = delete;
-
-    // The context current on this thread; there must be one.
-    static RenderContext& current();
-    static bool hasCurrent();
-    void makeCurrent();
 
     const GlFunctions& gl() const { return glContext.gl; }
     const GlLimits& limits() const { return glContext.limits; }

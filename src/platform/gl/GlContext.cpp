@@ -1,12 +1,8 @@
 #include "platform/gl/GlContext.h"
 
-#include <cassert>
-
 namespace tarnwick {
 
 namespace {
-
-thread_local GlContext* currentContext = nullptr;
 
 GLint glInteger(const GlFunctions& gl, GLenum name) {
     GLint value = 0;
@@ -29,19 +25,6 @@ GlContext::GlContext(GlProcLookup lookup, GlProcLookup gluLookup) : unresolved_(
     if (limits.multisampleSupported) limits.maxSamples = glInteger(gl, GL_MAX_SAMPLES_EXT);
     makeCurrent();
 }
-
-GlContext::~GlContext() {
-    if (currentContext == this) currentContext = nullptr;
-}
-
-GlContext& GlContext::current() {
-    assert(currentContext && "no GL context is current on this thread");
-    return *currentContext;
-}
-
-bool GlContext::hasCurrent() { return currentContext != nullptr; }
-
-void GlContext::makeCurrent() { currentContext = this; }
 
 bool GlContext::hasGlExtension(std::string_view name) const {
     const auto* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));

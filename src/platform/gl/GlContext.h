@@ -3,6 +3,7 @@
 // thread, which is how drawing code finds them.
 #pragma once
 
+#include "base/CurrentOnThread.h"
 #include "platform/gl/GlFunctions.h"
 
 #include <string_view>
@@ -22,21 +23,12 @@ struct GlLimits {
     bool multisampleSupported = false;
 };
 
-// Mirrors GL's own binding: a context is current on the thread that made it
-// current until it is destroyed or another one is made current there.
-class GlContext {
+// Current on a thread the way GL's own context is (see CurrentOnThread).
+class GlContext : public CurrentOnThread<GlContext> {
 public:
     // With the GL context current on this thread: loads the table, asks for
     // the limits and becomes current.
     GlContext(GlProcLookup lookup, GlProcLookup gluLookup);
-    ~GlContext();
-    GlContext(const GlContext&) = delete;
-    GlContext& operator=(const GlContext&) = delete;
-
-    // The context current on this thread; there must be one.
-    static GlContext& current();
-    static bool hasCurrent();
-    void makeCurrent();
 
     // True when the context's extension string holds name as a whole word.
     bool hasGlExtension(std::string_view name) const;
