@@ -28,11 +28,12 @@ ShowLoad loadShow(std::span<const uint8_t> stream, const std::string& streamName
     ShowLoad result;
     if (!loaded || screen.quitRequested()) {
         project.tracks.resize(firstTrack);
-        if (!loaded) {
+        if (loaded) {
+            result.quitRequested = true;
+        } else {
             result.error =
                 streamName + ": byte " + std::to_string(reader.error().offset) + ": " + reader.error().reason;
         }
-        result.quitRequested = loaded;
         // The operators go before the reader, which only points at them.
         reader.takeOperators().clear();
         return result;
