@@ -4,8 +4,8 @@
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
+#include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +18,15 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     Settings settings;
     settings.width = 1024;
     settings.height = 768;
+    RenderContext render(opened.window->context(), {settings.width, settings.height});
     auto loaded = loadShow(embeddedShow(), settings, *opened.window);
-    if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
+    if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
     prepareFrameState();
     float t = 1;
     for (auto _ : state) {
-        drawShowFrame((*loaded)->project, t);
+        drawShowFrame(**loaded, t);
         opened.window->present();
-        glFinish();
+        opened.window->context().gl.Finish();
         t += 0.016f;
     }
 }

@@ -3,19 +3,30 @@
 // full-screen layer of it at 1024 x 768. Times are wall-clock: the drawing
 // runs on the driver's threads.
 #include "bitmap/Generators.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
 #include "render/BitmapToRender.h"
 #include "render/Layer2D.h"
+#include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace tarnwick {
 namespace {
 
-AppWindow* context() {
-    static OpenedWindow opened = openHeadless({1024, 768, false, 0});
-    return opened.window.get();
+// The window and its render context, for the whole program.
+struct Screen {
+    Screen() : opened(openHeadless({1024, 768, false, 0})) {
+        if (opened.window) render.emplace(opened.window->context(), TextureSize{1024, 768});
+    }
+    OpenedWindow opened;
+    std::optional<RenderContext> render;
+};
+
+const GlFunctions* context() {
+    static Screen screen;
+    return screen.opened.window ? &screen.opened.window->context().gl : nullptr;
 }
 
 struct LayerOfCanvas {
@@ -37,7 +48,7 @@ void BitmapToRenderUpload512(benchmark::State& state) {
     for (auto _ : state) {
         graph.texture.invalidate();
         graph.texture.execute();
-        glFinish();
+        context()->Finish();
     }
     state.SetItemsProcessed(state.iterations() * 512 * 512);
 }
@@ -49,7 +60,7 @@ void Layer2DFullScreen1024x768(benchmark::State& state) {
     graph.texture.execute();
     for (auto _ : state) {
         graph.layer.render();
-        glFinish();
+        context()->Finish();
     }
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }

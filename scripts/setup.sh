@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
-    libsdl2-dev libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
+    libsdl2-dev libegl-dev libgl-dev libglu1-mesa libegl-mesa0 libgl1-mesa-dri
     libimgui-dev
     libvorbis-dev libogg-dev
 )

@@ -1,7 +1,7 @@
 // PlaceholderMusic: synthesises a short, calm track (four soft chords with a
 // bell arpeggio) and writes it as Ogg Vorbis, so the player has music to
 // follow until the show's own track exists. Usage: PlaceholderMusic OUTPUT.
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,36 +1,25 @@
 #include "app/LoadedShow.h"
 
-#include "core/Project.h"
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
-#include "project/GlLoadingScreen.h"
+#include "app/GlLoadingScreen.h"
+#include "platform/window/AppWindow.h"
 #include "project/ProjectReader.h"
-#include "render/RenderTexture.h"
 
 namespace tarnwick {
 
-LoadedShow::RenderStateRelease::~RenderStateRelease() {
-    // The pooled textures belong to this show's context, which goes next; a
-    // later show on another context must not be handed their names.
-    forgetRenderState();
-}
-
-Expected<std::unique_ptr<LoadedShow>, StreamError> loadShow(std::span<const uint8_t> stream, Settings& settings,
-                                                            AppWindow& window) {
-    auto show = std::make_unique<LoadedShow>();
-    Project& project = show->project;
-    project.setResolution(settings.width, settings.height);
-    CurrentTarget::instance().setScreenSize({settings.width, settings.height});
-    GLint vertexTextureUnits = 0;
-    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexTextureUnits);
-    settings.vertexTextureSupport = vertexTextureUnits > 0;
+Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                         AppWindow& window) {
+    auto project = std::make_unique<Project>();
+    project->setResolution(settings.width, settings.height);
+    settings.vertexTextureSupport = window.context().limits.maxVertexTextureImageUnits > 0;
 
     GlLoadingScreen screen(window);
-    ProjectReader reader(stream, settings, project, &screen);
-    if (!reader.run()) return unexpected(reader.error());
-    glClear(GL_COLOR_BUFFER_BIT);
+    ProjectReader reader(stream, settings, *project, &screen);
+    bool loaded = reader.run();
+    if (screen.quitRequested()) return unexpected(LoadFailure{true, {}});
+    if (!loaded) return unexpected(LoadFailure{false, reader.error()});
+    window.context().gl.Clear(GL_COLOR_BUFFER_BIT);
     window.present();
-    return show;
+    return project;
 }
 
 }  // namespace tarnwick

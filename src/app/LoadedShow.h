@@ -1,5 +1,5 @@
-// LoadedShow: a show stream turned into the running graph and timeline,
-// loaded behind the loading screen on a window's context.
+// Loading a show stream into a project behind the loading screen, on a
+// window's context.
 #pragma once
 
 #include "base/Expected.h"
@@ -10,33 +10,25 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace tarnwick {
 
 class AppWindow;
 
-// The project of a show loaded on a window's context; the render textures
-// it pooled go with it, so nothing outlives the show that points into it or
-// into its GL context.
-class LoadedShow {
-private:
-    // Declared before the project so that it goes after it: the operators
-    // give their pooled textures back as they go.
-    struct RenderStateRelease {
-        ~RenderStateRelease();
-    } release_;
-
-public:
-    Project project;
+// Why a show did not come to play.
+struct LoadFailure {
+    // The user asked to quit (Escape, or closing the window) while it loaded.
+    bool quitRequested = false;
+    // Otherwise, where and why the stream is malformed.
+    StreamError streamError;
 };
 
-// With the window's context current: sets the project resolution to the
-// settings' size, asks the driver whether vertex shaders can read textures,
-// reads and precalculates the stream while drawing loading frames, and
-// leaves a cleared, presented frame. A malformed stream gives the reader's
-// error.
-Expected<std::unique_ptr<LoadedShow>, StreamError> loadShow(std::span<const uint8_t> stream, Settings& settings,
-                                                            AppWindow& window);
+// With the window's context and a render context for it current: notes
+// whether vertex shaders can read textures, reads and precalculates the
+// stream while drawing loading frames, and leaves a cleared, presented
+// frame. The project must go before the render context its targets drew
+// with.
+Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                         AppWindow& window);
 
 }  // namespace tarnwick

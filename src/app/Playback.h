@@ -16,7 +16,8 @@ void prepareFrameState();
 // cleared: what shows is exactly what the clips draw.
 void drawShowFrame(Project& project, float t);
 
-// Starts the music and draws and presents frames of project until it ends.
+// Starts the music and draws and presents frames of project until it ends or
+// the user asks to quit; the caller stops the music.
 void runPlaybackLoop(AppWindow& window, MusicClock& music, Project& project);
 
 }  // namespace tarnwick

@@ -4,7 +4,7 @@
 
 #include "base/DynArray.h"
 #include "core/Project.h"
-#include "platform/SetupDialog.h"
+#include "platform/window/SetupDialog.h"
 #include "project/Settings.h"
 
 #include <cstdint>

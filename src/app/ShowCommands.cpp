@@ -6,11 +6,12 @@
 #include "app/Playback.h"
 #include "app/SetupDialogState.h"
 #include "base/FileBytes.h"
-#include "platform/AppWindow.h"
-#include "platform/CpuCheck.h"
-#include "platform/Music.h"
-#include "platform/PngWriter.h"
-#include "platform/SetupDialog.h"
+#include "platform/audio/Music.h"
+#include "platform/cpu/CpuCheck.h"
+#include "platform/images/PngWriter.h"
+#include "platform/window/AppWindow.h"
+#include "platform/window/SetupDialog.h"
+#include "render/RenderContext.h"
 
 #include <iostream>
 
@@ -84,6 +85,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
+    RenderContext renderContext(opened.window->context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
     OpenedMusic music = openMusic(options.music);
@@ -93,11 +95,12 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     }
     if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
     auto loaded = loadShow(show->bytes(), settings, *opened.window);
+    if (!loaded && loaded.error().quitRequested) return 0;
     if (!loaded) {
-        err << "tarnwick: " << show->name << ": " << describe(loaded.error()) << "\n";
+        err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
         return 1;
     }
-    runPlaybackLoop(*opened.window, *music.clock, (*loaded)->project);
+    runPlaybackLoop(*opened.window, *music.clock, **loaded);
     music.clock->stop();
     return 0;
 }
@@ -115,14 +118,15 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AppWindow& window = *opened.window;
+    RenderContext renderContext(window.context(), {settings.width, settings.height});
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded) {
-        err << "tarnwick: " << show->name << ": " << describe(loaded.error()) << "\n";
+        err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
         return 1;
     }
     prepareFrameState();
     for (size_t i = 0; i < options.times.size(); ++i) {
-        drawShowFrame((*loaded)->project, frameTime(options.times[i]));
+        drawShowFrame(**loaded, frameTime(options.times[i]));
         std::vector<uint8_t> frame = window.readFrame();
         // A screen shows no alpha; the files show what the screen would.
         for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;

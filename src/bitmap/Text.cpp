@@ -1,7 +1,7 @@
 #include "bitmap/Text.h"
 
 #include "core/StreamReader.h"
-#include "platform/TextRasterizer.h"
+#include "platform/fonts/TextRasterizer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,7 @@
 #include "render/BitmapToRender.h"
 
 #include "bitmap/BitmapOperator.h"
-#include "platform/GlFunctions.h"
-
-#include <GL/glu.h>
+#include "platform/gl/GlContext.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,14 +15,14 @@ void BitmapToRender::execute() {
     if (!input) {
         // The name is given back, so it must not be used again: GL may hand
         // it to the next texture anyone generates.
-        glDeleteTextures(1, &texture_);
+        currentGl().DeleteTextures(1, &texture_);
         texture_ = 0;
         width_ = height_ = 0;
         return;
     }
     if (input->isDirty() || forceEvaluation) input->execute();
     if (needsExecution()) {
-        if (texture_ == 0) glGenTextures(1, &texture_);
+        if (texture_ == 0) currentGl().GenTextures(1, &texture_);
         upload(input->bitmapForReading());
     }
     markClean();
@@ -44,23 +42,24 @@ void BitmapToRender::upload(const Bitmap& bitmap) {
         std::copy_n(source, width, rows.data() + size_t(height - 1 - row) * size_t(width));
     }
 
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const GlContext& context = GlContext::current();
+    const GlFunctions& gl = context.gl;
+    const GLint largest = context.limits.maxTextureSize;
     const bool fits = width <= largest && height <= largest;
     const bool mipmapped = mipmaps.getValue() != 0;
 
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? minFilter.getValue() : magFilter.getValue());
+    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? minFilter.getValue() : magFilter.getValue());
     // GLU scales an image that is too large for the driver down until it
     // fits, so such a bitmap still shows, only coarser; level 0 at full size
     // would be refused.
     if (!empty && (mipmapped || !fits)) {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        gl.Build2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     }
     if (fits) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     empty ? nullptr : rows.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      empty ? nullptr : rows.data());
     }
 }
 

@@ -1,9 +1,6 @@
 #include "render/Layer2D.h"
 
-#include "platform/GlFunctions.h"
-#include "render/RenderTexture.h"
-
-#include <GL/glu.h>
+#include "render/RenderContext.h"
 
 #include <cmath>
 #include <limits>
@@ -43,9 +40,10 @@ void Layer2D::render() {
     if (inputs.size() != 1) return;
     auto* input = inputAs<RenderOperator>(0);
     if (!input) return;
-    CurrentTarget::instance().restore();
+    RenderContext& context = RenderContext::current();
+    context.currentTarget.restore();
 
-    const TextureSize target = CurrentTarget::instance().currentSize();
+    const TextureSize target = context.currentTarget.currentSize();
     const TextureSize picture = input->outputSize();
     // Without an area on either side there is no aspect and nothing to show.
     if (target.width <= 0 || target.height <= 0 || picture.height == 0) return;
@@ -69,40 +67,42 @@ void Layer2D::render() {
     const float y0 = bottom + dy - 0.5f;
     const float y1 = 1 - bottom + dy - 0.5f;
 
-    glPushAttrib(ALL_ATTRIB_BITS);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(-0.5, 0.5, -0.5, 0.5);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
+    const GlFunctions& gl = context.gl();
+    gl.PushAttrib(ALL_ATTRIB_BITS);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    // What gluOrtho2D sets: near and far at -1 and 1.
+    gl.Ortho(-0.5, 0.5, -0.5, 0.5, -1, 1);
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PushMatrix();
+    gl.LoadIdentity();
     // Rotating in target units shears the rectangle on a target that is not
     // square; layers have always turned that way.
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(pivot.x, pivot.y, 0);
-    glRotatef(rotation.getValue(), 0, 0, 1);
-    glTranslatef(-pivot.x, -pivot.y, 0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Translatef(pivot.x, pivot.y, 0);
+    gl.Rotatef(rotation.getValue(), 0, 0, 1);
+    gl.Translatef(-pivot.x, -pivot.y, 0);
 
     const Color tint = color.getValue();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, input->colorTexture());
-    glEnable(GL_BLEND);
-    glBlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
-    glColor4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, input->colorTexture());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
+    gl.Color4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
     drawTexturedQuad(x0, y0, x1, y1);
 
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.PopAttrib();
 }
 
 }  // namespace tarnwick

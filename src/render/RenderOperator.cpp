@@ -1,42 +1,44 @@
 #include "render/RenderOperator.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlContext.h"
 #include "render/RenderTexture.h"
 
 namespace tarnwick {
 
 void RenderOperator::render() {
-    glPushAttrib(ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, colorTexture());
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const GlFunctions& gl = currentGl();
+    gl.PushAttrib(ALL_ATTRIB_BITS);
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, colorTexture());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawTexturedQuad(-1, -1, 1, 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopAttrib();
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.PopAttrib();
 }
 
 void drawTexturedQuad(float left, float bottom, float right, float top) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(left, bottom);
-    glTexCoord2f(1, 0);
-    glVertex2f(right, bottom);
-    glTexCoord2f(1, 1);
-    glVertex2f(right, top);
-    glTexCoord2f(0, 1);
-    glVertex2f(left, top);
-    glEnd();
+    const GlFunctions& gl = currentGl();
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0, 0);
+    gl.Vertex2f(left, bottom);
+    gl.TexCoord2f(1, 0);
+    gl.Vertex2f(right, bottom);
+    gl.TexCoord2f(1, 1);
+    gl.Vertex2f(right, top);
+    gl.TexCoord2f(0, 1);
+    gl.Vertex2f(left, top);
+    gl.End();
 }
 
 uint32_t RenderOperator::colorTexture() { return renderTexture_ ? renderTexture_->colorTexture() : 0; }

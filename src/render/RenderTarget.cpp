@@ -1,7 +1,6 @@
 #include "render/RenderTarget.h"
 
-#include "platform/GlFunctions.h"
-#include "render/RenderTexture.h"
+#include "render/RenderContext.h"
 
 namespace tarnwick {
 
@@ -12,7 +11,8 @@ RenderTarget::RenderTarget() {
 
 RenderTarget::~RenderTarget() {
     releaseTexture();
-    CurrentTarget::instance().forget(this);
+    // Shows are also built where nothing is drawn (compiling), without a context.
+    if (RenderContext::hasCurrent()) RenderContext::current().currentTarget.forget(this);
 }
 
 void RenderTarget::releaseTexture() {
@@ -31,22 +31,23 @@ void RenderTarget::execute() {
 // The held size is compared with the size of the last execute, but a new
 // texture takes the parameters' current size.
 void RenderTarget::render() {
+    RenderContext& context = RenderContext::current();
     if (drawsToTexture()) {
         if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
         if (!renderTexture_) {
-            renderTexture_ = RenderTexturePool::instance().acquire({width.getValue(), height.getValue()}, true);
+            renderTexture_ = context.pool.acquire({width.getValue(), height.getValue()}, true);
             if (renderTexture_) renderTexture_->configure(samples.getValue(), linearFilter.getValue() != 0);
         }
     }
-    CurrentTarget::instance().makeCurrent(this);
+    context.currentTarget.makeCurrent(this);
     bindTarget();
 }
 
 void RenderTarget::bindTarget() {
     if (!drawsToTexture()) {
-        TextureSize screen = CurrentTarget::instance().screenSize();
-        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, screen.width, screen.height);
+        const RenderContext& context = RenderContext::current();
+        context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        context.gl().Viewport(0, 0, context.screenSize.width, context.screenSize.height);
     } else if (renderTexture_) {
         renderTexture_->bind();
     }
@@ -64,9 +65,7 @@ uint32_t RenderTarget::colorTexture() {
 }
 
 TextureSize RenderTarget::targetSize() {
-    if (!drawsToTexture()) {
-        return CurrentTarget::instance().screenSize();
-    }
+    if (!drawsToTexture()) return RenderContext::current().screenSize;
     return renderTexture_ ? renderTexture_->size() : TextureSize{};
 }
 

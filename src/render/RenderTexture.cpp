@@ -1,88 +1,73 @@
 #include "render/RenderTexture.h"
 
-#include "platform/GlFunctions.h"
+#include "render/RenderContext.h"
 #include "render/RenderTarget.h"
 
 #include <algorithm>
 
 namespace tarnwick {
 
-int32_t multisampleSupported = -1;
-
 namespace {
-
-void settleMultisampleSupport() {
-    if (multisampleSupported != -1) return;
-    bool supported = hasGlExtension("GL_ARB_multisample") && gl.glRenderbufferStorageMultisampleEXT &&
-                     gl.glBlitFramebufferEXT;
-    multisampleSupported = supported ? 1 : 0;
-}
 
 // One depth format for the multisampled buffer and the texture it resolves
 // to: a blit refuses depth between different formats, and with it the colour.
 // An unsized format leaves the choice to the driver, which may pick two.
 constexpr GLint DEPTH_FORMAT = GL_DEPTH_COMPONENT24;
 
-GLint glInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-GLuint newTexture() {
+GLuint newTexture(const GlFunctions& gl) {
     GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    gl.GenTextures(1, &name);
+    gl.BindTexture(GL_TEXTURE_2D, name);
     return name;
 }
 
-void setFilters(GLint filter) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+void setFilters(const GlFunctions& gl, GLint filter) {
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
-GLuint newColorTexture(TextureSize size, GLint filter) {
-    GLuint name = newTexture();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    setFilters(filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+GLuint newColorTexture(const GlFunctions& gl, TextureSize size, GLint filter) {
+    GLuint name = newTexture(gl);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    setFilters(gl, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return name;
 }
 
 // Depth read back as luminance, so effects can sample it like a colour.
-GLuint newDepthTexture(TextureSize size, GLint filter) {
-    GLuint name = newTexture();
-    glTexImage2D(GL_TEXTURE_2D, 0, DEPTH_FORMAT, size.width, size.height, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    setFilters(filter);
+GLuint newDepthTexture(const GlFunctions& gl, TextureSize size, GLint filter) {
+    GLuint name = newTexture(gl);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, DEPTH_FORMAT, size.width, size.height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                  nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    setFilters(gl, filter);
     return name;
 }
 
-GLuint newMultisampleBuffer(GLsizei samples, GLenum format, TextureSize size) {
+GLuint newMultisampleBuffer(const GlFunctions& gl, GLsizei samples, GLenum format, TextureSize size) {
     GLuint name = 0;
-    gl.glGenRenderbuffersEXT(1, &name);
-    gl.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
-    gl.glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, size.width, size.height);
+    gl.GenRenderbuffersEXT(1, &name);
+    gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    gl.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, size.width, size.height);
     return name;
 }
 
-GLuint newFramebuffer() {
+GLuint newFramebuffer(const GlFunctions& gl) {
     GLuint name = 0;
-    gl.glGenFramebuffersEXT(1, &name);
-    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
+    gl.GenFramebuffersEXT(1, &name);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
     return name;
 }
 
 }  // namespace
 
-RenderTexture::RenderTexture(TextureSize size, int32_t useCount, bool hasDepth)
-    : useCount(useCount), width_(size.width), height_(size.height), hasDepth_(hasDepth) {
-    settleMultisampleSupport();
+RenderTexture::RenderTexture(TextureSize size, int32_t useCount, bool hasDepth, bool multisampleSupported)
+    : useCount(useCount), gl_(currentGl()), multisampleSupported_(multisampleSupported), width_(size.width),
+      height_(size.height), hasDepth_(hasDepth) {
     createObjects();
 }
 
@@ -110,86 +95,80 @@ void RenderTexture::createObjects() {
 // depth texture is attached when the frame buffer is bound.
 void RenderTexture::createPlain() {
     TextureSize size{width_, height_};
-    colorTexture_ = newColorTexture(size, GL_LINEAR);
-    if (hasDepth_) depthTexture_ = newDepthTexture(size, GL_NEAREST);
-    framebuffer_ = newFramebuffer();
-    gl.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
+    colorTexture_ = newColorTexture(gl_, size, GL_LINEAR);
+    if (hasDepth_) depthTexture_ = newDepthTexture(gl_, size, GL_NEAREST);
+    framebuffer_ = newFramebuffer(gl_);
+    gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
 }
 
 void RenderTexture::createMultisampled() {
     TextureSize size = scaledSize();
     // A count beyond the driver's limit would leave the buffers without
     // storage and every frame black; the most it offers is the closest.
-    GLsizei samples = std::min<GLint>(samples_, glInteger(GL_MAX_SAMPLES_EXT));
-    multisampleColorBuffer_ = newMultisampleBuffer(samples, GL_RGBA8, size);
-    if (hasDepth_) multisampleDepthBuffer_ = newMultisampleBuffer(samples, DEPTH_FORMAT, size);
-    multisampleFramebuffer_ = newFramebuffer();
-    gl.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
-                                    multisampleColorBuffer_);
+    GLsizei samples = std::min<GLint>(samples_, GlContext::current().limits.maxSamples);
+    multisampleColorBuffer_ = newMultisampleBuffer(gl_, samples, GL_RGBA8, size);
+    if (hasDepth_) multisampleDepthBuffer_ = newMultisampleBuffer(gl_, samples, DEPTH_FORMAT, size);
+    multisampleFramebuffer_ = newFramebuffer(gl_);
+    gl_.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                   multisampleColorBuffer_);
     if (hasDepth_) {
-        gl.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                        multisampleDepthBuffer_);
+        gl_.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                       multisampleDepthBuffer_);
     }
     GLint filter = linearFilter_ ? GL_LINEAR : GL_NEAREST;
-    colorTexture_ = newColorTexture(size, filter);
-    if (hasDepth_) depthTexture_ = newDepthTexture(size, filter);
-    framebuffer_ = newFramebuffer();
-    gl.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
+    colorTexture_ = newColorTexture(gl_, size, filter);
+    if (hasDepth_) depthTexture_ = newDepthTexture(gl_, size, filter);
+    framebuffer_ = newFramebuffer(gl_);
+    gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
     if (hasDepth_) {
-        gl.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
+        gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
     }
 }
 
 // Every name is deleted whichever path made it (GL ignores 0), so switching
 // from multisampled to plain leaves no buffers behind.
 void RenderTexture::deleteObjects() {
-    gl.glDeleteFramebuffersEXT(1, &framebuffer_);
-    glDeleteTextures(1, &colorTexture_);
-    gl.glDeleteRenderbuffersEXT(1, &multisampleDepthBuffer_);
-    glDeleteTextures(1, &depthTexture_);
-    gl.glDeleteFramebuffersEXT(1, &multisampleFramebuffer_);
-    gl.glDeleteRenderbuffersEXT(1, &multisampleColorBuffer_);
+    gl_.DeleteFramebuffersEXT(1, &framebuffer_);
+    gl_.DeleteTextures(1, &colorTexture_);
+    gl_.DeleteRenderbuffersEXT(1, &multisampleDepthBuffer_);
+    gl_.DeleteTextures(1, &depthTexture_);
+    gl_.DeleteFramebuffersEXT(1, &multisampleFramebuffer_);
+    gl_.DeleteRenderbuffersEXT(1, &multisampleColorBuffer_);
     framebuffer_ = colorTexture_ = multisampleDepthBuffer_ = depthTexture_ = 0;
     multisampleFramebuffer_ = multisampleColorBuffer_ = 0;
 }
 
 void RenderTexture::bind() {
-    if (!gl.glIsFramebufferEXT(framebuffer_)) {
+    if (!gl_.IsFramebufferEXT(framebuffer_)) {
         deleteObjects();
         createObjects();
     }
     if (isMultisampled()) {
         TextureSize size = scaledSize();
-        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebuffer_);
-        glViewport(0, 0, size.width, size.height);
-        glEnable(GL_MULTISAMPLE);
+        gl_.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebuffer_);
+        gl_.Viewport(0, 0, size.width, size.height);
+        gl_.Enable(GL_MULTISAMPLE);
         return;
     }
-    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    gl_.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
     if (hasDepth_) {
-        gl.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
+        gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
     }
-    glViewport(0, 0, width_, height_);
+    gl_.Viewport(0, 0, width_, height_);
 }
 
 void RenderTexture::resolve() {
     if (isMultisampled()) {
-        glDisable(GL_MULTISAMPLE);
-        if (gl.glIsFramebufferEXT(multisampleFramebuffer_) && gl.glIsFramebufferEXT(framebuffer_)) {
+        gl_.Disable(GL_MULTISAMPLE);
+        if (gl_.IsFramebufferEXT(multisampleFramebuffer_) && gl_.IsFramebufferEXT(framebuffer_)) {
             TextureSize size = scaledSize();
             GLbitfield mask = hasDepth_ ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-            gl.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebuffer_);
-            gl.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
-            gl.glBlitFramebufferEXT(0, 0, size.width, size.height, 0, 0, size.width, size.height, mask,
-                                    GL_NEAREST);
+            gl_.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebuffer_);
+            gl_.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
+            gl_.BlitFramebufferEXT(0, 0, size.width, size.height, 0, 0, size.width, size.height, mask, GL_NEAREST);
         }
     }
-    CurrentTarget::instance().restore();
-}
-
-RenderTexturePool& RenderTexturePool::instance() {
-    static RenderTexturePool pool;
-    return pool;
+    RenderContext::current().currentTarget.restore();
 }
 
 RenderTexturePool::~RenderTexturePool() {
@@ -203,16 +182,12 @@ RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
             return texture;
         }
     }
-    GLint largest = glInteger(GL_MAX_TEXTURE_SIZE);
+    const GlLimits& limits = RenderContext::current().limits();
+    const GLint largest = limits.maxTextureSize;
     if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return nullptr;
-    auto* texture = new RenderTexture(size, 1, hasDepth);
+    auto* texture = new RenderTexture(size, 1, hasDepth, limits.multisampleSupported);
     textures.append(texture);
     return texture;
-}
-
-CurrentTarget& CurrentTarget::instance() {
-    static CurrentTarget current;
-    return current;
 }
 
 void CurrentTarget::makeCurrent(RenderTarget* target) {
@@ -224,7 +199,7 @@ void CurrentTarget::restore() {
     if (target_) {
         target_->bindTarget();
     } else {
-        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        RenderContext::current().gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     }
 }
 
@@ -232,15 +207,8 @@ void CurrentTarget::restore() {
 // buffer 0), so layers drawn before any target, such as a loader graph's,
 // are sized to the screen rather than to nothing.
 TextureSize CurrentTarget::currentSize() {
-    return target_ ? target_->targetSize() : screen_;
-}
-
-void forgetRenderState() {
-    DynArray<RenderTexture*>& textures = RenderTexturePool::instance().textures;
-    for (RenderTexture* texture : textures) delete texture;
-    textures.clear();
-    CurrentTarget::instance().forget(CurrentTarget::instance().target());
-    multisampleSupported = -1;
+    if (target_) return target_->targetSize();
+    return RenderContext::current().screenSize;
 }
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/DynArray.h"
+#include "platform/gl/GlFunctions.h"
 #include "render/RenderOperator.h"
 
 #include <cstdint>
@@ -11,16 +12,13 @@ namespace tarnwick {
 
 class RenderTarget;
 
-// -1 until the first RenderTexture is built, then 1 when the driver can
-// draw into multisampled render buffers and blit them, else 0.
-extern int32_t multisampleSupported;
-
+// Made and deleted with the GL context that is current at construction.
 class RenderTexture {
 public:
-    RenderTexture(TextureSize size, int32_t useCount, bool hasDepth);
-    // Frees no GL names: textures live as long as the program, and at exit
-    // their context may already be gone.
-    ~RenderTexture() = default;
+    // multisampleSupported: whether the context can draw into multisampled
+    // render buffers and blit them; without, samples have no effect.
+    RenderTexture(TextureSize size, int32_t useCount, bool hasDepth, bool multisampleSupported);
+    ~RenderTexture() { deleteObjects(); }
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
 
@@ -39,7 +37,7 @@ public:
     bool hasDepth() const { return hasDepth_; }
     int32_t samples() const { return samples_; }
     bool linearFilter() const { return linearFilter_; }
-    bool isMultisampled() const { return multisampleSupported != 0 && samples_ > 0; }
+    bool isMultisampled() const { return multisampleSupported_ && samples_ > 0; }
 
     // Multiplies the size of the multisampled buffers; always 1.
     float scale = 1.0f;
@@ -54,6 +52,8 @@ private:
     // The size of the multisampled buffers and of the textures they resolve to.
     TextureSize scaledSize() const;
 
+    const GlFunctions& gl_;
+    bool multisampleSupported_;
     int32_t width_;
     int32_t height_;
     uint32_t framebuffer_ = 0;
@@ -67,13 +67,15 @@ private:
     bool hasDepth_;
 };
 
-// Every RenderTexture ever made, in creation order; none is destroyed
-// before the program ends. A holder releases its texture by decrementing
-// useCount and forgetting it.
+// Every RenderTexture its context made, in creation order; none is
+// destroyed before the context. A holder releases its texture by
+// decrementing useCount and forgetting it.
 class RenderTexturePool {
 public:
-    static RenderTexturePool& instance();
+    RenderTexturePool() = default;
     ~RenderTexturePool();
+    RenderTexturePool(const RenderTexturePool&) = delete;
+    RenderTexturePool& operator=(const RenderTexturePool&) = delete;
 
     // A free texture of this size (whatever its depth and sampling), or a new
     // one, with useCount already counting the caller. Null when no texture of
@@ -86,8 +88,6 @@ public:
 // Which RenderTarget the show draws into; none means the screen.
 class CurrentTarget {
 public:
-    static CurrentTarget& instance();
-
     // Finishes the previous target's drawing before switching.
     void makeCurrent(RenderTarget* target);
     // Re-binds the current target, or frame buffer 0 without one.
@@ -96,9 +96,6 @@ public:
     TextureSize currentSize();
 
     RenderTarget* target() const { return target_; }
-    // The output resolution, which targets drawing to the screen take.
-    TextureSize screenSize() const { return screen_; }
-    void setScreenSize(TextureSize size) { screen_ = size; }
     // Drops a target that is being destroyed, so nothing calls into it.
     void forget(RenderTarget* target) {
         if (target_ == target) target_ = nullptr;
@@ -106,12 +103,6 @@ public:
 
 private:
     RenderTarget* target_ = nullptr;
-    TextureSize screen_{640, 480};
 };
-
-// Empties the pool and the current target and makes multisampling unknown
-// again, without touching GL: for a fresh context, in which the old names
-// would alias new objects. The show keeps one context and never calls it.
-void forgetRenderState();
 
 }  // namespace tarnwick

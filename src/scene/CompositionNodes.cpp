@@ -1,6 +1,6 @@
 #include "scene/CompositionNodes.h"
 
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlContext.h"
 
 #include <algorithm>
 
@@ -27,11 +27,12 @@ void SceneTransform::execute() {
 
 void SceneTransform::draw(ScenePass& pass) {
     if (inputs.size() != 1) return;
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glMultMatrixf(matrix.m);
+    const GlFunctions& gl = currentGl();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.MultMatrixf(matrix.m);
     drawChild(inputs[0], pass);
-    glPopMatrix();
+    gl.PopMatrix();
 }
 
 void SceneMultiply::execute() {

@@ -2,7 +2,7 @@
 
 #include "core/FloatNodes.h"
 #include "core/Project.h"
-#include "platform/Music.h"
+#include "platform/audio/Music.h"
 #include "render/RenderOperator.h"
 #include "support/HeadlessGL.h"
 

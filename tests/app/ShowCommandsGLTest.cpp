@@ -1,7 +1,7 @@
 #include "app/CommandRun.h"
 
 #include "core/Project.h"
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 #include "support/HeadlessGL.h"
 #include "support/ScopedEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/CpuCheck.h"
+#include "platform/cpu/CpuCheck.h"
 
 #include <gtest/gtest.h>
 

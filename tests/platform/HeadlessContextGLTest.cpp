@@ -1,8 +1,7 @@
 // Tests of the off-screen context: the sampling it comes up with, what it
 // refuses, and frames read back from frame buffer 0 and written as PNG.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
-#include "platform/PngWriter.h"
+#include "platform/window/AppWindow.h"
+#include "platform/images/PngWriter.h"
 
 #include "support/HeadlessGL.h"
 
@@ -188,13 +187,13 @@ TYPED_TEST(FrameReadbackGLTest, ReadsFrameBufferZeroWhateverIsBound) {
     drawQuarters();
     GLuint framebuffer = 0;
     GLuint color = 0;
-    gl.glGenFramebuffersEXT(1, &framebuffer);
-    gl.glGenRenderbuffersEXT(1, &color);
-    gl.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, color);
-    gl.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 6, 4);
-    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    gl.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color);
-    ASSERT_EQ(gl.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+    this->gl.GenFramebuffersEXT(1, &framebuffer);
+    this->gl.GenRenderbuffersEXT(1, &color);
+    this->gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, color);
+    this->gl.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 6, 4);
+    this->gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    this->gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color);
+    ASSERT_EQ(this->gl.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
@@ -222,9 +221,9 @@ TYPED_TEST(FrameReadbackGLTest, ReadsFrameBufferZeroWhateverIsBound) {
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_EQ(scissorBox[2], 1);
     glDisable(GL_SCISSOR_TEST);
-    gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    gl.glDeleteFramebuffersEXT(1, &framebuffer);
-    gl.glDeleteRenderbuffersEXT(1, &color);
+    this->gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    this->gl.DeleteFramebuffersEXT(1, &framebuffer);
+    this->gl.DeleteRenderbuffersEXT(1, &color);
 }
 
 TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {

@@ -1,6 +1,6 @@
-#include "platform/Music.h"
+#include "platform/audio/Music.h"
 
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
 

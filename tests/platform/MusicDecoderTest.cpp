@@ -1,6 +1,6 @@
-#include "platform/MusicDecoder.h"
+#include "platform/audio/MusicDecoder.h"
 
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
 

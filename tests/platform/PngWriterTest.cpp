@@ -1,6 +1,6 @@
 // Tests of writing PNG files: the pixels come back as written, and a path
 // that cannot be written gives an error naming it.
-#include "platform/PngWriter.h"
+#include "platform/images/PngWriter.h"
 
 #include "support/HeadlessGL.h"
 

@@ -1,8 +1,7 @@
 // Tests of the on-screen window without a display server: it refuses to open
 // where nothing would be seen, and on SDL's off-screen driver, asked for by
-// name, it runs like a window, ending the process on Escape or close.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+// name, it runs like a window, reporting Escape or close as a quit request.
+#include "platform/window/AppWindow.h"
 
 #include <SDL2/SDL.h>
 #include "support/ScopedEnvironment.h"
@@ -54,12 +53,6 @@ TEST(SdlWindow, RefusesASizeThatIsNotPositive) {
     EXPECT_EQ(opened.error, WindowError::BadSize);
 }
 
-// For death tests, whose process ends with them.
-OpenedWindow openOffscreen(int32_t sampling) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return openWindow({40, 30, false, sampling});
-}
-
 TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
     ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
     for (int32_t sampling : {0, 4}) {
@@ -79,8 +72,8 @@ TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
         EXPECT_EQ(clientWidth, 40);
         EXPECT_EQ(clientHeight, 30);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-        EXPECT_NE(gl.glBindFramebufferEXT, nullptr);
-        EXPECT_TRUE(hasGlExtension("GL_EXT_framebuffer_object"));
+        EXPECT_NE(window.context().gl.BindFramebufferEXT, nullptr);
+        EXPECT_TRUE(window.context().hasGlExtension("GL_EXT_framebuffer_object"));
 
         glClearColor(0.2f, 0.4f, 0.6f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -88,12 +81,6 @@ TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
         ASSERT_EQ(frame.size(), 40u * 30u * 4u);
         EXPECT_EQ((std::vector<uint8_t>(frame.end() - 4, frame.end())), (std::vector<uint8_t>{51, 102, 153, 255}));
         window.present();
-        // Events that are not Escape or close leave the process running.
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = SDLK_a;
-        SDL_PushEvent(&key);
-        window.pumpMessages();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
@@ -114,12 +101,18 @@ TEST(SdlWindow, FullScreenChangesTheDisplayModeAndHidesTheCursor) {
     EXPECT_EQ(opened.window->height(), 30);
 }
 
-TEST(SdlWindowDeathTest, EscapeOrCloseEndsTheProcessWithCodeZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(SdlWindow, EscapeOrCloseIsReportedAsAQuitRequest) {
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
+    OpenedWindow opened = openWindow({40, 30, false, 0});
+    ASSERT_NE(opened.window, nullptr) << opened.message;
     struct Case {
         const char* name;
         SDL_Event event;
+        WindowEvents reported;
     };
+    SDL_Event otherKey{};
+    otherKey.type = SDL_KEYDOWN;
+    otherKey.key.keysym.sym = SDLK_a;
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
@@ -128,19 +121,18 @@ TEST(SdlWindowDeathTest, EscapeOrCloseEndsTheProcessWithCodeZero) {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    const Case cases[] = {{"Escape", escape}, {"window closed", close}, {"quit", quit}};
+    const Case cases[] = {
+        {"another key", otherKey, WindowEvents::None},
+        {"Escape", escape, WindowEvents::QuitRequested},
+        {"window closed", close, WindowEvents::QuitRequested},
+        {"quit", quit, WindowEvents::QuitRequested},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(
-            {
-                OpenedWindow opened = openOffscreen(0);
-                if (!opened.window) std::_Exit(2);
-                SDL_Event event = c.event;
-                SDL_PushEvent(&event);
-                opened.window->pumpMessages();
-                std::_Exit(3);
-            },
-            ::testing::ExitedWithCode(0), "");
+        SDL_Event event = c.event;
+        SDL_PushEvent(&event);
+        EXPECT_EQ(opened.window->pumpMessages(), c.reported);
+        EXPECT_EQ(opened.window->pumpMessages(), WindowEvents::None) << "a request is reported once";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/SetupDialog.h"
+#include "platform/window/SetupDialog.h"
 
 #include "support/ScopedEnvironment.h"
 

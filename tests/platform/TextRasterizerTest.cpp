@@ -1,4 +1,4 @@
-#include "platform/TextRasterizer.h"
+#include "platform/fonts/TextRasterizer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "RenderTestSupport.h"
 #include "bitmap/StoredBitmap.h"
-#include "core/Project.h"
 #include "render/BitmapToRender.h"
 #include "render/RenderTarget.h"
 
@@ -28,7 +27,6 @@ class Layer2DGLTest : public test::RenderGL<WIDTH, HEIGHT> {
 protected:
     void SetUp() override {
         test::RenderGL<WIDTH, HEIGHT>::SetUp();
-        CurrentTarget::instance().setScreenSize({WIDTH, HEIGHT});
         screen.toTexture.setValue(0);
         screen.render();
         test::clearTo(0, 0, 0, 0);
@@ -241,7 +239,7 @@ TEST_F(Layer2DGLTest, DrawsNothingWithoutAPictureOrATarget) {
         int32_t inputWidth, inputHeight;
         int32_t renderInputs;
         bool otherKind;
-        Resolution screenSize;
+        TextureSize screenSize;
     };
     const Case cases[] = {
         {"input of height 0", 64, 0, 1, false, {WIDTH, HEIGHT}},
@@ -253,7 +251,7 @@ TEST_F(Layer2DGLTest, DrawsNothingWithoutAPictureOrATarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CurrentTarget::instance().setScreenSize({c.screenSize.width, c.screenSize.height});
+        renderContext().screenSize = c.screenSize;
         test::SizedPicture first(c.inputWidth, c.inputHeight);
         test::SizedPicture second(c.inputWidth, c.inputHeight);
         IntOperator notAPicture;

@@ -1,7 +1,6 @@
 #include "render/RenderTarget.h"
 
 #include "RenderTestSupport.h"
-#include "core/Project.h"
 #include "render/Layer2D.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +11,7 @@ namespace {
 constexpr int32_t SCREEN_WIDTH = 64;
 constexpr int32_t SCREEN_HEIGHT = 48;
 
-class RenderTargetGLTest : public test::RenderGL<SCREEN_WIDTH, SCREEN_HEIGHT> {
-protected:
-    void SetUp() override {
-        test::RenderGL<SCREEN_WIDTH, SCREEN_HEIGHT>::SetUp();
-        CurrentTarget::instance().setScreenSize({SCREEN_WIDTH, SCREEN_HEIGHT});
-    }
-};
+class RenderTargetGLTest : public test::RenderGL<SCREEN_WIDTH, SCREEN_HEIGHT> {};
 
 void configureTarget(RenderTarget& target, int32_t toTexture, int32_t width, int32_t height, int32_t samples = 0) {
     target.toTexture.setValue(toTexture);
@@ -112,7 +105,7 @@ TEST_F(RenderTargetGLTest, TheNextTargetResolvesThePreviousOneBeforeBinding) {
         Viewport viewport = currentViewport();
         EXPECT_EQ(viewport.width, 10);
         EXPECT_EQ(viewport.height, 30);
-        EXPECT_EQ(CurrentTarget::instance().currentSize(), (TextureSize{10, 30}));
+        EXPECT_EQ(renderContext().currentTarget.currentSize(), (TextureSize{10, 30}));
 
         test::expectColor(test::readTexture(first.colorTexture()).at(10, 10), {255, 255, 0, 255});
     }
@@ -120,15 +113,14 @@ TEST_F(RenderTargetGLTest, TheNextTargetResolvesThePreviousOneBeforeBinding) {
 
 TEST_F(RenderTargetGLTest, AScreenTargetBindsFrameBufferZeroAtTheOutputResolution) {
     // Before any target, drawing goes to the screen at the output resolution.
-    CurrentTarget::instance().setScreenSize({64, 32});
-    forgetRenderState();
-    EXPECT_EQ(CurrentTarget::instance().currentSize(), (TextureSize{64, 32}));
+    RenderContext fresh(window().context(), {64, 32});
+    EXPECT_EQ(fresh.currentTarget.currentSize(), (TextureSize{64, 32}));
 
     RenderTarget texture;
     configureTarget(texture, 1, 16, 16);
     texture.render();
 
-    CurrentTarget::instance().setScreenSize({50, 40});
+    fresh.screenSize = {50, 40};
     RenderTarget screen;
     configureTarget(screen, 0, 16, 16);
     screen.render();
@@ -140,8 +132,7 @@ TEST_F(RenderTargetGLTest, AScreenTargetBindsFrameBufferZeroAtTheOutputResolutio
     EXPECT_EQ(viewport.height, 40);
     EXPECT_EQ(screen.colorTexture(), 0u);
     EXPECT_EQ(screen.renderTexture(), nullptr);
-    EXPECT_EQ(CurrentTarget::instance().currentSize(), (TextureSize{50, 40}));
-    glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    EXPECT_EQ(fresh.currentTarget.currentSize(), (TextureSize{50, 40}));
 }
 
 }  // namespace

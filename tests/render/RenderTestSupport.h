@@ -1,16 +1,16 @@
-// What the render tests share: a GL fixture that starts every suite with an
-// empty texture pool, and helpers to read pictures back from GL.
+// What the render tests share: a GL fixture with a render context of its own
+// for every suite, and helpers to read pictures back from GL.
 #pragma once
 
 #include "bitmap/Bitmap.h"
-#include "platform/GlFunctions.h"
+#include "render/RenderContext.h"
 #include "render/RenderOperator.h"
-#include "render/RenderTexture.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tarnwick::test {
@@ -18,20 +18,42 @@ namespace tarnwick::test {
 constexpr Pixel RED{255, 0, 0, 255};
 constexpr Pixel BLUE{0, 0, 255, 255};
 
-// Each suite opens its own context; textures pooled under an earlier one
-// would carry names that mean nothing, or something else, in this one.
+// Each suite opens its own GL context with a render context for it, current
+// in every test, whose screen is WIDTH x HEIGHT when a test starts.
 template <int32_t WIDTH, int32_t HEIGHT>
 class RenderGL : public HeadlessGL<WIDTH, HEIGHT> {
+    using Base = HeadlessGL<WIDTH, HEIGHT>;
+
 protected:
     static void SetUpTestSuite() {
-        HeadlessGL<WIDTH, HEIGHT>::SetUpTestSuite();
-        forgetRenderState();
+        Base::SetUpTestSuite();
+        if (Base::hasWindow()) render().emplace(Base::window().context(), TextureSize{WIDTH, HEIGHT});
+    }
+    static void TearDownTestSuite() {
+        render().reset();
+        Base::TearDownTestSuite();
+    }
+    void SetUp() override {
+        Base::SetUp();
+        if (!render()) return;
+        render()->makeCurrent();
+        render()->screenSize = {WIDTH, HEIGHT};
     }
     // Tests leave their targets bound; the next one starts on the screen.
     void TearDown() override {
-        gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, WIDTH, HEIGHT);
-        HeadlessGL<WIDTH, HEIGHT>::TearDown();
+        if (Base::hasWindow()) {
+            this->gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+            this->gl.Viewport(0, 0, WIDTH, HEIGHT);
+        }
+        Base::TearDown();
+    }
+
+    static RenderContext& renderContext() { return *render(); }
+
+private:
+    static std::optional<RenderContext>& render() {
+        static std::optional<RenderContext> context;
+        return context;
     }
 };
 

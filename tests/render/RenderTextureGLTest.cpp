@@ -26,7 +26,7 @@ void paint(RenderTexture& texture, float r, float g, float b) {
 }
 
 TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents) {
-    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexturePool& pool = renderContext().pool;
     RenderTexture* first = pool.acquire({32, 16}, false);
     RenderTexture* second = pool.acquire({32, 16}, true);
     ASSERT_NE(first, nullptr);
@@ -50,8 +50,7 @@ TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents)
     EXPECT_NE(otherSize, first);
     EXPECT_NE(otherSize, second);
 
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const GLint largest = window().context().limits.maxTextureSize;
     EXPECT_EQ(pool.acquire({0, 16}, false), nullptr);
     EXPECT_EQ(pool.acquire({largest + 1, 1}, false), nullptr);
 
@@ -61,26 +60,21 @@ TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents)
 TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
     struct Case {
         const char* name;
-        int32_t support;
+        bool support;
         int32_t samples;
         bool linearFilter;
         GLint filter;
     };
-    RenderTexture* probe = RenderTexturePool::instance().acquire({8, 8}, true);
-    ASSERT_NE(probe, nullptr);
-    const int32_t support = multisampleSupported;
-    const bool multisampled = support == 1;
-    --probe->useCount;
+    const bool support = window().context().limits.multisampleSupported;
     const Case cases[] = {
         {"plain filters linearly whatever the flag", support, 0, false, GL_LINEAR},
         {"multisampled, linear", support, 4, true, GL_LINEAR},
-        {"multisampled, nearest", support, 4, false, multisampled ? GL_NEAREST : GL_LINEAR},
-        {"samples without driver support stay plain", 0, 4, false, GL_LINEAR},
+        {"multisampled, nearest", support, 4, false, support ? GL_NEAREST : GL_LINEAR},
+        {"samples without driver support stay plain", false, 4, false, GL_LINEAR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        multisampleSupported = c.support;
-        RenderTexture texture({8, 8}, 1, true);
+        RenderTexture texture({8, 8}, 1, true, c.support);
         paint(texture, 0, 1, 0);
         texture.configure(0, true);
         test::expectColor(test::readTexture(texture.colorTexture()).at(1, 1), {0, 255, 0, 255});
@@ -100,7 +94,6 @@ TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
         EXPECT_EQ(framebufferBinding(), 0);
         test::expectColor(test::readTexture(texture.colorTexture()).at(1, 1), {0, 0, 255, 255});
     }
-    multisampleSupported = support;
 }
 
 // A white triangle below the diagonal on black, drawn through the texture.
@@ -123,7 +116,7 @@ test::Picture drawTriangle(RenderTexture& texture) {
 
 TEST_F(RenderTextureGLTest, AMultisampledResolveShowsThePlainPictureWithSmoothedEdges) {
     constexpr int32_t SIZE = 40;
-    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexturePool& pool = renderContext().pool;
     RenderTexture* plain = pool.acquire({SIZE, SIZE}, true);
     RenderTexture* smooth = pool.acquire({SIZE, SIZE}, true);
     ASSERT_NE(plain, nullptr);
@@ -146,13 +139,39 @@ TEST_F(RenderTextureGLTest, AMultisampledResolveShowsThePlainPictureWithSmoothed
     EXPECT_LE(differing, 2 * SIZE);
     test::expectColor(actual.at(2, SIZE - 2), {255, 255, 255, 255});
     test::expectColor(actual.at(SIZE - 2, 2), {0, 0, 0, 255});
-    if (multisampleSupported == 1) {
+    if (window().context().limits.multisampleSupported) {
         EXPECT_GE(partial, SIZE / 2) << "the edge should be smoothed";
     }
     EXPECT_EQ(framebufferBinding(), 0);
 
     --plain->useCount;
     --smooth->useCount;
+}
+
+// Two render contexts, one after the other, on the same GL context: the
+// second starts with an empty pool and no target, and deletes its textures
+// when it goes.
+TEST_F(RenderTextureGLTest, EachRenderContextHasItsOwnPoolAndTarget) {
+    RenderTexture* suiteTexture = renderContext().pool.acquire({12, 12}, false);
+    ASSERT_NE(suiteTexture, nullptr);
+    GLuint ownName = 0;
+    {
+        RenderContext own(window().context(), {30, 20});
+        EXPECT_EQ(&RenderContext::current(), &own);
+        EXPECT_EQ(own.currentTarget.target(), nullptr);
+        EXPECT_EQ(own.currentTarget.currentSize(), (TextureSize{30, 20}));
+        RenderTexture* ownTexture = own.pool.acquire({12, 12}, false);
+        ASSERT_NE(ownTexture, nullptr);
+        EXPECT_NE(ownTexture, suiteTexture) << "the suite's texture is held, but in another pool";
+        EXPECT_EQ(own.pool.textures.size(), 1);
+        ownName = ownTexture->colorTexture();
+        EXPECT_TRUE(glIsTexture(ownName));
+    }
+    EXPECT_FALSE(RenderContext::hasCurrent());
+    EXPECT_FALSE(glIsTexture(ownName)) << "a render context deletes its textures when it goes";
+    renderContext().makeCurrent();
+    EXPECT_TRUE(glIsTexture(suiteTexture->colorTexture()));
+    --suiteTexture->useCount;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "scene/CompositionNodes.h"
 
 #include "core/FloatOperator.h"
-#include "platform/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>

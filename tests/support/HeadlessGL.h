@@ -2,8 +2,7 @@
 // per test suite, and PNG files read back for comparing frames.
 #pragma once
 
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -25,8 +24,8 @@ inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "tru
 
 // A fixture for drawing for real: the context (frame buffer 0 of
 // WIDTH x HEIGHT) opens before the suite's first test and is current in every
-// test. Each test must leave no GL error behind. The suite is skipped only
-// where the system has no off-screen OpenGL at all.
+// test, its entry points in gl. Each test must leave no GL error behind. The
+// suite is skipped only where the system has no off-screen OpenGL at all.
 //     class LayerGLTest : public test::HeadlessGL<64, 48> {};
 template <int32_t WIDTH, int32_t HEIGHT, int32_t SAMPLING = 0>
 class HeadlessGL : public ::testing::Test {
@@ -37,6 +36,7 @@ protected:
     void SetUp() override {
         if (opened().error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened().message;
         ASSERT_NE(opened().window, nullptr) << opened().message;
+        gl = window().context().gl;
         // A failed earlier test may have left errors; they were reported there.
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -49,6 +49,9 @@ protected:
     }
 
     static AppWindow& window() { return *opened().window; }
+    static bool hasWindow() { return opened().window != nullptr; }
+
+    GlFunctions gl;
 
 private:
     static OpenedWindow& opened() {

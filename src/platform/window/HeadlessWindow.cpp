@@ -1,7 +1,6 @@
 // Off-screen rendering on an EGL pbuffer through Mesa's surfaceless
 // platform: the same desktop OpenGL context as the window, with no display.
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -22,9 +21,10 @@ std::string eglFailure(const std::string& what) {
 
 class HeadlessWindow final : public AppWindow {
 public:
-    HeadlessWindow(int32_t width, int32_t height, int32_t sampling, EGLDisplay display, EGLSurface surface,
-                   EGLContext context)
-        : AppWindow(width, height, sampling), display_(display), surface_(surface), context_(context) {}
+    HeadlessWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> glContext,
+                   EGLDisplay display, EGLSurface surface, EGLContext context)
+        : AppWindow(width, height, sampling, std::move(glContext)), display_(display), surface_(surface),
+          context_(context) {}
 
     ~HeadlessWindow() override {
         if (eglGetCurrentContext() == context_) {
@@ -39,7 +39,7 @@ public:
     }
 
     // There is nobody to send events.
-    void pumpMessages() override {}
+    WindowEvents pumpMessages() override { return WindowEvents::None; }
 
     // A pbuffer has no front buffer, so this only finishes the frame.
     void present() override { eglSwapBuffers(display_, surface_); }
@@ -135,16 +135,17 @@ OpenedWindow openHeadless(const WindowRequest& request) {
         eglDestroyContext(display, context);
         return fail(std::move(message));
     }
-    if (std::optional<std::string> tooLarge = detail::frameTooLarge(request.width, request.height)) {
+    detail::LoadedContext loaded = detail::loadContext(eglGetProcAddress, request.width, request.height);
+    if (!loaded.context) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroySurface(display, surface);
         eglDestroyContext(display, context);
-        return failure(WindowError::BadSize, *tooLarge);
+        return failure(loaded.error, std::move(loaded.message));
     }
-    loadGlFunctions(eglGetProcAddress);
     GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    return {std::make_unique<HeadlessWindow>(request.width, request.height, samples, display, surface, context),
+    loaded.context->gl.GetIntegerv(GL_SAMPLES, &samples);
+    return {std::make_unique<HeadlessWindow>(request.width, request.height, samples, std::move(loaded.context),
+                                             display, surface, context),
             WindowError::None, {}};
 }
 

@@ -3,7 +3,7 @@
 // and position every frame.
 #pragma once
 
-#include "platform/MusicDecoder.h"
+#include "platform/audio/MusicDecoder.h"
 
 #include <chrono>
 #include <cstdint>

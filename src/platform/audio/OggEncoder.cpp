@@ -1,4 +1,4 @@
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>

@@ -1,4 +1,4 @@
-#include "platform/Music.h"
+#include "platform/audio/Music.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/TextRasterizer.h"
+#include "platform/fonts/TextRasterizer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

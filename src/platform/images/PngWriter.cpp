@@ -1,4 +1,4 @@
-#include "platform/PngWriter.h"
+#include "platform/images/PngWriter.h"
 
 #include <png.h>
 

@@ -1,11 +1,9 @@
 // The on-screen window on SDL2, with a compatibility-profile OpenGL context
 // (the show draws with fixed-function GL and GLSL 1.20).
-#include "platform/AppWindow.h"
-#include "platform/GlFunctions.h"
+#include "platform/window/AppWindow.h"
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,45 +14,43 @@ namespace {
 
 constexpr const char* TITLE = "Velmora::7::Tarnwick";
 
-// Nothing is cleaned up but SDL, which puts the desktop's display mode back:
-// an X server keeps a changed mode after the program is gone.
-[[noreturn]] void endProcess() {
-    SDL_Quit();
-    std::_Exit(0);
-}
-
 class SdlWindow final : public AppWindow {
 public:
-    SdlWindow(int32_t width, int32_t height, int32_t sampling, SDL_Window* window, SDL_GLContext context)
-        : AppWindow(width, height, sampling), window_(window), context_(context) {}
+    SdlWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> glContext,
+              SDL_Window* window, SDL_GLContext context)
+        : AppWindow(width, height, sampling, std::move(glContext)), window_(window), context_(context) {}
 
+    // Destroying a full-screen window puts the desktop's display mode back.
     ~SdlWindow() override {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
     }
 
-    void pumpMessages() override {
+    WindowEvents pumpMessages() override {
+        WindowEvents events = WindowEvents::None;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT:
-                endProcess();
+                events = WindowEvents::QuitRequested;
+                break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) endProcess();
+                if (event.key.keysym.sym == SDLK_ESCAPE) events = WindowEvents::QuitRequested;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProcess();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) events = WindowEvents::QuitRequested;
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int drawableWidth = 0;
                     int drawableHeight = 0;
                     SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-                    glViewport(0, 0, drawableWidth, drawableHeight);
+                    context().gl.Viewport(0, 0, drawableWidth, drawableHeight);
                 }
                 break;
             default:
                 break;
             }
         }
+        return events;
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
@@ -144,10 +140,11 @@ OpenedWindow openWindow(const WindowRequest& request) {
         return failure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
     }
 
-    if (std::optional<std::string> tooLarge = detail::frameTooLarge(request.width, request.height)) {
+    detail::LoadedContext loaded = detail::loadContext(sdlProcAddress, request.width, request.height);
+    if (!loaded.context) {
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        return failure(WindowError::BadSize, *tooLarge);
+        return failure(loaded.error, std::move(loaded.message));
     }
     if (request.fullScreen) {
         // 32 bits per pixel, the refresh rate the display prefers.
@@ -156,14 +153,14 @@ OpenedWindow openWindow(const WindowRequest& request) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     SDL_ShowWindow(window);
-    loadGlFunctions(sdlProcAddress);
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, window, context), WindowError::None,
-            {}};
+    loaded.context->gl.GetIntegerv(GL_SAMPLES, &samples);
+    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, std::move(loaded.context), window,
+                                        context),
+            WindowError::None, {}};
 }
 
 }  // namespace tarnwick

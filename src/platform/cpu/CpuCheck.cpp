@@ -1,4 +1,4 @@
-#include "platform/CpuCheck.h"
+#include "platform/cpu/CpuCheck.h"
 
 #include <SDL2/SDL.h>
 

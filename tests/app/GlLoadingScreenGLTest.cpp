@@ -1,8 +1,8 @@
-#include "project/GlLoadingScreen.h"
+#include "app/GlLoadingScreen.h"
 
 #include "core/Project.h"
 #include "project/ProjectReader.h"
-#include "render/RenderTexture.h"
+#include "render/RenderContext.h"
 #include "support/HeadlessGL.h"
 #include "support/SampleStreams.h"
 
@@ -85,8 +85,9 @@ TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
     stream.int32(0).int32(0).int32(0);
     std::vector<uint8_t> bytes = test::withLength(stream, 0);
 
+    // The project's targets hold pooled textures, so it goes first.
+    RenderContext render(window().context(), {WIDTH, HEIGHT});
     Project project;
-    project.setResolution(WIDTH, HEIGHT);
     RecordingScreen screen(window());
     Settings settings;
     ProjectReader reader(bytes, settings, project, &screen);
@@ -137,11 +138,10 @@ std::vector<uint8_t> growingLayerStream() {
 }
 
 TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
-    forgetRenderState();
     std::vector<uint8_t> bytes = growingLayerStream();
+    // The project's targets hold pooled textures, so it goes first.
+    RenderContext render(window().context(), {WIDTH, HEIGHT});
     Project project;
-    project.setResolution(WIDTH, HEIGHT);
-    CurrentTarget::instance().setScreenSize({WIDTH, HEIGHT});
     RecordingScreen screen(window());
     Settings settings;
     ProjectReader reader(bytes, settings, project, &screen);

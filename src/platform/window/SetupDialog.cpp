@@ -1,5 +1,5 @@
 // The setup dialog on SDL2 with Dear ImGui, drawn with fixed-function OpenGL.
-#include "platform/SetupDialog.h"
+#include "platform/window/SetupDialog.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>

@@ -3,9 +3,10 @@
 // frames to files and for tests. No windowing or EGL type shows here.
 #pragma once
 
+#include "platform/gl/GlContext.h"
+
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct WindowRequest {
     int32_t sampling = 4;
 };
 
+// What the window's pending events asked for.
+enum class WindowEvents {
+    None,
+    // Escape was pressed or the window was closed: the show should end.
+    QuitRequested,
+};
+
 class AppWindow {
 public:
     virtual ~AppWindow() = default;
@@ -35,10 +43,9 @@ public:
     // single-sampled.
     int32_t sampling() const { return sampling_; }
 
-    // Handles the pending window events. Escape or closing the window ends
-    // the process at once with exit code 0, wherever the program is (also
-    // while loading); nothing is cleaned up but the display mode.
-    virtual void pumpMessages() = 0;
+    // Handles the pending window events. Escape or closing the window is
+    // reported, for the caller to end the show (also while loading).
+    [[nodiscard]] virtual WindowEvents pumpMessages() = 0;
     // Shows what was drawn into frame buffer 0.
     virtual void present() = 0;
 
@@ -48,10 +55,17 @@ public:
     // stays bound.
     std::vector<uint8_t> readFrame() const;
 
+    // The context's entry points and limits; current on the thread that
+    // opened the window while the window lives.
+    GlContext& context() { return *context_; }
+    const GlContext& context() const { return *context_; }
+
 protected:
-    AppWindow(int32_t width, int32_t height, int32_t sampling) : width_(width), height_(height), sampling_(sampling) {}
+    AppWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> context)
+        : context_(std::move(context)), width_(width), height_(height), sampling_(sampling) {}
 
 private:
+    std::unique_ptr<GlContext> context_;
     int32_t width_;
     int32_t height_;
     int32_t sampling_;
@@ -77,8 +91,8 @@ struct OpenedWindow {
 };
 
 // A window titled "Velmora::7::Tarnwick" on the desktop, with a
-// compatibility-profile OpenGL context made current and the entry points of
-// the GL function table loaded.
+// compatibility-profile OpenGL context made current and its GlContext
+// loaded and current.
 OpenedWindow openWindow(const WindowRequest& request);
 
 // The same context on an off-screen surface of the requested size, which is
@@ -90,9 +104,15 @@ OpenedWindow openHeadless(const WindowRequest& request);
 std::vector<int32_t> samplingAttempts(int32_t requested);
 
 namespace detail {
-// For the implementations, with their context current: why a frame of this
-// size cannot be drawn (the driver clamps larger viewports), or nothing.
-std::optional<std::string> frameTooLarge(int32_t width, int32_t height);
+// For the implementations, with their context current: its GlContext, or
+// why it cannot serve the show (no GLU library, or a frame of this size
+// larger than the driver draws: it clamps larger viewports).
+struct LoadedContext {
+    std::unique_ptr<GlContext> context;
+    WindowError error = WindowError::None;
+    std::string message;
+};
+LoadedContext loadContext(GlProcLookup lookup, int32_t width, int32_t height);
 }  // namespace detail
 
 }  // namespace tarnwick

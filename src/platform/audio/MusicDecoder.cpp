@@ -1,4 +1,4 @@
-#include "platform/MusicDecoder.h"
+#include "platform/audio/MusicDecoder.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>

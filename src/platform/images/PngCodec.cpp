@@ -1,0 +1,154 @@
+#include "platform/images/PngCodec.h"
+
+#include <png.h>
+
+#include <cassert>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace tarnwick {
+
+static_assert(PNG_TRUECOLOR == PNG_COLOR_TYPE_RGB && PNG_TRUECOLOR_ALPHA == PNG_COLOR_TYPE_RGB_ALPHA);
+
+namespace {
+
+// What the libpng callbacks share. libpng reports errors by a long jump, so
+// the functions that set one up own no resources: buffers live in objects
+// of their callers.
+struct PngIo {
+    std::span<const uint8_t> input;
+    size_t consumed = 0;
+    std::vector<uint8_t>* output = nullptr;
+    char error[160] = {};
+};
+
+void readInput(png_structp png, png_bytep out, size_t length) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (length > io->input.size() - io->consumed) png_error(png, "the data ends inside the PNG image");
+    std::memcpy(out, io->input.data() + io->consumed, length);
+    io->consumed += length;
+}
+
+void writeOutput(png_structp png, png_bytep data, size_t length) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    io->output->insert(io->output->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+void recordError(png_structp png, png_const_charp message) {
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    std::snprintf(io->error, sizeof io->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings concern ancillary chunks, which the pixels do not need.
+void ignoreWarning(png_structp, png_const_charp) {}
+
+bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& image,
+                std::vector<uint8_t>& discardedRow) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, recordError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(io.error, sizeof io.error, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &io, readInput);
+    png_read_info(png, info);
+    image.width = png_get_image_width(png, info);
+    image.height = png_get_image_height(png, info);
+    if (uint64_t(image.width) * image.height > maxPixels) png_error(png, "the PNG image has too many pixels");
+    const int colorType = png_get_color_type(png, info);
+    image.rgbOrRgba = png_get_bit_depth(png, info) == 8 &&
+                      (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA);
+    if (wanted == PngPixels::ExpandedToRgba) {
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        image.channels = 4;
+    } else if (image.rgbOrRgba) {
+        image.channels = png_get_channels(png, info);
+    }
+
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    // Other formats are still read to the end, to find where the image ends.
+    if (image.channels) {
+        if (rowBytes != size_t(image.width) * size_t(image.channels)) png_error(png, "unexpected row size");
+        image.pixels.assign(rowBytes * image.height, 0);
+    } else {
+        discardedRow.assign(rowBytes, 0);
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (uint32_t y = 0; y < image.height; ++y) {
+            png_bytep row = image.channels ? image.pixels.data() + rowBytes * y : discardedRow.data();
+            png_read_row(png, row, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_bytep>& rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, recordError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(io.error, sizeof io.error, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &io, writeOutput, flushNothing);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+DecodedPng decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels) {
+    PngIo io;
+    io.input = bytes;
+    DecodedPng image;
+    std::vector<uint8_t> discardedRow;
+    if (!decodeInto(io, pixels, maxPixels, image, discardedRow)) {
+        image.error = io.error;
+        image.channels = 0;
+        image.pixels.clear();
+    }
+    image.consumed = io.consumed;
+    return image;
+}
+
+EncodedPng encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+    assert(rgba.size() == size_t(width) * height * 4);
+    EncodedPng encoded;
+    std::vector<png_bytep> rows(height);
+    // libpng takes rows as non-const pointers but only reads them.
+    for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + size_t(width) * 4 * y);
+    PngIo io;
+    io.output = &encoded.bytes;
+    if (!encodeInto(io, width, height, rows)) {
+        encoded.bytes.clear();
+        encoded.error = io.error;
+    }
+    return encoded;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+// PngCodec: PNG images decoded from and encoded to bytes in memory, for the
+// images a show stream embeds and for image files prepared for embedding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// The colour types of a PNG header for 8-bit RGB and RGBA images.
+inline constexpr uint8_t PNG_TRUECOLOR = 2;
+inline constexpr uint8_t PNG_TRUECOLOR_ALPHA = 6;
+
+enum class PngPixels {
+    // 8-bit RGB and RGBA images as stored, 3 or 4 bytes a pixel; an image in
+    // any other format is still read to its end, but gives no pixels.
+    RgbOrRgbaAsStored,
+    // Every format expanded to 8-bit RGBA.
+    ExpandedToRgba,
+};
+
+struct DecodedPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // Stored as 8-bit RGB or RGBA.
+    bool rgbOrRgba = false;
+    // Bytes per pixel of pixels; 0 when there are none.
+    int32_t channels = 0;
+    // Top row first, rows tightly packed.
+    std::vector<uint8_t> pixels;
+    // The input bytes the image took, through its end chunk.
+    size_t consumed = 0;
+    // Why the image does not decode; empty when it does.
+    std::string error;
+};
+
+// Decodes the PNG image at the start of bytes; an image of more than
+// maxPixels pixels is refused before its pixels are read.
+DecodedPng decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
+
+struct EncodedPng {
+    std::vector<uint8_t> bytes;
+    // Empty on success.
+    std::string error;
+};
+
+// width x height pixels of 4 bytes (red, green, blue, alpha), top row first,
+// as the bytes of an 8-bit RGBA PNG file.
+EncodedPng encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+
+}  // namespace tarnwick
