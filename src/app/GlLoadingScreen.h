@@ -18,7 +18,7 @@ public:
     // nothing, so the load ends as fast as it can.
     void drawLoadingFrame(const ProjectReader& reader) override;
     // Escape was pressed or the window closed during loading.
-    bool quitRequested() const { return quitRequested_; }
+    bool quitRequested() const override { return quitRequested_; }
 
 private:
     AppWindow& window_;

@@ -61,6 +61,7 @@ bool ProjectReader::run() {
     for (int32_t i = 0; i < roots_.size(); ++i) {
         precalcIndex_ = i;
         drawLoadingFrame();
+        if (screen_ && screen_->quitRequested()) return false;
         roots_[i]->execute();
     }
     loading_ = false;

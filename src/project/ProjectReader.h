@@ -41,6 +41,8 @@ public:
     bool read();
     // read(), then sets the time to 0 and executes every root once, so that
     // everything that does not depend on time is ready before playback.
+    // Also false, without an error, when the loading screen reports that
+    // the user asked to quit.
     bool run();
 
     bool failed() const { return stream_.failed(); }

@@ -145,6 +145,28 @@ TEST(ProjectReader, ProgressFollowsReadingAndPrecalculation) {
     EXPECT_NEAR(recorder.seen[recorder.seen.size() - 2], 0.3 + 2 * 0.7 / 3, 1e-6);
 }
 
+// Escape during loading: the roots not yet precalculated are left alone.
+TEST(ProjectReader, AQuitRequestStopsPrecalculation) {
+    const auto bytes = test::sampleStreams()[1].bytes;
+    Project project;
+    struct QuittingScreen : LoadingScreen {
+        int frames = 0;
+        bool quit = false;
+        void drawLoadingFrame(const ProjectReader& r) override {
+            ++frames;
+            if (r.precalculating()) quit = true;
+        }
+        bool quitRequested() const override { return quit; }
+    } screen;
+    ProjectReader reader(bytes, Settings(), project, &screen);
+    EXPECT_FALSE(reader.run());
+    EXPECT_FALSE(reader.failed()) << "a quit is not a stream error";
+    EXPECT_EQ(reader.precalcIndex(), 0);
+    EXPECT_FALSE(reader.done());
+    ASSERT_GE(reader.roots().size(), 1);
+    EXPECT_TRUE(reader.roots()[0]->isDirty()) << "the first root was precalculated after the quit";
+}
+
 TEST(ProjectReader, FewerSettingsThanValuesApplyWhatIsThere) {
     StreamBytes s;
     s.int32(0).int32(2).int32(4).constFloat(-1).int32(0).int32(4).constFloat(-1).int32(0);
