@@ -131,8 +131,8 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         // A screen shows no alpha; the files show what the screen would.
         for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
         std::filesystem::path path = framePath(options.out, i, options.times.size());
-        if (auto error = writePng(path.string(), window.width(), window.height(), frame)) {
-            err << "tarnwick: " << *error << "\n";
+        if (auto written = writePng(path.string(), window.width(), window.height(), frame); !written) {
+            err << "tarnwick: " << path.string() << ": " << written.error().message << "\n";
             return 1;
         }
         window.present();

@@ -233,10 +233,12 @@ TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {
     std::string path =
         ::testing::TempDir() + "FrameReadbackGLTest" + std::to_string(this->window().sampling()) + ".png";
 
-    ASSERT_EQ(writePng(path, this->window().width(), this->window().height(), frame), std::nullopt);
+    Expected<void, PngWriteError> written = writePng(path, this->window().width(), this->window().height(), frame);
+    ASSERT_TRUE(written) << written.error().message;
 
-    test::PngFile decoded = test::readPngFile(path);
-    ASSERT_EQ(decoded.error, "");
+    Expected<test::PngFile, PngError> read = test::readPngFile(path);
+    ASSERT_TRUE(read) << read.error().message;
+    const test::PngFile& decoded = *read;
     EXPECT_EQ(decoded.width, 6);
     EXPECT_EQ(decoded.height, 4);
     EXPECT_EQ(decoded.rgba, frame);

@@ -2,6 +2,7 @@
 // per test suite, and PNG files read back for comparing frames.
 #pragma once
 
+#include "platform/images/PngCodec.h"
 #include "platform/window/AppWindow.h"
 
 #include <gtest/gtest.h>
@@ -65,24 +66,17 @@ struct PngFile {
     int32_t height = 0;
     // RGBA, top row first.
     std::vector<uint8_t> rgba;
-    // Empty when the file decoded.
-    std::string error;
 };
 
-inline PngFile readPngFile(const std::string& path) {
+inline Expected<PngFile, PngError> readPngFile(const std::string& path) {
     PngFile file;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        file.error = image.message;
-        return file;
-    }
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return unexpected(PngError{image.message});
     image.format = PNG_FORMAT_RGBA;
     file.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, file.rgba.data(), 0, nullptr)) {
-        file.error = image.message;
-        file.rgba.clear();
-        return file;
+        return unexpected(PngError{image.message});
     }
     file.width = int32_t(image.width);
     file.height = int32_t(image.height);
