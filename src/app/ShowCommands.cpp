@@ -80,12 +80,13 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
-    if (!opened.window) {
-        err << "tarnwick: cannot open the show's window: " << opened.message << "\n";
-        if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
+    if (!opened) {
+        err << "tarnwick: cannot open the show's window: " << opened.error().message << "\n";
+        if (opened.error().kind == WindowError::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
-    RenderContext renderContext(opened.window->context(), {settings.width, settings.height});
+    AppWindow& window = **opened;
+    RenderContext renderContext(window.context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
     OpenedMusic music = openMusic(options.music);
@@ -94,13 +95,13 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         return 1;
     }
     if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
-    auto loaded = loadShow(show->bytes(), settings, *opened.window);
+    auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded && loaded.error().quitRequested) return 0;
     if (!loaded) {
         err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
         return 1;
     }
-    runPlaybackLoop(*opened.window, *music.clock, **loaded);
+    runPlaybackLoop(window, *music.clock, **loaded);
     music.clock->stop();
     return 0;
 }
@@ -113,11 +114,11 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
-    if (!opened.window) {
-        err << "tarnwick: cannot draw off-screen: " << opened.message << "\n";
+    if (!opened) {
+        err << "tarnwick: cannot draw off-screen: " << opened.error().message << "\n";
         return 1;
     }
-    AppWindow& window = *opened.window;
+    AppWindow& window = **opened;
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "tru
 template <int32_t WIDTH, int32_t HEIGHT, int32_t SAMPLING = 0>
 class HeadlessGL : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { opened() = openHeadless({WIDTH, HEIGHT, false, SAMPLING}); }
-    static void TearDownTestSuite() { opened() = {}; }
+    static void SetUpTestSuite() { opened().emplace(openHeadless({WIDTH, HEIGHT, false, SAMPLING})); }
+    static void TearDownTestSuite() { opened().reset(); }
 
     void SetUp() override {
-        if (opened().error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened().message;
-        ASSERT_NE(opened().window, nullptr) << opened().message;
+        const OpenedWindow& result = *opened();
+        if (!result && result.error().kind == WindowError::NoDisplay)
+            GTEST_SKIP() << "no off-screen OpenGL: " << result.error().message;
+        ASSERT_TRUE(result) << result.error().message;
         gl = window().context().gl;
         // A failed earlier test may have left errors; they were reported there.
         while (glGetError() != GL_NO_ERROR) {
@@ -44,19 +47,20 @@ protected:
     }
 
     void TearDown() override {
-        if (opened().window) {
+        if (hasWindow()) {
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the test left a GL error";
         }
     }
 
-    static AppWindow& window() { return *opened().window; }
-    static bool hasWindow() { return opened().window != nullptr; }
+    static AppWindow& window() { return ***opened(); }
+    static bool hasWindow() { return opened() && *opened(); }
 
     GlFunctions gl;
 
 private:
-    static OpenedWindow& opened() {
-        static OpenedWindow instance;
+    // Empty outside the suite.
+    static std::optional<OpenedWindow>& opened() {
+        static std::optional<OpenedWindow> instance;
         return instance;
     }
 };

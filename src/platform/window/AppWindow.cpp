@@ -38,19 +38,19 @@ std::vector<int32_t> samplingAttempts(int32_t requested) {
     return attempts;
 }
 
-detail::LoadedContext detail::loadContext(GlProcLookup lookup, int32_t width, int32_t height) {
+Expected<std::unique_ptr<GlContext>, WindowFailure> detail::loadContext(GlProcLookup lookup, int32_t width,
+                                                                        int32_t height) {
     if (!glu().handle) {
-        return {nullptr, WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error};
+        return unexpected(
+            WindowFailure{WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error});
     }
     auto context = std::make_unique<GlContext>(lookup, gluProcAddress);
     const GlLimits& limits = context->limits;
-    if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) {
-        return {std::move(context), WindowError::None, {}};
-    }
-    return {nullptr, WindowError::BadSize,
-            "a " + std::to_string(width) + " x " + std::to_string(height) +
-                " frame is more than the driver can draw (" + std::to_string(limits.maxViewportWidth) + " x " +
-                std::to_string(limits.maxViewportHeight) + " at most)"};
+    if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) return context;
+    return unexpected(WindowFailure{
+        WindowError::BadSize,
+        "a " + std::to_string(width) + " x " + std::to_string(height) + " frame is more than the driver can draw (" +
+            std::to_string(limits.maxViewportWidth) + " x " + std::to_string(limits.maxViewportHeight) + " at most)"});
 }
 
 std::vector<uint8_t> AppWindow::readFrame() const {
