@@ -89,20 +89,20 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
-    OpenedMusic music = openMusic(options.music);
-    if (!music.clock) {
-        err << "tarnwick: " << music.message << "\n";
+    Expected<OpenedMusic, MusicFailure> music = openMusic(options.music);
+    if (!music) {
+        err << "tarnwick: " << music.error().message << "\n";
         return 1;
     }
-    if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
+    if (!music->warning.empty()) err << "tarnwick: " << music->warning << "\n";
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded && loaded.error().quitRequested) return 0;
     if (!loaded) {
         err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
         return 1;
     }
-    runPlaybackLoop(window, *music.clock, **loaded);
-    music.clock->stop();
+    runPlaybackLoop(window, *music->clock, **loaded);
+    music->clock->stop();
     return 0;
 }
 

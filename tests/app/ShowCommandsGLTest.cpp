@@ -166,7 +166,8 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
 TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
     fs::path music = directory / "music.ogg";
     std::vector<int16_t> silence(44100 / 10 * 2, 0);
-    ASSERT_EQ(writeOggVorbisFile(music.string(), silence, {44100, 2}), "");
+    Expected<void, OggError> written = writeOggVorbisFile(music.string(), silence, {44100, 2});
+    ASSERT_TRUE(written) << written.error().message;
     test::ScopedEnvironment noX("DISPLAY", std::nullopt);
     test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
     test::ScopedEnvironment x11Only("SDL_VIDEODRIVER", "x11");
