@@ -46,21 +46,18 @@ Expected<ShowBytes, FileError> readShow(const std::optional<std::filesystem::pat
 // should end here.
 std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
     SetupDialogState dialog;
-    SetupDialogOutcome outcome = runSetupDialog(dialog);
-    switch (outcome.result) {
-    case SetupDialogResult::Start:
-        dialog.copyChoices(settings);
-        return std::nullopt;
-    case SetupDialogResult::Exit:
-        return 0;
-    case SetupDialogResult::NoDisplay:
-        err << "tarnwick: " << outcome.message << "\n" << RENDER_HINT << "\n";
-        return 1;
-    case SetupDialogResult::NoContext:
-        err << "tarnwick: the setup dialog could not be shown: " << outcome.message << "\n";
+    Expected<SetupDialogChoice, WindowFailure> outcome = runSetupDialog(dialog);
+    if (!outcome && outcome.error().kind == WindowError::NoDisplay) {
+        err << "tarnwick: " << outcome.error().message << "\n" << RENDER_HINT << "\n";
         return 1;
     }
-    return 1;
+    if (!outcome) {
+        err << "tarnwick: the setup dialog could not be shown: " << outcome.error().message << "\n";
+        return 1;
+    }
+    if (*outcome == SetupDialogChoice::Exit) return 0;
+    dialog.copyChoices(settings);
+    return std::nullopt;
 }
 
 }  // namespace

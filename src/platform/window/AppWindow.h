@@ -5,6 +5,7 @@
 
 #include "base/Expected.h"
 #include "platform/gl/GlContext.h"
+#include "platform/window/WindowFailure.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,23 +71,6 @@ private:
     int32_t width_;
     int32_t height_;
     int32_t sampling_;
-};
-
-enum class WindowError {
-    // No display server (or no EGL surfaceless platform for off-screen
-    // rendering) to open on.
-    NoDisplay,
-    // The display is there, but no OpenGL context of the kind the show
-    // needs could be created.
-    NoContext,
-    // Width or height not positive, or more than the driver can draw.
-    BadSize,
-};
-
-// Why no window opened.
-struct WindowFailure {
-    WindowError kind;
-    std::string message;
 };
 
 using OpenedWindow = Expected<std::unique_ptr<AppWindow>, WindowFailure>;
