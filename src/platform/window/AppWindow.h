@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -73,6 +72,7 @@ private:
     int32_t sampling_;
 };
 
+// The window, or why none opened.
 using OpenedWindow = Expected<std::unique_ptr<AppWindow>, WindowFailure>;
 
 // A window titled "Velmora::7::Tarnwick" on the desktop, with a
