@@ -14,19 +14,20 @@ namespace {
 
 void EmbeddedShowFrame1024x768(benchmark::State& state) {
     OpenedWindow opened = openHeadless({1024, 768, false, int32_t(state.range(0))});
-    if (!opened.window) return state.SkipWithError(opened.message.c_str());
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    AppWindow& window = **opened;
     Settings settings;
     settings.width = 1024;
     settings.height = 768;
-    RenderContext render(opened.window->context(), {settings.width, settings.height});
-    auto loaded = loadShow(embeddedShow(), settings, *opened.window);
+    RenderContext render(window.context(), {settings.width, settings.height});
+    auto loaded = loadShow(embeddedShow(), settings, window);
     if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
     prepareFrameState();
     float t = 1;
     for (auto _ : state) {
         drawShowFrame(**loaded, t);
-        opened.window->present();
-        opened.window->context().gl.Finish();
+        window.present();
+        window.context().gl.Finish();
         t += 0.016f;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 // The window and its render context, for the whole program.
 struct Screen {
     Screen() : opened(openHeadless({1024, 768, false, 0})) {
-        if (opened.window) render.emplace(opened.window->context(), TextureSize{1024, 768});
+        if (opened) render.emplace((*opened)->context(), TextureSize{1024, 768});
     }
     OpenedWindow opened;
     std::optional<RenderContext> render;
@@ -26,7 +26,7 @@ struct Screen {
 
 const GlFunctions* context() {
     static Screen screen;
-    return screen.opened.window ? &screen.opened.window->context().gl : nullptr;
+    return screen.opened ? &(*screen.opened)->context().gl : nullptr;
 }
 
 struct LayerOfCanvas {

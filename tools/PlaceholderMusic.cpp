@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<int16_t> samples = synthesise();
-    std::string error = tarnwick::writeOggVorbisFile(argv[1], samples, {SAMPLE_RATE, 2});
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    auto written = tarnwick::writeOggVorbisFile(argv[1], samples, {SAMPLE_RATE, 2});
+    if (!written) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], written.error().message.c_str());
         return 1;
     }
     return 0;

@@ -46,21 +46,18 @@ Expected<ShowBytes, FileError> readShow(const std::optional<std::filesystem::pat
 // should end here.
 std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
     SetupDialogState dialog;
-    SetupDialogOutcome outcome = runSetupDialog(dialog);
-    switch (outcome.result) {
-    case SetupDialogResult::Start:
-        dialog.copyChoices(settings);
-        return std::nullopt;
-    case SetupDialogResult::Exit:
-        return 0;
-    case SetupDialogResult::NoDisplay:
-        err << "tarnwick: " << outcome.message << "\n" << RENDER_HINT << "\n";
-        return 1;
-    case SetupDialogResult::NoContext:
-        err << "tarnwick: the setup dialog could not be shown: " << outcome.message << "\n";
+    Expected<SetupDialogChoice, WindowFailure> outcome = runSetupDialog(dialog);
+    if (!outcome && outcome.error().kind == WindowError::NoDisplay) {
+        err << "tarnwick: " << outcome.error().message << "\n" << RENDER_HINT << "\n";
         return 1;
     }
-    return 1;
+    if (!outcome) {
+        err << "tarnwick: the setup dialog could not be shown: " << outcome.error().message << "\n";
+        return 1;
+    }
+    if (*outcome == SetupDialogChoice::Exit) return 0;
+    dialog.copyChoices(settings);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -80,28 +77,29 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
-    if (!opened.window) {
-        err << "tarnwick: cannot open the show's window: " << opened.message << "\n";
-        if (opened.error == WindowError::NoDisplay) err << RENDER_HINT << "\n";
+    if (!opened) {
+        err << "tarnwick: cannot open the show's window: " << opened.error().message << "\n";
+        if (opened.error().kind == WindowError::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
-    RenderContext renderContext(opened.window->context(), {settings.width, settings.height});
+    AppWindow& window = **opened;
+    RenderContext renderContext(window.context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
-    OpenedMusic music = openMusic(options.music);
-    if (!music.clock) {
-        err << "tarnwick: " << music.message << "\n";
+    Expected<OpenedMusic, MusicFailure> music = openMusic(options.music);
+    if (!music) {
+        err << "tarnwick: " << music.error().message << "\n";
         return 1;
     }
-    if (!music.warning.empty()) err << "tarnwick: " << music.warning << "\n";
-    auto loaded = loadShow(show->bytes(), settings, *opened.window);
+    if (!music->warning.empty()) err << "tarnwick: " << music->warning << "\n";
+    auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded && loaded.error().quitRequested) return 0;
     if (!loaded) {
         err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
         return 1;
     }
-    runPlaybackLoop(*opened.window, *music.clock, **loaded);
-    music.clock->stop();
+    runPlaybackLoop(window, *music->clock, **loaded);
+    music->clock->stop();
     return 0;
 }
 
@@ -113,11 +111,11 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
-    if (!opened.window) {
-        err << "tarnwick: cannot draw off-screen: " << opened.message << "\n";
+    if (!opened) {
+        err << "tarnwick: cannot draw off-screen: " << opened.error().message << "\n";
         return 1;
     }
-    AppWindow& window = *opened.window;
+    AppWindow& window = **opened;
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded) {
@@ -131,8 +129,8 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         // A screen shows no alpha; the files show what the screen would.
         for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
         std::filesystem::path path = framePath(options.out, i, options.times.size());
-        if (auto error = writePng(path.string(), window.width(), window.height(), frame)) {
-            err << "tarnwick: " << *error << "\n";
+        if (auto written = writePng(path.string(), window.width(), window.height(), frame); !written) {
+            err << "tarnwick: " << path.string() << ": " << written.error().message << "\n";
             return 1;
         }
         window.present();

@@ -45,13 +45,13 @@ bool isPlayablePng(std::span<const uint8_t> png) {
 Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uint8_t> file) {
     std::optional<size_t> length = embeddedPngLength(file);
     if (!length) return unexpected(std::string("not a complete PNG file"));
-    DecodedPng image =
+    Expected<DecodedPng, PngError> image =
         decodePng(file.first(*length), PngPixels::ExpandedToRgba, std::numeric_limits<uint64_t>::max());
-    if (!image.error.empty()) return unexpected("the PNG does not decode: " + image.error);
-    if (image.rgbOrRgba) return std::vector<uint8_t>(file.begin(), file.begin() + long(*length));
-    EncodedPng converted = encodePng(image.width, image.height, image.pixels);
-    if (!converted.error.empty()) return unexpected("the PNG cannot be converted to 8-bit RGBA: " + converted.error);
-    return std::move(converted.bytes);
+    if (!image) return unexpected("the PNG does not decode: " + image.error().message);
+    if (image->rgbOrRgba) return std::vector<uint8_t>(file.begin(), file.begin() + long(*length));
+    Expected<std::vector<uint8_t>, PngError> converted = encodePng(image->width, image->height, image->pixels);
+    if (!converted) return unexpected("the PNG cannot be converted to 8-bit RGBA: " + converted.error().message);
+    return std::move(*converted);
 }
 
 }  // namespace tarnwick

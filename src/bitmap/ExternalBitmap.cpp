@@ -14,12 +14,14 @@ ExternalBitmap::ExternalBitmap(int32_t width, int32_t height) : BitmapOperator(w
 
 void ExternalBitmap::load(StreamReader& stream) {
     if (stream.failed()) return;
-    DecodedPng image = decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()),
-                                 PngPixels::RgbOrRgbaAsStored, uint64_t(Bitmap::MAX_PIXELS));
-    if (!image.error.empty()) {
-        stream.fail("undecodable PNG image: " + image.error);
+    Expected<DecodedPng, PngError> decoded =
+        decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PngPixels::RgbOrRgbaAsStored,
+                  uint64_t(Bitmap::MAX_PIXELS));
+    if (!decoded) {
+        stream.fail("undecodable PNG image: " + decoded.error().message);
         return;
     }
+    const DecodedPng& image = *decoded;
     stream.readBytes(image.consumed, "a PNG image");
     if (!image.channels) return;
 

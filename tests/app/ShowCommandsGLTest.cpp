@@ -88,8 +88,9 @@ TEST_F(ShowCommandsGLTest, RenderDrawsTheActiveClipsAtTheGivenTime) {
         if (skipped) GTEST_SKIP() << rendered.err;
         ASSERT_EQ(rendered.code, 0) << rendered.err;
         EXPECT_EQ(rendered.out, png + "\n");
-        test::PngFile file = test::readPngFile(png);
-        ASSERT_EQ(file.error, "");
+        Expected<test::PngFile, PngError> read = test::readPngFile(png);
+        ASSERT_TRUE(read) << read.error().message;
+        const test::PngFile& file = *read;
         ASSERT_EQ(file.width, 64);
         ASSERT_EQ(file.height, 48);
         for (size_t i = 0; i < file.rgba.size(); i += 4) {
@@ -105,8 +106,9 @@ TEST_F(ShowCommandsGLTest, TheEmbeddedShowRendersTheSameFrameTwice) {
         CommandRun rendered = render({"--out", png, "--time", "3.5"});
         if (skipped) GTEST_SKIP() << rendered.err;
         ASSERT_EQ(rendered.code, 0) << rendered.err;
-        test::PngFile file = test::readPngFile(png);
-        ASSERT_EQ(file.error, "");
+        Expected<test::PngFile, PngError> read = test::readPngFile(png);
+        ASSERT_TRUE(read) << read.error().message;
+        const test::PngFile& file = *read;
         frames.push_back(file.rgba);
     }
     EXPECT_EQ(frames[0], frames[1]);
@@ -131,8 +133,8 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
     EXPECT_EQ(rendered.out, listed);
     // 9.5 s still shows the clip. At 10 s no clip draws, and since playing
     // never clears the screen, the frame keeps what the last one left.
-    EXPECT_EQ(test::readPngFile((directory / names[1]).string()).rgba[0], 255);
-    EXPECT_EQ(test::readPngFile((directory / names[2]).string()).rgba[0], 255);
+    EXPECT_EQ(test::readPngFile((directory / names[1]).string()).value().rgba[0], 255);
+    EXPECT_EQ(test::readPngFile((directory / names[2]).string()).value().rgba[0], 255);
 }
 
 TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
@@ -164,7 +166,8 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
 TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
     fs::path music = directory / "music.ogg";
     std::vector<int16_t> silence(44100 / 10 * 2, 0);
-    ASSERT_EQ(writeOggVorbisFile(music.string(), silence, {44100, 2}), "");
+    Expected<void, OggError> written = writeOggVorbisFile(music.string(), silence, {44100, 2});
+    ASSERT_TRUE(written) << written.error().message;
     test::ScopedEnvironment noX("DISPLAY", std::nullopt);
     test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
     test::ScopedEnvironment x11Only("SDL_VIDEODRIVER", "x11");

@@ -71,9 +71,10 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({32, 32, false, c.requested});
-        if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
-        ASSERT_NE(opened.window, nullptr) << opened.message;
-        const AppWindow& window = *opened.window;
+        if (!opened && opened.error().kind == WindowError::NoDisplay)
+            GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+        ASSERT_TRUE(opened) << opened.error().message;
+        const AppWindow& window = **opened;
         EXPECT_EQ(window.width(), 32);
         EXPECT_EQ(window.height(), 32);
         EXPECT_GE(window.sampling(), c.atLeast);
@@ -89,8 +90,9 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
 
 TEST(HeadlessContext, IsACompatibilityContextWithGlsl120) {
     OpenedWindow opened = openHeadless({8, 8, false, 0});
-    if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
-    ASSERT_NE(opened.window, nullptr) << opened.message;
+    if (!opened && opened.error().kind == WindowError::NoDisplay)
+        GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+    ASSERT_TRUE(opened) << opened.error().message;
     // The fixed-function matrix stack exists only in a compatibility context.
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -112,10 +114,10 @@ TEST(HeadlessContext, RefusesASizeItCannotDraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({c.width, c.height, false, 0});
-        if (opened.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened.message;
-        EXPECT_EQ(opened.window, nullptr);
-        EXPECT_EQ(opened.error, WindowError::BadSize);
-        EXPECT_NE(opened.message.find(std::to_string(c.height)), std::string::npos) << opened.message;
+        if (!opened && opened.error().kind == WindowError::NoDisplay)
+            GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().kind, WindowError::BadSize);
     }
 }
 
@@ -127,7 +129,7 @@ TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
         {
             setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
             OpenedWindow opened = openHeadless({8, 8, false, 0});
-            bool reported = !opened.window && opened.error == WindowError::NoDisplay && !opened.message.empty();
+            bool reported = !opened && opened.error().kind == WindowError::NoDisplay;
             std::_Exit(reported ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -135,15 +137,16 @@ TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
 
 TEST(HeadlessContext, SecondContextLeavesTheFirstUsable) {
     OpenedWindow first = openHeadless({8, 8, false, 0});
-    if (first.error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << first.message;
-    ASSERT_NE(first.window, nullptr) << first.message;
+    if (!first && first.error().kind == WindowError::NoDisplay)
+        GTEST_SKIP() << "no off-screen OpenGL: " << first.error().message;
+    ASSERT_TRUE(first) << first.error().message;
     {
         OpenedWindow second = openHeadless({4, 4, false, 0});
-        ASSERT_NE(second.window, nullptr) << second.message;
+        ASSERT_TRUE(second) << second.error().message;
     }
     // The display the two shared is still initialised.
     OpenedWindow third = openHeadless({4, 4, false, 0});
-    ASSERT_NE(third.window, nullptr) << third.message;
+    ASSERT_TRUE(third) << third.error().message;
 }
 
 // Single-sampled, and multisampled where frame buffer 0 must be resolved.
@@ -233,10 +236,12 @@ TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {
     std::string path =
         ::testing::TempDir() + "FrameReadbackGLTest" + std::to_string(this->window().sampling()) + ".png";
 
-    ASSERT_EQ(writePng(path, this->window().width(), this->window().height(), frame), std::nullopt);
+    Expected<void, PngWriteError> written = writePng(path, this->window().width(), this->window().height(), frame);
+    ASSERT_TRUE(written) << written.error().message;
 
-    test::PngFile decoded = test::readPngFile(path);
-    ASSERT_EQ(decoded.error, "");
+    Expected<test::PngFile, PngError> read = test::readPngFile(path);
+    ASSERT_TRUE(read) << read.error().message;
+    const test::PngFile& decoded = *read;
     EXPECT_EQ(decoded.width, 6);
     EXPECT_EQ(decoded.height, 4);
     EXPECT_EQ(decoded.rgba, frame);

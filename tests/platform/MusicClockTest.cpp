@@ -121,7 +121,8 @@ protected:
         std::vector<int16_t> samples(FRAMES);
         for (int64_t frame = 0; frame < FRAMES; ++frame)
             samples[size_t(frame)] = int16_t(std::lround(8000.0 * std::sin(0.125 * double(frame))));
-        ASSERT_EQ(writeOggVorbisFile(tonePath(), samples, FORMAT), "");
+        Expected<void, OggError> written = writeOggVorbisFile(tonePath(), samples, FORMAT);
+        ASSERT_TRUE(written) << written.error().message;
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
@@ -148,39 +149,37 @@ TEST_F(OpenMusicTest, BadFilesAreErrorsNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (MusicOutput output : {MusicOutput::AudioDevice, MusicOutput::Silent}) {
-            OpenedMusic opened = openMusic(c.path, output);
-            EXPECT_EQ(opened.clock, nullptr);
-            EXPECT_EQ(opened.error, c.error);
-            EXPECT_NE(opened.message.find(c.path.string()), std::string::npos) << opened.message;
+            Expected<OpenedMusic, MusicFailure> opened = openMusic(c.path, output);
+            ASSERT_FALSE(opened);
+            EXPECT_EQ(opened.error().kind, c.error);
+            EXPECT_NE(opened.error().message.find(c.path.string()), std::string::npos) << opened.error().message;
         }
     }
 }
 
 TEST_F(OpenMusicTest, SilenceOnRequest) {
-    OpenedMusic opened = openMusic(tonePath(), MusicOutput::Silent);
-    ASSERT_NE(opened.clock, nullptr);
-    EXPECT_EQ(opened.error, MusicError::None);
-    EXPECT_EQ(opened.warning, "");
-    EXPECT_EQ(opened.clock->sampleRate(), 44100);
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath(), MusicOutput::Silent);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(opened->warning, "");
+    EXPECT_EQ(opened->clock->sampleRate(), 44100);
 }
 
 TEST_F(OpenMusicTest, WithoutAnAudioDeviceTheShowRunsSilently) {
     ScopedAudioDriver driver("no-such-driver");
-    OpenedMusic opened = openMusic(tonePath());
-    ASSERT_NE(opened.clock, nullptr);
-    EXPECT_EQ(opened.error, MusicError::None);
-    EXPECT_NE(opened.warning.find(tonePath().string()), std::string::npos) << opened.warning;
-    EXPECT_EQ(opened.clock->sampleRate(), 44100);
-    opened.clock->start();
-    EXPECT_TRUE(opened.clock->isActive());
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_NE(opened->warning.find(tonePath().string()), std::string::npos) << opened->warning;
+    EXPECT_EQ(opened->clock->sampleRate(), 44100);
+    opened->clock->start();
+    EXPECT_TRUE(opened->clock->isActive());
 }
 
 TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
     ScopedAudioDriver driver("dummy");
-    OpenedMusic opened = openMusic(tonePath());
-    ASSERT_NE(opened.clock, nullptr) << opened.message;
-    ASSERT_EQ(opened.warning, "");
-    MusicClock& clock = *opened.clock;
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    ASSERT_TRUE(opened) << opened.error().message;
+    ASSERT_EQ(opened->warning, "");
+    MusicClock& clock = *opened->clock;
     EXPECT_EQ(clock.sampleRate(), FORMAT.sampleRate);
     EXPECT_FALSE(clock.isActive());
 
@@ -204,14 +203,14 @@ TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
 
 TEST_F(OpenMusicTest, StoppingADeviceEndsPlayback) {
     ScopedAudioDriver driver("dummy");
-    OpenedMusic opened = openMusic(tonePath());
-    ASSERT_NE(opened.clock, nullptr) << opened.message;
-    opened.clock->start();
-    opened.clock->stop();
-    EXPECT_FALSE(opened.clock->isActive());
-    int64_t stoppedAt = opened.clock->positionBytes();
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    ASSERT_TRUE(opened) << opened.error().message;
+    opened->clock->start();
+    opened->clock->stop();
+    EXPECT_FALSE(opened->clock->isActive());
+    int64_t stoppedAt = opened->clock->positionBytes();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(opened.clock->positionBytes(), stoppedAt);
+    EXPECT_EQ(opened->clock->positionBytes(), stoppedAt);
 }
 
 }  // namespace

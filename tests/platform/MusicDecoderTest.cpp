@@ -28,9 +28,9 @@ std::vector<int16_t> tone(int64_t frames, const PcmFormat& format) {
 }
 
 std::vector<uint8_t> encodedTone(int64_t frames, const PcmFormat& format) {
-    OggEncoding encoding = encodeOggVorbis(tone(frames, format), format);
-    EXPECT_EQ(encoding.error, "");
-    return encoding.bytes;
+    Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(tone(frames, format), format);
+    EXPECT_TRUE(encoded) << encoded.error().message;
+    return encoded ? *encoded : std::vector<uint8_t>();
 }
 
 // The error of one channel relative to its signal, both as RMS.
@@ -54,7 +54,7 @@ std::vector<uint8_t> encodedNoise(int64_t frames) {
         state = state * 1664525u + 1013904223u;
         sample = int16_t((int32_t(state >> 16) - 32768) / 4);
     }
-    return encodeOggVorbis(samples, {44100, 2}).bytes;
+    return encodeOggVorbis(samples, {44100, 2}).value();
 }
 
 // Byte offsets at which Ogg pages start.
@@ -82,17 +82,17 @@ TEST(MusicDecoderTest, DecodesWhatWasEncoded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int16_t> original = tone(c.frames, c.format);
-        DecodeResult decoded = decodeOggVorbis(encodedTone(c.frames, c.format), "tone.ogg");
-        ASSERT_EQ(decoded.error, MusicError::None) << decoded.message;
-        EXPECT_EQ(decoded.music.sampleRate, c.format.sampleRate);
-        EXPECT_EQ(decoded.music.channels, c.format.channels);
-        ASSERT_EQ(decoded.music.frameCount(), c.frames);
-        EXPECT_DOUBLE_EQ(decoded.music.durationSeconds(), double(c.frames) / c.format.sampleRate);
+        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbis(encodedTone(c.frames, c.format), "tone.ogg");
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_EQ(decoded->sampleRate, c.format.sampleRate);
+        EXPECT_EQ(decoded->channels, c.format.channels);
+        ASSERT_EQ(decoded->frameCount(), c.frames);
+        EXPECT_DOUBLE_EQ(decoded->durationSeconds(), double(c.frames) / c.format.sampleRate);
         // Lossy, but a clean tone comes back close; the bound leaves room for
         // the encoder's ramp-in on very short input.
         for (int32_t channel = 0; channel < c.format.channels; ++channel) {
             SCOPED_TRACE(channel);
-            EXPECT_LT(relativeError(original, decoded.music.samples, c.format.channels, channel), 0.1);
+            EXPECT_LT(relativeError(original, decoded->samples, c.format.channels, channel), 0.1);
         }
     }
 }
@@ -119,14 +119,14 @@ TEST(MusicDecoderTest, RejectsDamagedStreams) {
         {"cut at a page boundary before the end page", cut(pages.back())},
         {"a damaged byte inside a page", flipped},
         {"garbage after the end page", trailing},
-        {"a stream with no audio", encodeOggVorbis({}, {44100, 2}).bytes},
+        {"a stream with no audio", encodeOggVorbis({}, {44100, 2}).value()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeResult decoded = decodeOggVorbis(c.bytes, "broken.ogg");
-        EXPECT_EQ(decoded.error, MusicError::Corrupt);
-        EXPECT_EQ(decoded.message.rfind("broken.ogg: ", 0), 0u) << decoded.message;
-        EXPECT_TRUE(decoded.music.samples.empty());
+        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbis(c.bytes, "broken.ogg");
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error().kind, MusicError::Corrupt);
+        EXPECT_NE(decoded.error().message.find("broken.ogg"), std::string::npos) << decoded.error().message;
     }
 }
 
@@ -150,9 +150,10 @@ protected:
 };
 
 TEST_F(MusicFileTest, ReadsAFile) {
-    DecodeResult decoded = decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
-    ASSERT_EQ(decoded.error, MusicError::None) << decoded.message;
-    EXPECT_EQ(decoded.music.frameCount(), 4410);
+    Expected<DecodedMusic, MusicFailure> decoded =
+        decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    EXPECT_EQ(decoded->frameCount(), 4410);
 }
 
 TEST_F(MusicFileTest, FileErrorsNameTheFile) {
@@ -170,9 +171,10 @@ TEST_F(MusicFileTest, FileErrorsNameTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeResult decoded = decodeOggVorbisFile(c.path);
-        EXPECT_EQ(decoded.error, c.error);
-        EXPECT_NE(decoded.message.find(c.path.string()), std::string::npos) << decoded.message;
+        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbisFile(c.path);
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error().kind, c.error);
+        EXPECT_NE(decoded.error().message.find(c.path.string()), std::string::npos) << decoded.error().message;
     }
 }
 

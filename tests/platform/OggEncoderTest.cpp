@@ -15,11 +15,11 @@ std::vector<int16_t> ramp(size_t count) {
 
 TEST(OggEncoderTest, SameSamplesGiveTheSameBytes) {
     std::vector<int16_t> samples = ramp(8000);
-    OggEncoding first = encodeOggVorbis(samples, {44100, 2});
-    OggEncoding second = encodeOggVorbis(samples, {44100, 2});
-    ASSERT_EQ(first.error, "");
-    ASSERT_FALSE(first.bytes.empty());
-    EXPECT_EQ(first.bytes, second.bytes);
+    Expected<std::vector<uint8_t>, OggError> first = encodeOggVorbis(samples, {44100, 2});
+    Expected<std::vector<uint8_t>, OggError> second = encodeOggVorbis(samples, {44100, 2});
+    ASSERT_TRUE(first) << first.error().message;
+    ASSERT_FALSE(first->empty());
+    EXPECT_EQ(*first, second.value());
 }
 
 TEST(OggEncoderTest, RejectsFormatsItCannotEncode) {
@@ -36,9 +36,9 @@ TEST(OggEncoderTest, RejectsFormatsItCannotEncode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OggEncoding encoding = encodeOggVorbis(ramp(c.sampleCount), c.format);
-        EXPECT_NE(encoding.error, "");
-        EXPECT_TRUE(encoding.bytes.empty());
+        Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(ramp(c.sampleCount), c.format);
+        ASSERT_FALSE(encoded);
+        EXPECT_EQ(encoded.error().kind, OggErrorKind::BadFormat);
     }
 }
 
@@ -48,12 +48,14 @@ TEST(OggEncoderTest, WritesTheFileOrSaysWhyNot) {
     std::vector<int16_t> samples = ramp(4000);
 
     std::filesystem::path path = directory / "ramp.ogg";
-    EXPECT_EQ(writeOggVorbisFile(path, samples, {22050, 1}), "");
-    EXPECT_EQ(std::filesystem::file_size(path), encodeOggVorbis(samples, {22050, 1}).bytes.size());
+    Expected<void, OggError> written = writeOggVorbisFile(path, samples, {22050, 1});
+    EXPECT_TRUE(written) << written.error().message;
+    EXPECT_EQ(std::filesystem::file_size(path), encodeOggVorbis(samples, {22050, 1}).value().size());
 
     std::filesystem::path unwritable = directory / "no-such-folder" / "ramp.ogg";
-    std::string error = writeOggVorbisFile(unwritable, samples, {22050, 1});
-    EXPECT_NE(error.find(unwritable.string()), std::string::npos) << error;
+    Expected<void, OggError> refused = writeOggVorbisFile(unwritable, samples, {22050, 1});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, OggErrorKind::CannotWrite);
     std::filesystem::remove_all(directory);
 }
 

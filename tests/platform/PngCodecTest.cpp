@@ -20,23 +20,23 @@ std::vector<uint8_t> sampleRgba() {
 
 TEST(PngCodec, EncodedPixelsDecodeUnchangedEitherWay) {
     const std::vector<uint8_t> rgba = sampleRgba();
-    EncodedPng encoded = encodePng(3, 2, rgba);
-    ASSERT_EQ(encoded.error, "");
+    Expected<std::vector<uint8_t>, PngError> encoded = encodePng(3, 2, rgba);
+    ASSERT_TRUE(encoded) << encoded.error().message;
     for (PngPixels pixels : {PngPixels::RgbOrRgbaAsStored, PngPixels::ExpandedToRgba}) {
         SCOPED_TRACE(int(pixels));
-        DecodedPng decoded = decodePng(encoded.bytes, pixels, 6);
-        EXPECT_EQ(decoded.error, "");
-        EXPECT_EQ(decoded.width, 3u);
-        EXPECT_EQ(decoded.height, 2u);
-        EXPECT_TRUE(decoded.rgbOrRgba);
-        EXPECT_EQ(decoded.channels, 4);
-        EXPECT_EQ(decoded.pixels, rgba);
-        EXPECT_EQ(decoded.consumed, encoded.bytes.size());
+        Expected<DecodedPng, PngError> decoded = decodePng(*encoded, pixels, 6);
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_EQ(decoded->width, 3u);
+        EXPECT_EQ(decoded->height, 2u);
+        EXPECT_TRUE(decoded->rgbOrRgba);
+        EXPECT_EQ(decoded->channels, 4);
+        EXPECT_EQ(decoded->pixels, rgba);
+        EXPECT_EQ(decoded->consumed, encoded->size());
     }
 }
 
 TEST(PngCodec, TheImageEndsAtItsEndChunkAndBrokenOnesFail) {
-    const std::vector<uint8_t> png = encodePng(3, 2, sampleRgba()).bytes;
+    const std::vector<uint8_t> png = encodePng(3, 2, sampleRgba()).value();
     std::vector<uint8_t> followed = png;
     followed.insert(followed.end(), {1, 2, 3});
     struct Case {
@@ -54,12 +54,10 @@ TEST(PngCodec, TheImageEndsAtItsEndChunkAndBrokenOnesFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodedPng decoded = decodePng(c.bytes, PngPixels::RgbOrRgbaAsStored, c.maxPixels);
-        EXPECT_EQ(decoded.error.empty(), c.decodes) << decoded.error;
+        Expected<DecodedPng, PngError> decoded = decodePng(c.bytes, PngPixels::RgbOrRgbaAsStored, c.maxPixels);
+        ASSERT_EQ(decoded.has_value(), c.decodes);
         if (c.decodes) {
-            EXPECT_EQ(decoded.consumed, png.size());
-        } else {
-            EXPECT_TRUE(decoded.pixels.empty());
+            EXPECT_EQ(decoded->consumed, png.size());
         }
     }
 }

@@ -1,5 +1,5 @@
 // Tests of writing PNG files: the pixels come back as written, and a path
-// that cannot be written gives an error naming it.
+// that cannot be written gives an error of its kind.
 #include "platform/images/PngWriter.h"
 
 #include "support/HeadlessGL.h"
@@ -22,16 +22,18 @@ TEST(PngWriter, PixelsDecodeAsWritten) {
     rgba[7] = 128;
     std::string path = ::testing::TempDir() + "PngWriterTest.png";
 
-    ASSERT_EQ(writePng(path, 3, 2, rgba), std::nullopt);
+    Expected<void, PngWriteError> written = writePng(path, 3, 2, rgba);
+    ASSERT_TRUE(written) << written.error().message;
 
-    test::PngFile decoded = test::readPngFile(path);
-    ASSERT_EQ(decoded.error, "");
+    Expected<test::PngFile, PngError> read = test::readPngFile(path);
+    ASSERT_TRUE(read) << read.error().message;
+    const test::PngFile& decoded = *read;
     EXPECT_EQ(decoded.width, 3);
     EXPECT_EQ(decoded.height, 2);
     EXPECT_EQ(decoded.rgba, rgba);
 }
 
-TEST(PngWriter, ReportsThePathThatCannotBeWritten) {
+TEST(PngWriter, ReportsWhyThePathCannotBeWritten) {
     namespace fs = std::filesystem;
     const std::string directory = ::testing::TempDir() + "PngWriterTest.directory";
     fs::create_directories(directory);
@@ -40,19 +42,21 @@ TEST(PngWriter, ReportsThePathThatCannotBeWritten) {
         std::string path;
         int32_t width;
         int32_t height;
+        PngWriteErrorKind kind;
     };
     const Case cases[] = {
-        {"missing directory", ::testing::TempDir() + "no/such/directory/frame.png", 1, 1},
-        {"a directory", directory, 1, 1},
-        {"no pixels", ::testing::TempDir() + "PngWriterTest.empty.png", 0, 0},
+        {"missing directory", ::testing::TempDir() + "no/such/directory/frame.png", 1, 1,
+         PngWriteErrorKind::CannotOpen},
+        {"a directory", directory, 1, 1, PngWriteErrorKind::CannotOpen},
+        {"no pixels", ::testing::TempDir() + "PngWriterTest.empty.png", 0, 0, PngWriteErrorKind::BadSize},
     };
     const std::vector<uint8_t> pixel = {1, 2, 3, 4};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::string> error =
+        Expected<void, PngWriteError> written =
             writePng(c.path, c.width, c.height, std::span(pixel).first(size_t(c.width * c.height * 4)));
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->rfind(c.path + ": ", 0), 0u) << *error;
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().kind, c.kind) << written.error().message;
     }
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_FALSE(fs::exists(::testing::TempDir() + "PngWriterTest.empty.png"));

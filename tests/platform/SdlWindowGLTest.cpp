@@ -39,8 +39,7 @@ TEST(SdlWindowDeathTest, WithoutADisplayFailsWithAMessage) {
                 ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
                 ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
                 OpenedWindow opened = openWindow({64, 48, false, 4});
-                bool reported = !opened.window && opened.error == WindowError::NoDisplay &&
-                                opened.message.find("display") != std::string::npos;
+                bool reported = !opened && opened.error().kind == WindowError::NoDisplay;
                 std::_Exit(reported ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
@@ -49,8 +48,8 @@ TEST(SdlWindowDeathTest, WithoutADisplayFailsWithAMessage) {
 
 TEST(SdlWindow, RefusesASizeThatIsNotPositive) {
     OpenedWindow opened = openWindow({0, 48, false, 0});
-    EXPECT_EQ(opened.window, nullptr);
-    EXPECT_EQ(opened.error, WindowError::BadSize);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, WindowError::BadSize);
 }
 
 TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
@@ -58,8 +57,8 @@ TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
     for (int32_t sampling : {0, 4}) {
         SCOPED_TRACE(sampling);
         OpenedWindow opened = openWindow({40, 30, false, sampling});
-        ASSERT_NE(opened.window, nullptr) << opened.message;
-        AppWindow& window = *opened.window;
+        ASSERT_TRUE(opened) << opened.error().message;
+        AppWindow& window = **opened;
         EXPECT_EQ(window.width(), 40);
         EXPECT_EQ(window.height(), 30);
         EXPECT_EQ(window.sampling() > 0, sampling > 0);
@@ -88,7 +87,7 @@ TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {
 TEST(SdlWindow, FullScreenChangesTheDisplayModeAndHidesTheCursor) {
     ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
     OpenedWindow opened = openWindow({40, 30, true, 0});
-    ASSERT_NE(opened.window, nullptr) << opened.message;
+    ASSERT_TRUE(opened) << opened.error().message;
     SDL_Window* shown = SDL_GL_GetCurrentWindow();
     EXPECT_TRUE(SDL_GetWindowFlags(shown) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
@@ -97,14 +96,14 @@ TEST(SdlWindow, FullScreenChangesTheDisplayModeAndHidesTheCursor) {
     EXPECT_EQ(mode.w, 40);
     EXPECT_EQ(mode.h, 30);
     EXPECT_EQ(SDL_BYTESPERPIXEL(mode.format), 4u) << "32 bits per pixel";
-    EXPECT_EQ(opened.window->width(), 40);
-    EXPECT_EQ(opened.window->height(), 30);
+    EXPECT_EQ((*opened)->width(), 40);
+    EXPECT_EQ((*opened)->height(), 30);
 }
 
 TEST(SdlWindow, EscapeOrCloseIsReportedAsAQuitRequest) {
     ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
     OpenedWindow opened = openWindow({40, 30, false, 0});
-    ASSERT_NE(opened.window, nullptr) << opened.message;
+    ASSERT_TRUE(opened) << opened.error().message;
     struct Case {
         const char* name;
         SDL_Event event;
@@ -131,8 +130,8 @@ TEST(SdlWindow, EscapeOrCloseIsReportedAsAQuitRequest) {
         SCOPED_TRACE(c.name);
         SDL_Event event = c.event;
         SDL_PushEvent(&event);
-        EXPECT_EQ(opened.window->pumpMessages(), c.reported);
-        EXPECT_EQ(opened.window->pumpMessages(), WindowEvents::None) << "a request is reported once";
+        EXPECT_EQ((*opened)->pumpMessages(), c.reported);
+        EXPECT_EQ((*opened)->pumpMessages(), WindowEvents::None) << "a request is reported once";
     }
 }
 

@@ -44,9 +44,9 @@ TEST(SetupDialog, WithoutADisplayFailsWithAMessage) {
         SCOPED_TRACE(c.name);
         ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
         RecordingController controller;
-        SetupDialogOutcome outcome = runSetupDialog(controller);
-        EXPECT_EQ(outcome.result, SetupDialogResult::NoDisplay);
-        EXPECT_FALSE(outcome.message.empty());
+        Expected<SetupDialogChoice, WindowFailure> outcome = runSetupDialog(controller);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().kind, WindowError::NoDisplay);
         EXPECT_FALSE(controller.opened);
     }
 }

@@ -2,6 +2,7 @@
 // per test suite, and PNG files read back for comparing frames.
 #pragma once
 
+#include "platform/images/PngCodec.h"
 #include "platform/window/AppWindow.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +32,14 @@ inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "tru
 template <int32_t WIDTH, int32_t HEIGHT, int32_t SAMPLING = 0>
 class HeadlessGL : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { opened() = openHeadless({WIDTH, HEIGHT, false, SAMPLING}); }
-    static void TearDownTestSuite() { opened() = {}; }
+    static void SetUpTestSuite() { opened().emplace(openHeadless({WIDTH, HEIGHT, false, SAMPLING})); }
+    static void TearDownTestSuite() { opened().reset(); }
 
     void SetUp() override {
-        if (opened().error == WindowError::NoDisplay) GTEST_SKIP() << "no off-screen OpenGL: " << opened().message;
-        ASSERT_NE(opened().window, nullptr) << opened().message;
+        const OpenedWindow& result = *opened();
+        if (!result && result.error().kind == WindowError::NoDisplay)
+            GTEST_SKIP() << "no off-screen OpenGL: " << result.error().message;
+        ASSERT_TRUE(result) << result.error().message;
         gl = window().context().gl;
         // A failed earlier test may have left errors; they were reported there.
         while (glGetError() != GL_NO_ERROR) {
@@ -43,19 +47,20 @@ protected:
     }
 
     void TearDown() override {
-        if (opened().window) {
+        if (hasWindow()) {
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the test left a GL error";
         }
     }
 
-    static AppWindow& window() { return *opened().window; }
-    static bool hasWindow() { return opened().window != nullptr; }
+    static AppWindow& window() { return ***opened(); }
+    static bool hasWindow() { return opened() && *opened(); }
 
     GlFunctions gl;
 
 private:
-    static OpenedWindow& opened() {
-        static OpenedWindow instance;
+    // Empty outside the suite.
+    static std::optional<OpenedWindow>& opened() {
+        static std::optional<OpenedWindow> instance;
         return instance;
     }
 };
@@ -65,24 +70,17 @@ struct PngFile {
     int32_t height = 0;
     // RGBA, top row first.
     std::vector<uint8_t> rgba;
-    // Empty when the file decoded.
-    std::string error;
 };
 
-inline PngFile readPngFile(const std::string& path) {
+inline Expected<PngFile, PngError> readPngFile(const std::string& path) {
     PngFile file;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        file.error = image.message;
-        return file;
-    }
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return unexpected(PngError{image.message});
     image.format = PNG_FORMAT_RGBA;
     file.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, file.rgba.data(), 0, nullptr)) {
-        file.error = image.message;
-        file.rgba.clear();
-        return file;
+        return unexpected(PngError{image.message});
     }
     file.width = int32_t(image.width);
     file.height = int32_t(image.height);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <optional>
 
 namespace tarnwick {
 namespace {
@@ -72,9 +71,9 @@ public:
         if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    // Returns SDL's reason when no device could be opened.
-    std::optional<std::string> openDevice() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string(SDL_GetError());
+    // Fails with SDL's reason when no device could be opened.
+    Expected<void, std::string> openDevice() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return unexpected(std::string(SDL_GetError()));
         audioStarted_ = true;
         SDL_AudioSpec wanted{};
         wanted.freq = sampleRate();
@@ -88,8 +87,8 @@ public:
         // No format changes allowed: SDL converts to whatever the hardware
         // needs, so the callback always works in the track's own format.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (device_ == 0) return std::string(SDL_GetError());
-        return std::nullopt;
+        if (device_ == 0) return unexpected(std::string(SDL_GetError()));
+        return {};
     }
 
     void start() override {
@@ -163,18 +162,12 @@ private:
 
 // Fails with NoAudioDevice when there is no output to open; name is for
 // the message.
-OpenedMusic playOnAudioDevice(DecodedMusic music, const std::string& name) {
+Expected<std::unique_ptr<MusicClock>, MusicFailure> playOnAudioDevice(DecodedMusic music, const std::string& name) {
     assert(music.sampleRate > 0 && music.channels > 0 && music.frameCount() > 0);
     auto clock = std::make_unique<DeviceMusicClock>(std::move(music));
-    std::optional<std::string> failure = clock->openDevice();
-    OpenedMusic opened;
-    if (failure) {
-        opened.error = MusicError::NoAudioDevice;
-        opened.message = name + ": no audio device (" + *failure + ")";
-        return opened;
-    }
-    opened.clock = std::move(clock);
-    return opened;
+    if (Expected<void, std::string> opened = clock->openDevice(); !opened)
+        return unexpected(MusicFailure{MusicError::NoAudioDevice, name + ": no audio device (" + opened.error() + ")"});
+    return std::unique_ptr<MusicClock>(std::move(clock));
 }
 
 }  // namespace
@@ -187,24 +180,17 @@ std::unique_ptr<MusicClock> makeSilentMusicClock(double durationSeconds, MusicTi
     return std::make_unique<SilentMusicClock>(durationSeconds, std::move(now));
 }
 
-OpenedMusic openMusic(const std::filesystem::path& path, MusicOutput output) {
-    OpenedMusic opened;
-    DecodeResult decoded = decodeOggVorbisFile(path);
-    if (decoded.error != MusicError::None) {
-        opened.error = decoded.error;
-        opened.message = std::move(decoded.message);
-        return opened;
-    }
-    const double duration = decoded.music.durationSeconds();
+Expected<OpenedMusic, MusicFailure> openMusic(const std::filesystem::path& path, MusicOutput output) {
+    Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbisFile(path);
+    if (!decoded) return unexpected(std::move(decoded.error()));
+    const double duration = decoded->durationSeconds();
+    std::string warning;
     if (output == MusicOutput::AudioDevice) {
-        opened = playOnAudioDevice(std::move(decoded.music), path.string());
-        if (opened.error != MusicError::NoAudioDevice) return opened;
-        opened.warning = opened.message + "; the show runs without sound";
-        opened.error = MusicError::None;
-        opened.message.clear();
+        auto played = playOnAudioDevice(std::move(*decoded), path.string());
+        if (played) return OpenedMusic{std::move(*played), {}};
+        warning = played.error().message + "; the show runs without sound";
     }
-    opened.clock = makeSilentMusicClock(duration);
-    return opened;
+    return OpenedMusic{makeSilentMusicClock(duration), std::move(warning)};
 }
 
 }  // namespace tarnwick

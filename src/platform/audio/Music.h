@@ -71,11 +71,7 @@ enum class MusicOutput {
 };
 
 struct OpenedMusic {
-    // Null when the music could not be opened; then error and message say
-    // why, naming the file.
     std::unique_ptr<MusicClock> clock;
-    MusicError error = MusicError::None;
-    std::string message;
     // Set when the music was asked for on the audio device but none could be
     // opened, so it runs silently: the reason, for the user to see.
     std::string warning;
@@ -85,8 +81,8 @@ struct OpenedMusic {
 // the codec) and plays it as asked on the default audio device, where the
 // position follows what the device has consumed. When no audio device is
 // available, a silent clock keeps the track's length and warning says why.
-// A missing, unreadable or damaged file is an error.
-OpenedMusic openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
-                      MusicOutput output = MusicOutput::AudioDevice);
+// A missing, unreadable or damaged file is an error, naming the file.
+Expected<OpenedMusic, MusicFailure> openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
+                                              MusicOutput output = MusicOutput::AudioDevice);
 
 }  // namespace tarnwick

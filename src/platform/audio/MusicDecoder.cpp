@@ -13,11 +13,8 @@
 namespace tarnwick {
 namespace {
 
-DecodeResult failure(MusicError error, const std::string& name, const std::string& reason) {
-    DecodeResult result;
-    result.error = error;
-    result.message = name + ": " + reason;
-    return result;
+Unexpected<MusicFailure> failure(MusicError error, const std::string& name, const std::string& reason) {
+    return unexpected(MusicFailure{error, name + ": " + reason});
 }
 
 // vorbisfile reads through these callbacks, so a file and a buffer built by a
@@ -109,7 +106,7 @@ std::string pageStructureProblem(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-DecodeResult decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
+Expected<DecodedMusic, MusicFailure> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
     MemorySource source{bytes};
     ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     OggVorbis_File vorbisFile;
@@ -121,9 +118,9 @@ DecodeResult decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& 
     if (!problem.empty()) return failure(MusicError::Corrupt, name, problem);
 
     const vorbis_info* info = ov_info(&vorbisFile, 0);
-    DecodeResult result;
-    result.music.sampleRate = int32_t(info->rate);
-    result.music.channels = info->channels;
+    DecodedMusic music;
+    music.sampleRate = int32_t(info->rate);
+    music.channels = info->channels;
     constexpr int BIG_ENDIAN_OUTPUT = std::endian::native == std::endian::big;
     char buffer[16384];
     for (;;) {
@@ -138,15 +135,15 @@ DecodeResult decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& 
         const vorbis_info* linkInfo = ov_info(&vorbisFile, link);
         if (linkInfo->rate != info->rate || linkInfo->channels != info->channels)
             return failure(MusicError::Corrupt, name, "sample rate or channel count changes part way");
-        size_t oldSize = result.music.samples.size();
-        result.music.samples.resize(oldSize + size_t(got) / sizeof(int16_t));
-        std::memcpy(result.music.samples.data() + oldSize, buffer, size_t(got));
+        size_t oldSize = music.samples.size();
+        music.samples.resize(oldSize + size_t(got) / sizeof(int16_t));
+        std::memcpy(music.samples.data() + oldSize, buffer, size_t(got));
     }
-    if (result.music.samples.empty()) return failure(MusicError::Corrupt, name, "holds no audio");
-    return result;
+    if (music.samples.empty()) return failure(MusicError::Corrupt, name, "holds no audio");
+    return music;
 }
 
-DecodeResult decodeOggVorbisFile(const std::filesystem::path& path) {
+Expected<DecodedMusic, MusicFailure> decodeOggVorbisFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {

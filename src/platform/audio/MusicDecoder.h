@@ -2,6 +2,8 @@
 // music can be played, or its length known, without the codec in sight.
 #pragma once
 
+#include "base/Expected.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -11,7 +13,6 @@
 namespace tarnwick {
 
 enum class MusicError {
-    None,
     // The file does not exist.
     Missing,
     // The file exists but could not be read (permissions, a directory, an
@@ -33,10 +34,9 @@ struct DecodedMusic {
     double durationSeconds() const { return sampleRate > 0 ? double(frameCount()) / sampleRate : 0.0; }
 };
 
-struct DecodeResult {
-    // Empty when decoding failed; then error and message say why.
-    DecodedMusic music;
-    MusicError error = MusicError::None;
+// Why the music cannot be played.
+struct MusicFailure {
+    MusicError kind;
     // "name: reason", naming the file so the user knows which one to fix.
     std::string message;
 };
@@ -45,8 +45,8 @@ struct DecodeResult {
 // megabytes, and playback then never waits for the codec. A stream must end
 // with its end-of-stream page, so a file cut short is reported instead of
 // ending the show early; name is used in the message only.
-DecodeResult decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name);
+Expected<DecodedMusic, MusicFailure> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name);
 
-DecodeResult decodeOggVorbisFile(const std::filesystem::path& path);
+Expected<DecodedMusic, MusicFailure> decodeOggVorbisFile(const std::filesystem::path& path);
 
 }  // namespace tarnwick

@@ -23,25 +23,23 @@ void appendPage(std::vector<uint8_t>& bytes, const ogg_page& page) {
 
 }  // namespace
 
-OggEncoding encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& format, float quality) {
-    OggEncoding result;
-    if (format.channels <= 0 || format.sampleRate <= 0) {
-        result.error = "the sample rate and channel count must be positive";
-        return result;
-    }
+Expected<std::vector<uint8_t>, OggError> encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& format,
+                                                         float quality) {
+    auto badFormat = [](std::string message) {
+        return unexpected(OggError{OggErrorKind::BadFormat, std::move(message)});
+    };
+    if (format.channels <= 0 || format.sampleRate <= 0)
+        return badFormat("the sample rate and channel count must be positive");
     const size_t channels = size_t(format.channels);
-    if (samples.size() % channels != 0) {
-        result.error = "the sample count is not a whole number of frames";
-        return result;
-    }
+    if (samples.size() % channels != 0) return badFormat("the sample count is not a whole number of frames");
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, format.channels, format.sampleRate, quality) != 0) {
         vorbis_info_clear(&info);
-        result.error = "libvorbisenc has no mode for " + std::to_string(format.channels) + " channels at " +
-                       std::to_string(format.sampleRate) + " Hz and quality " + std::to_string(quality);
-        return result;
+        return badFormat("libvorbisenc has no mode for " + std::to_string(format.channels) + " channels at " +
+                         std::to_string(format.sampleRate) + " Hz and quality " + std::to_string(quality));
     }
+    std::vector<uint8_t> bytes;
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -58,7 +56,7 @@ OggEncoding encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& f
     ogg_stream_packetin(&stream, &codebooks);
     ogg_page page;
     // Decoders expect the audio to begin on a page of its own.
-    while (ogg_stream_flush(&stream, &page) != 0) appendPage(result.bytes, page);
+    while (ogg_stream_flush(&stream, &page) != 0) appendPage(bytes, page);
 
     auto encodeReadyBlocks = [&] {
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {
@@ -67,7 +65,7 @@ OggEncoding encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& f
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) appendPage(result.bytes, page);
+                while (ogg_stream_pageout(&stream, &page) != 0) appendPage(bytes, page);
             }
         }
     };
@@ -86,30 +84,31 @@ OggEncoding encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& f
     // end-of-stream flag.
     vorbis_analysis_wrote(&dsp, 0);
     encodeReadyBlocks();
-    while (ogg_stream_flush(&stream, &page) != 0) appendPage(result.bytes, page);
+    while (ogg_stream_flush(&stream, &page) != 0) appendPage(bytes, page);
 
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    return result;
+    return bytes;
 }
 
-std::string writeOggVorbisFile(const std::filesystem::path& path, std::span<const int16_t> samples,
-                               const PcmFormat& format, float quality) {
-    OggEncoding encoding = encodeOggVorbis(samples, format, quality);
-    if (!encoding.error.empty()) return path.string() + ": " + encoding.error;
+Expected<void, OggError> writeOggVorbisFile(const std::filesystem::path& path, std::span<const int16_t> samples,
+                                            const PcmFormat& format, float quality) {
+    Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(samples, format, quality);
+    if (!encoded) return unexpected(std::move(encoded.error()));
+    auto cannotWrite = [](int error) { return unexpected(OggError{OggErrorKind::CannotWrite, std::strerror(error)}); };
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return path.string() + ": " + std::strerror(errno);
-    bool written = std::fwrite(encoding.bytes.data(), 1, encoding.bytes.size(), file) == encoding.bytes.size();
+    if (!file) return cannotWrite(errno);
+    bool written = std::fwrite(encoded->data(), 1, encoded->size(), file) == encoded->size();
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = errno;
     }
-    if (!written) return path.string() + ": " + std::strerror(error);
-    return "";
+    if (!written) return cannotWrite(error);
+    return {};
 }
 
 }  // namespace tarnwick

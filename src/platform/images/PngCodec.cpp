@@ -122,32 +122,25 @@ bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_byte
 
 }  // namespace
 
-DecodedPng decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels) {
+Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels) {
     PngIo io;
     io.input = bytes;
     DecodedPng image;
     std::vector<uint8_t> discardedRow;
-    if (!decodeInto(io, pixels, maxPixels, image, discardedRow)) {
-        image.error = io.error;
-        image.channels = 0;
-        image.pixels.clear();
-    }
+    if (!decodeInto(io, pixels, maxPixels, image, discardedRow)) return unexpected(PngError{io.error});
     image.consumed = io.consumed;
     return image;
 }
 
-EncodedPng encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
     assert(rgba.size() == size_t(width) * height * 4);
-    EncodedPng encoded;
+    std::vector<uint8_t> encoded;
     std::vector<png_bytep> rows(height);
     // libpng takes rows as non-const pointers but only reads them.
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + size_t(width) * 4 * y);
     PngIo io;
-    io.output = &encoded.bytes;
-    if (!encodeInto(io, width, height, rows)) {
-        encoded.bytes.clear();
-        encoded.error = io.error;
-    }
+    io.output = &encoded;
+    if (!encodeInto(io, width, height, rows)) return unexpected(PngError{io.error});
     return encoded;
 }
 

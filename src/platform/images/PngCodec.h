@@ -2,6 +2,8 @@
 // images a show stream embeds and for image files prepared for embedding.
 #pragma once
 
+#include "base/Expected.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,22 +35,19 @@ struct DecodedPng {
     std::vector<uint8_t> pixels;
     // The input bytes the image took, through its end chunk.
     size_t consumed = 0;
-    // Why the image does not decode; empty when it does.
-    std::string error;
+};
+
+// Why libpng could not decode or encode an image, in its words.
+struct PngError {
+    std::string message;
 };
 
 // Decodes the PNG image at the start of bytes; an image of more than
 // maxPixels pixels is refused before its pixels are read.
-DecodedPng decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
-
-struct EncodedPng {
-    std::vector<uint8_t> bytes;
-    // Empty on success.
-    std::string error;
-};
+Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
 
 // width x height pixels of 4 bytes (red, green, blue, alpha), top row first,
 // as the bytes of an 8-bit RGBA PNG file.
-EncodedPng encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
 
 }  // namespace tarnwick

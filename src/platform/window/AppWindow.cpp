@@ -9,22 +9,19 @@ namespace tarnwick {
 
 namespace {
 
-struct GluLibrary {
-    void* handle = nullptr;
-    std::string error;
-};
-
 // The system's GLU, opened with the first context and kept for the process:
-// its functions work on whichever context is current.
-const GluLibrary& glu() {
-    static const GluLibrary library = [] {
+// its functions work on whichever context is current. Or why it cannot be
+// opened, in the loader's words.
+const Expected<void*, std::string>& glu() {
+    static const Expected<void*, std::string> library = []() -> Expected<void*, std::string> {
         void* handle = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
-        return GluLibrary{handle, handle ? "" : dlerror()};
+        if (!handle) return unexpected(std::string(dlerror()));
+        return handle;
     }();
     return library;
 }
 
-GlProc gluProcAddress(const char* name) { return reinterpret_cast<GlProc>(dlsym(glu().handle, name)); }
+GlProc gluProcAddress(const char* name) { return reinterpret_cast<GlProc>(dlsym(*glu(), name)); }
 
 }  // namespace
 
@@ -38,19 +35,19 @@ std::vector<int32_t> samplingAttempts(int32_t requested) {
     return attempts;
 }
 
-detail::LoadedContext detail::loadContext(GlProcLookup lookup, int32_t width, int32_t height) {
-    if (!glu().handle) {
-        return {nullptr, WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error};
+Expected<std::unique_ptr<GlContext>, WindowFailure> detail::loadContext(GlProcLookup lookup, int32_t width,
+                                                                        int32_t height) {
+    if (!glu()) {
+        return unexpected(
+            WindowFailure{WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error()});
     }
     auto context = std::make_unique<GlContext>(lookup, gluProcAddress);
     const GlLimits& limits = context->limits;
-    if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) {
-        return {std::move(context), WindowError::None, {}};
-    }
-    return {nullptr, WindowError::BadSize,
-            "a " + std::to_string(width) + " x " + std::to_string(height) +
-                " frame is more than the driver can draw (" + std::to_string(limits.maxViewportWidth) + " x " +
-                std::to_string(limits.maxViewportHeight) + " at most)"};
+    if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) return context;
+    return unexpected(WindowFailure{
+        WindowError::BadSize,
+        "a " + std::to_string(width) + " x " + std::to_string(height) + " frame is more than the driver can draw (" +
+            std::to_string(limits.maxViewportWidth) + " x " + std::to_string(limits.maxViewportHeight) + " at most)"});
 }
 
 std::vector<uint8_t> AppWindow::readFrame() const {

@@ -3,11 +3,12 @@
 // frames to files and for tests. No windowing or EGL type shows here.
 #pragma once
 
+#include "base/Expected.h"
 #include "platform/gl/GlContext.h"
+#include "platform/window/WindowFailure.h"
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -71,24 +72,8 @@ private:
     int32_t sampling_;
 };
 
-enum class WindowError {
-    None,
-    // No display server (or no EGL surfaceless platform for off-screen
-    // rendering) to open on.
-    NoDisplay,
-    // The display is there, but no OpenGL context of the kind the show
-    // needs could be created.
-    NoContext,
-    // Width or height not positive, or more than the driver can draw.
-    BadSize,
-};
-
-struct OpenedWindow {
-    // Null when opening failed; then error and message say why.
-    std::unique_ptr<AppWindow> window;
-    WindowError error = WindowError::None;
-    std::string message;
-};
+// The window, or why none opened.
+using OpenedWindow = Expected<std::unique_ptr<AppWindow>, WindowFailure>;
 
 // A window titled "Velmora::7::Tarnwick" on the desktop, with a
 // compatibility-profile OpenGL context made current and its GlContext
@@ -107,12 +92,7 @@ namespace detail {
 // For the implementations, with their context current: its GlContext, or
 // why it cannot serve the show (no GLU library, or a frame of this size
 // larger than the driver draws: it clamps larger viewports).
-struct LoadedContext {
-    std::unique_ptr<GlContext> context;
-    WindowError error = WindowError::None;
-    std::string message;
-};
-LoadedContext loadContext(GlProcLookup lookup, int32_t width, int32_t height);
+Expected<std::unique_ptr<GlContext>, WindowFailure> loadContext(GlProcLookup lookup, int32_t width, int32_t height);
 }  // namespace detail
 
 }  // namespace tarnwick

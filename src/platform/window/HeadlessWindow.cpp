@@ -79,7 +79,9 @@ EGLConfig chooseConfig(EGLDisplay display, int32_t samples) {
     return nullptr;
 }
 
-OpenedWindow failure(WindowError error, std::string message) { return {nullptr, error, std::move(message)}; }
+Unexpected<WindowFailure> failure(WindowError error, std::string message) {
+    return unexpected(WindowFailure{error, std::move(message)});
+}
 
 }  // namespace
 
@@ -135,18 +137,18 @@ OpenedWindow openHeadless(const WindowRequest& request) {
         eglDestroyContext(display, context);
         return fail(std::move(message));
     }
-    detail::LoadedContext loaded = detail::loadContext(eglGetProcAddress, request.width, request.height);
-    if (!loaded.context) {
+    Expected<std::unique_ptr<GlContext>, WindowFailure> loaded =
+        detail::loadContext(eglGetProcAddress, request.width, request.height);
+    if (!loaded) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroySurface(display, surface);
         eglDestroyContext(display, context);
-        return failure(loaded.error, std::move(loaded.message));
+        return unexpected(std::move(loaded.error()));
     }
     GLint samples = 0;
-    loaded.context->gl.GetIntegerv(GL_SAMPLES, &samples);
-    return {std::make_unique<HeadlessWindow>(request.width, request.height, samples, std::move(loaded.context),
-                                             display, surface, context),
-            WindowError::None, {}};
+    (*loaded)->gl.GetIntegerv(GL_SAMPLES, &samples);
+    return OpenedWindow(std::make_unique<HeadlessWindow>(request.width, request.height, samples, std::move(*loaded),
+                                                         display, surface, context));
 }
 
 }  // namespace tarnwick

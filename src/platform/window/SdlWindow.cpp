@@ -86,14 +86,16 @@ bool drawsNowhere() {
 
 GlProc sdlProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name)); }
 
-OpenedWindow failure(WindowError error, std::string message) { return {nullptr, error, std::move(message)}; }
+Unexpected<WindowFailure> failure(WindowError error, std::string message) {
+    return unexpected(WindowFailure{error, std::move(message)});
+}
 
 // SDL's video, on the display it finds, and its OpenGL library start with
 // the first window and stay until the process ends: unloading the library
 // unloads the driver, whose code generator leaks on every unload.
-std::optional<OpenedWindow> startVideo() {
+Expected<void, WindowFailure> startVideo() {
     static bool started = false;
-    if (started) return std::nullopt;
+    if (started) return {};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return failure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
     }
@@ -109,7 +111,7 @@ std::optional<OpenedWindow> startVideo() {
         return failure(WindowError::NoContext, std::move(message));
     }
     started = true;
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -120,7 +122,7 @@ OpenedWindow openWindow(const WindowRequest& request) {
                                                  std::to_string(request.width) + " x " +
                                                  std::to_string(request.height));
     }
-    if (std::optional<OpenedWindow> failed = startVideo()) return std::move(*failed);
+    if (Expected<void, WindowFailure> started = startVideo(); !started) return unexpected(started.error());
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (request.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
     SDL_Window* window = nullptr;
@@ -140,11 +142,12 @@ OpenedWindow openWindow(const WindowRequest& request) {
         return failure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
     }
 
-    detail::LoadedContext loaded = detail::loadContext(sdlProcAddress, request.width, request.height);
-    if (!loaded.context) {
+    Expected<std::unique_ptr<GlContext>, WindowFailure> loaded =
+        detail::loadContext(sdlProcAddress, request.width, request.height);
+    if (!loaded) {
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        return failure(loaded.error, std::move(loaded.message));
+        return unexpected(std::move(loaded.error()));
     }
     if (request.fullScreen) {
         // 32 bits per pixel, the refresh rate the display prefers.
@@ -157,10 +160,9 @@ OpenedWindow openWindow(const WindowRequest& request) {
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     GLint samples = 0;
-    loaded.context->gl.GetIntegerv(GL_SAMPLES, &samples);
-    return {std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, std::move(loaded.context), window,
-                                        context),
-            WindowError::None, {}};
+    (*loaded)->gl.GetIntegerv(GL_SAMPLES, &samples);
+    return OpenedWindow(
+        std::make_unique<SdlWindow>(drawableWidth, drawableHeight, samples, std::move(*loaded), window, context));
 }
 
 }  // namespace tarnwick

@@ -151,14 +151,16 @@ void handleEvents(SetupDialogController& controller) {
     }
 }
 
-SetupDialogOutcome failure(SetupDialogResult result, std::string message) { return {result, std::move(message)}; }
+Unexpected<WindowFailure> failure(WindowError error, std::string message) {
+    return unexpected(WindowFailure{error, std::move(message)});
+}
 
 }  // namespace
 
-SetupDialogOutcome runSetupDialog(SetupDialogController& controller) {
+Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller) {
     DialogSession session;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return failure(SetupDialogResult::NoDisplay,
+        return failure(WindowError::NoDisplay,
                        std::string("no display to show the setup dialog on: ") + SDL_GetError());
     }
     session.videoStarted = true;
@@ -166,7 +168,7 @@ SetupDialogOutcome runSetupDialog(SetupDialogController& controller) {
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         std::string reason = asked ? std::string("the video driver \"") + asked + "\" shows nothing"
                                    : "neither an X11 nor a Wayland display is reachable (DISPLAY and WAYLAND_DISPLAY)";
-        return failure(SetupDialogResult::NoDisplay, "no display to show the setup dialog on: " + reason);
+        return failure(WindowError::NoDisplay, "no display to show the setup dialog on: " + reason);
     }
 
     SDL_GL_ResetAttributes();
@@ -176,7 +178,7 @@ SetupDialogOutcome runSetupDialog(SetupDialogController& controller) {
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (session.window) session.context = SDL_GL_CreateContext(session.window);
     if (!session.context) {
-        return failure(SetupDialogResult::NoContext,
+        return failure(WindowError::NoContext,
                        std::string("cannot create the setup dialog's OpenGL window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(session.window, session.context);
@@ -228,7 +230,7 @@ SetupDialogOutcome runSetupDialog(SetupDialogController& controller) {
     // Whatever is still queued (such as the quit that follows a close) was
     // meant for the dialog, not for the show's window.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    return {controller.cancelled() ? SetupDialogResult::Exit : SetupDialogResult::Start, {}};
+    return controller.cancelled() ? SetupDialogChoice::Exit : SetupDialogChoice::Start;
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,9 @@
 // before it starts. It only shows what a controller gives it and reports clicks.
 #pragma once
 
+#include "base/Expected.h"
+#include "platform/window/WindowFailure.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,25 +62,16 @@ public:
     virtual bool cancelled() const = 0;
 };
 
-enum class SetupDialogResult {
+enum class SetupDialogChoice {
     Start,
     Exit,
-    // No display server to show the window on.
-    NoDisplay,
-    // A display is there, but the dialog's window or its OpenGL context could
-    // not be created.
-    NoContext,
-};
-
-struct SetupDialogOutcome {
-    SetupDialogResult result;
-    // Why the dialog could not be shown; empty for Start and Exit.
-    std::string message;
 };
 
 // Shows the dialog titled "Velmora::7::Tarnwick", centred on the display, and
 // returns when the controller stops running: Exit when it ended cancelled,
-// otherwise Start. Interrupting the program (Ctrl+C) counts as "exit".
-SetupDialogOutcome runSetupDialog(SetupDialogController& controller);
+// otherwise Start. Interrupting the program (Ctrl+C) counts as "exit". Fails
+// with NoDisplay when there is no display server to show it on, NoContext
+// when its window or OpenGL context cannot be created.
+Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller);
 
 }  // namespace tarnwick
