@@ -4,14 +4,11 @@
 #include "base/Quaternion.h"
 #include "physics/RigidBody.h"
 
-#include <cmath>
 #include <utility>
 
 namespace tarnwick {
 
 namespace {
-
-bool nearZero(Vec3 v) { return std::fabs(v.x) < EPSILON && std::fabs(v.y) < EPSILON && std::fabs(v.z) < EPSILON; }
 
 Vec3 firstAxis(const Matrix4& matrix) { return {matrix.m[0], matrix.m[1], matrix.m[2]}; }
 
@@ -65,8 +62,9 @@ void BoidSwarm::steer(RigidBody& body, const std::vector<const RigidBody*>& neig
     Vec3 direction = h > EPSILON ? toCentre * (1.0f / h) : Vec3{1, 0, 0};
     float k = cached_.preferredDistance > h ? cached_.separation : cached_.cohesion;
     Vec3 steering = direction * (h - cached_.preferredDistance) * k;
-    steering = steering + (firstAxis(toMatrix(normalize(heading))) - firstAxis(body.worldTransform)) * cached_.alignment;
-    if (nearZero(body.velocity)) return;
+    Vec3 sharedHeading = firstAxis(toMatrix(normalize(heading)));
+    steering = steering + (sharedHeading - firstAxis(body.worldTransform)) * cached_.alignment;
+    if (nearlyEqual(body.velocity, ZERO)) return;
     // Steering turns the body; it keeps its speed.
     float speed = length(body.velocity);
     body.velocity = normalize(body.velocity + steering * simulationStep) * speed;

@@ -8,14 +8,12 @@ namespace tarnwick {
 
 namespace {
 
-bool nearZero(Vec3 v) { return std::fabs(v.x) < EPSILON && std::fabs(v.y) < EPSILON && std::fabs(v.z) < EPSILON; }
-
 // The orbit force at the sample point p, whose distance from the axis is the
 // length of p. tangentOf maps the radial direction to the tangent.
 template <typename Tangent>
 void addOrbitForce(BodyState& state, Vec3 p, const OrbitSettings& orbit, Tangent tangentOf) {
     float d = length(p);
-    if (nearZero(p) || d <= EPSILON) return;
+    if (nearlyEqual(p, ZERO) || d <= EPSILON) return;
     float diff = orbit.radius - d;
     float distance = std::fabs(diff);
     // On the circle the direction to it is undefined, and the falloff terms

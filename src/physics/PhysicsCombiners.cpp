@@ -51,12 +51,11 @@ void PhysicsTransform::applyForces(BodyState& state) {
     state.torque = state.torque + transformPoint(turn_, localState.torque);
     state.velocity = transformPoint(turn_, localState.velocity);
     state.angularVelocity = transformPoint(turn_, localState.angularVelocity);
-    for (const PointVector& pointForce : localState.pointForces) {
-        state.pointForces.append({transformPoint(turn_, pointForce.vector), transformPoint(placement_, pointForce.point)});
-    }
-    for (const PointVector& impulse : localState.pointImpulses) {
-        state.pointImpulses.append({transformPoint(turn_, impulse.vector), transformPoint(placement_, impulse.point)});
-    }
+    auto appendPlaced = [this](DynArray<PointVector>& to, const DynArray<PointVector>& from) {
+        for (const PointVector& v : from) to.append({transformPoint(turn_, v.vector), transformPoint(placement_, v.point)});
+    };
+    appendPlaced(state.pointForces, localState.pointForces);
+    appendPlaced(state.pointImpulses, localState.pointImpulses);
 }
 
 }  // namespace tarnwick

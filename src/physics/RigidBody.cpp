@@ -9,8 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-bool nearZero(Vec3 v) { return std::fabs(v.x) < EPSILON && std::fabs(v.y) < EPSILON && std::fabs(v.z) < EPSILON; }
-
 Vec3 column(const Matrix4& matrix, int j) { return {matrix.m[4 * j], matrix.m[4 * j + 1], matrix.m[4 * j + 2]}; }
 
 void setColumn(Matrix4& matrix, int j, Vec3 v) {
@@ -108,9 +106,9 @@ void RigidBody::integrate(float dt, PhysicsOperator& field) {
 
     for (const PointVector& pointForce : state.pointForces) {
         Vec3 d = position - pointForce.point;
-        if (nearZero(d)) {
+        if (nearlyEqual(d, ZERO)) {
             state.force = state.force + pointForce.vector;
-        } else if (!nearZero(pointForce.vector)) {
+        } else if (!nearlyEqual(pointForce.vector, ZERO)) {
             // The torque takes the unit direction, not the lever arm.
             Vec3 n = normalize(d);
             state.force = state.force + n * dot(n, pointForce.vector);
@@ -119,9 +117,9 @@ void RigidBody::integrate(float dt, PhysicsOperator& field) {
     }
     for (const PointVector& impulse : state.pointImpulses) {
         Vec3 d = position - impulse.point;
-        if (nearZero(d)) {
+        if (nearlyEqual(d, ZERO)) {
             velocity = velocity + impulse.vector * inverseMass;
-        } else if (!nearZero(impulse.vector)) {
+        } else if (!nearlyEqual(impulse.vector, ZERO)) {
             Vec3 n = normalize(d);
             velocity = velocity + n * (inverseMass * dot(n, impulse.vector));
             angularMomentum = angularMomentum + cross(-n, impulse.vector);
@@ -129,7 +127,10 @@ void RigidBody::integrate(float dt, PhysicsOperator& field) {
     }
     if (dt == 0.0f) return;
     // A resting body is not integrated, so its transform stays exactly as is.
-    if (nearZero(state.force) && nearZero(state.torque) && nearZero(velocity) && nearZero(angularVelocity)) return;
+    if (nearlyEqual(state.force, ZERO) && nearlyEqual(state.torque, ZERO) && nearlyEqual(velocity, ZERO) &&
+        nearlyEqual(angularVelocity, ZERO)) {
+        return;
+    }
 
     // Velocity before position: the position moves with last step's velocity.
     position = position + velocity * dt;
@@ -166,13 +167,13 @@ void RigidBody::integrateRotation(float dt, Vec3 torque) {
 }
 
 void RigidBody::faceVelocity() {
-    if (nearZero(velocity)) return;
+    if (nearlyEqual(velocity, ZERO)) return;
     Vec3 n = normalize(velocity);
     Vec3 up = column(worldTransform, 1) - (column(worldTransform, 0) - n);
     Vec3 side = cross(n, up);
     // With no usable up direction the old axes are kept, as for a body
     // without speed, instead of collapsing two axes to zero.
-    if (nearZero(side)) return;
+    if (nearlyEqual(side, ZERO)) return;
     Vec3 third = normalize(side);
     setColumn(worldTransform, 0, n);
     setColumn(worldTransform, 2, third);
