@@ -62,6 +62,25 @@ TEST(Emitters, WithoutExactlyOneInputTheStateIsKept) {
     expectNear(axis(transform.state.transform, 3), {0, 0, 0}, 0, "translation");
 }
 
+// The base emitter's own behaviour: it relays its single input.
+class RelayEmitter final : public EmitOperator {
+public:
+    int32_t typeId() const override { return -1; }
+};
+
+TEST(Emitters, ABaseEmitterCopiesItsInputWithoutExecutingIt) {
+    PointEmitter source;
+    source.rate.setValue(50);
+    RelayEmitter relay;
+    relay.appendInput(&source);
+    relay.execute();
+    EXPECT_EQ(relay.state.rate, EmitterState{}.rate);
+    source.execute();
+    relay.invalidate();
+    relay.execute();
+    EXPECT_EQ(relay.state.rate, 50);
+}
+
 // An emitter feeding a ring of bodies under no force, stepped as the
 // instancing nodes step it.
 struct EmissionRun {
