@@ -36,14 +36,10 @@ BodyRing bodiesOnAGrid(int32_t count, int32_t rotationMode) {
     return ring;
 }
 
-// Steps the way the instancing node does: the field at the step time, the
-// start of the step, then every body.
 void simulateOneSecond(BodyRing& ring, PhysicsOperator& field, float& time) {
     for (int step = 0; step < 20; ++step) {
         time += simulationStep;
-        executeAt(field, time);
-        field.beginStep();
-        ring.stepBodies(field);
+        ring.simulateStep(time, 0, field, nullptr, {});
     }
 }
 

@@ -1,7 +1,6 @@
 #include "physics/BodyRing.h"
 
 #include "base/Vec.h"
-#include "physics/PhysicsOperator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +66,19 @@ void BodyRing::stepBodies(PhysicsOperator& field) {
     for (int32_t j = 0, live = liveCount(); j < live; ++j) {
         current[size_t(liveSlot(j))].step(simulationStep, field);
     }
+}
+
+int32_t BodyRing::simulateStep(float stepTime, float start, PhysicsOperator& field, EmitOperator* emitter,
+                               std::span<BodyInstance* const> instances) {
+    executeAt(field, stepTime);
+    field.beginStep();
+    int32_t spawned = 0;
+    if (emission_ && emitter) {
+        executeAt(*emitter, stepTime);
+        spawned = emit(stepTime, start, emitter->state, instances);
+    }
+    stepBodies(field);
+    return spawned;
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "physics/EmitOperator.h"
+#include "physics/PhysicsOperator.h"
 #include "physics/RigidBody.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace tarnwick {
-
-class PhysicsOperator;
 
 // Capacities come from the stream; beyond this the ring is clamped.
 inline constexpr int32_t MAX_RING_SLOTS = 65536;
@@ -45,6 +44,12 @@ public:
     // The previous bodies become a copy of the current ones, then every live
     // body takes one simulationStep under field.
     void stepBodies(PhysicsOperator& field);
+    // One whole step ending at stepTime, in the order fields and bodies rely
+    // on: the field evaluated at stepTime and told a step begins, then, in an
+    // emission ring with an emitter, the emitter evaluated there and
+    // spawning, then every live body stepped. Returns the bodies spawned.
+    int32_t simulateStep(float stepTime, float start, PhysicsOperator& field, EmitOperator* emitter,
+                         std::span<BodyInstance* const> instances);
 
     // Bodies at the end of the last step and of the one before, by slot;
     // display interpolates between them.

@@ -97,9 +97,7 @@ struct EmissionRun {
         int spawned = 0;
         while (now >= stepTime) {
             stepTime += simulationStep;
-            executeAt(emitter, stepTime);
-            spawned += ring.emit(stepTime, 0.0f, emitter.state, pointers);
-            ring.stepBodies(field);
+            spawned += ring.simulateStep(stepTime, 0.0f, field, &emitter, pointers);
         }
         return spawned;
     }

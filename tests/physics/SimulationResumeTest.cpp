@@ -28,14 +28,10 @@ BodyRing cloudOfBodies(int32_t count) {
     return ring;
 }
 
-// Steps as the instancing nodes do: the field at the step time, the start
-// of the step, then every body.
 void runSteps(BodyRing& ring, PhysicsOperator& field, float& time, int steps) {
     for (int i = 0; i < steps; ++i) {
         time += simulationStep;
-        executeAt(field, time);
-        field.beginStep();
-        ring.stepBodies(field);
+        ring.simulateStep(time, 0, field, nullptr, {});
     }
 }
 
