@@ -7,6 +7,7 @@
 #include "physics/PhysicsOperator.h"
 #include "physics/RigidBody.h"
 
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,12 +24,14 @@ public:
     BodyRing(int32_t slots, bool emission);
 
     int32_t size() const { return int32_t(current.size()); }
-    bool emissionMode() const { return emission_; }
     // An emission ring of n slots keeps at most n - 1 alive: the slot at the
     // tail is always free.
     int32_t liveCount() const;
     // The j-th live slot, oldest first.
-    int32_t liveSlot(int32_t j) const { return (head + j) % size(); }
+    int32_t liveSlot(int32_t j) const {
+        assert(size() > 0);
+        return (head + j) % size();
+    }
 
     // After the bodies of the slots were set up at t0: both arrays agree,
     // every slot was born at t0, no emitter state is remembered, and the

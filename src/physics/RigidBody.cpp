@@ -50,9 +50,9 @@ void RigidBody::setupShape(const BodyInstance& instance) {
     if (sampleMode == 1) instance.meshBounds(minimum, size);
     boxCentre = minimum + size * 0.5f;
     if (sampleMode == 1) {
-        const Vec3 offsets[8] = {{0, 0, 0},           {size.x, 0, 0},      {size.x, size.y, 0},
-                                 {0, size.y, 0},      {0, 0, size.z},      {size.x, 0, size.z},
-                                 {size.x, size.y, size.z}, {0, size.y, size.z}};
+        // The bottom face counter-clockwise, then the top face above it.
+        const Vec3 offsets[8] = {{0, 0, 0},      {size.x, 0, 0},      {size.x, size.y, 0},      {0, size.y, 0},
+                                 {0, 0, size.z}, {size.x, 0, size.z}, {size.x, size.y, size.z}, {0, size.y, size.z}};
         for (int i = 0; i < 8; ++i) boxCorners[i] = minimum + offsets[i];
     }
     mass = inverseMass = 1.0f;
