@@ -3,6 +3,7 @@
 #include "bitmap/BitmapTypes.h"
 #include "core/CoreTypes.h"
 #include "mesh/MeshTypes.h"
+#include "physics/PhysicsTypes.h"
 #include "render/RenderTypes.h"
 #include "scene/SceneTypes.h"
 #include "spline/SplineTypes.h"
@@ -25,7 +26,7 @@ constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
 
 constexpr auto TYPES = makeTypeTable(
     concat(concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}), concat(BitmapOperatorTypes{}, MeshOperatorTypes{})),
-           concat(SceneOperatorTypes{}, RenderOperatorTypes{})));
+           concat(PhysicsOperatorTypes{}, concat(SceneOperatorTypes{}, RenderOperatorTypes{}))));
 
 constexpr bool idsAreUnique() {
     for (size_t i = 1; i < TYPES.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "bitmap/BitmapTypes.h"
 #include "core/CoreTypes.h"
 #include "mesh/MeshTypes.h"
+#include "physics/PhysicsTypes.h"
 #include "render/RenderTypes.h"
 #include "scene/SceneTypes.h"
 #include "spline/SplineTypes.h"
@@ -141,9 +142,9 @@ bool belongsTo(Operator& op, Family family) {
     case Family::Spline:
         return dynamic_cast<SplineOperator*>(&op);
     case Family::Physics:
+        return dynamic_cast<PhysicsOperator*>(&op);
     case Family::Emit:
-        // Their base classes do not exist yet, so nothing can belong to them.
-        return false;
+        return dynamic_cast<EmitOperator*>(&op);
     }
     return false;
 }
@@ -218,7 +219,7 @@ TEST(OperatorFactory, EverySchemaMatchesTheParametersOfAnInstance) {
     size_t checked = expectSchemasMatchTheParameters(
         concat(concat(concat(CoreOperatorTypes{}, SplineOperatorTypes{}),
                       concat(BitmapOperatorTypes{}, MeshOperatorTypes{})),
-               concat(SceneOperatorTypes{}, RenderOperatorTypes{})));
+               concat(PhysicsOperatorTypes{}, concat(SceneOperatorTypes{}, RenderOperatorTypes{}))));
     EXPECT_EQ(checked, operatorTypes().size()) << "a family type list is missing here";
 }
 

@@ -1,0 +1,44 @@
+// Fields built from other fields: PhysicsAdd sums its inputs, PhysicsTransform
+// places its input field in space.
+#pragma once
+
+#include "base/Matrix4.h"
+#include "core/VectorParameters.h"
+#include "physics/PhysicsOperator.h"
+
+namespace tarnwick {
+
+// Applies every input field to the same state, in input order, so a field
+// sees what the fields before it changed (PhysicsTube's projected point).
+class PhysicsAdd final : public PhysicsOperator {
+public:
+    TARNWICK_OPERATOR(75, PhysicsAdd)
+
+    void execute() override;
+    void applyForces(BodyState& state) override;
+};
+
+// Hands its single input the body as seen in the frame of translation,
+// rotation (radians about X, Y, Z) and scale, and brings the result back.
+// Points are mapped back by the rigid inverse, which is exact only for a
+// scale of (1, 1, 1).
+class PhysicsTransform final : public PhysicsOperator {
+public:
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(translation, Vector3Float) \
+    PARAM(rotation, Vector3Float)    \
+    PARAM(scale, Vector3Float)
+    TARNWICK_OPERATOR(77, PhysicsTransform, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    void execute() override;
+    void applyForces(BodyState& state) override;
+
+private:
+    Matrix4 placement_ = Matrix4::identity();
+    // The 3 x 3 block of placement_, for directions.
+    Matrix4 turn_ = Matrix4::identity();
+    Matrix4 inverse_ = Matrix4::identity();
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,37 @@
+#include "physics/PhysicsOperator.h"
+
+namespace tarnwick {
+
+void BodyState::reset() {
+    body = nullptr;
+    samplePoints.clear();
+    pointForces.clear();
+    pointImpulses.clear();
+    velocity = angularVelocity = force = torque = Vec3{0, 0, 0};
+}
+
+void PhysicsOperator::resetSimulation() {
+    for (int32_t i = 0; i < inputs.size(); ++i) {
+        if (auto* field = inputAs<PhysicsOperator>(i)) field->resetSimulation();
+    }
+}
+
+void PhysicsOperator::beginStep() {
+    for (int32_t i = 0; i < inputs.size(); ++i) {
+        if (auto* field = inputAs<PhysicsOperator>(i)) field->beginStep();
+    }
+}
+
+void PhysicsOperator::applyForces(BodyState&) {}
+
+void executeAt(Operator& op, float time) {
+    bool savedForce = forceEvaluation;
+    float savedTime = forcedTime;
+    forcedTime = time;
+    forceEvaluation = true;
+    op.execute();
+    forceEvaluation = savedForce;
+    forcedTime = savedTime;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,56 @@
+// BodyState and PhysicsOperator: the force fields that the instancing nodes
+// apply, once per body and step, to their rigid bodies.
+#pragma once
+
+#include "base/DynArray.h"
+#include "base/Vec.h"
+#include "core/Operator.h"
+
+namespace tarnwick {
+
+class RigidBody;
+
+// A vector (force or impulse) acting at a world-space point.
+struct PointVector {
+    Vec3 vector;
+    Vec3 point;
+};
+
+// One body's view for one step: what the fields read and what they add.
+struct BodyState {
+    // Empties the lists, zeroes the vectors and forgets the body.
+    void reset();
+
+    RigidBody* body = nullptr;
+    // World-space points of the body; fields sample at the first.
+    DynArray<Vec3> samplePoints;
+    Vec3 velocity = {0, 0, 0};
+    Vec3 angularVelocity = {0, 0, 0};
+    Vec3 force = {0, 0, 0};
+    Vec3 torque = {0, 0, 0};
+    DynArray<PointVector> pointForces;
+    DynArray<PointVector> pointImpulses;
+};
+
+// Fields cache their parameters in execute, so applyForces, called for every
+// body of a step, reads plain values only.
+class PhysicsOperator : public Operator {
+public:
+    // Forgets data carried from step to step; the base forwards to the inputs.
+    virtual void resetSimulation();
+    // Called once at the start of every step; the base forwards to the inputs.
+    virtual void beginStep();
+    // Adds this field's contribution for one body; the base adds nothing.
+    virtual void applyForces(BodyState& state);
+
+protected:
+    // Scratch for fields that hand a transformed copy of a body on.
+    BodyState localState;
+};
+
+// Executes op as seen at the given simulation time: every operator it reads
+// recomputes, and time readers read time. The previous forced time and flag
+// are restored afterwards, so calls may nest.
+void executeAt(Operator& op, float time);
+
+}  // namespace tarnwick
