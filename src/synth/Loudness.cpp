@@ -34,24 +34,26 @@ std::array<Biquad, 2> kWeighting(double sampleRate) {
     return {shelf, highPass};
 }
 
-std::vector<double> weightedSquares(const std::vector<float>& channel, double sampleRate) {
-    std::vector<double> out(channel.size());
-    std::array<Biquad, 2> stages = kWeighting(sampleRate);
-    std::array<std::array<double, 2>, 2> state{};
-    for (size_t index = 0; index < channel.size(); ++index) {
-        double value = channel[index];
+class KWeightingFilter {
+public:
+    explicit KWeightingFilter(double sampleRate) : stages_(kWeighting(sampleRate)) {}
+
+    double process(double value) {
         for (size_t stage = 0; stage < 2; ++stage) {
-            const Biquad& f = stages[stage];
+            const Biquad& f = stages_[stage];
             // Transposed direct form II.
-            double output = f.b0 * value + state[stage][0];
-            state[stage][0] = f.b1 * value - f.a1 * output + state[stage][1];
-            state[stage][1] = f.b2 * value - f.a2 * output;
+            double output = f.b0 * value + state_[stage][0];
+            state_[stage][0] = f.b1 * value - f.a1 * output + state_[stage][1];
+            state_[stage][1] = f.b2 * value - f.a2 * output;
             value = output;
         }
-        out[index] = value * value;
+        return value;
     }
-    return out;
-}
+
+private:
+    std::array<Biquad, 2> stages_;
+    std::array<std::array<double, 2>, 2> state_{};
+};
 
 double toLufs(double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); }
 
@@ -102,24 +104,25 @@ double truePeak(const std::vector<float>& channel) {
 }  // namespace
 
 double integratedLoudness(const StereoBuffer& buffer, float sampleRate) {
-    std::vector<double> left = weightedSquares(buffer.left, sampleRate);
-    std::vector<double> right = weightedSquares(buffer.right, sampleRate);
-    // 400 ms blocks overlapping by 75 %.
-    size_t block = size_t(std::lround(0.4 * sampleRate));
-    size_t step = block / 4;
-    std::vector<double> blockPowers;
-    if (buffer.frames() >= block) {
-        // Running sums in step-sized chunks so each block costs four additions.
-        std::vector<double> chunks;
-        for (size_t start = 0; start + step <= buffer.frames(); start += step) {
-            double sum = 0.0;
-            for (size_t index = start; index < start + step; ++index) sum += left[index] + right[index];
+    // 400 ms blocks overlapping by 75 %, summed from 100 ms chunks so that
+    // each block costs four additions.
+    size_t step = size_t(std::lround(0.1 * sampleRate));
+    KWeightingFilter left(sampleRate), right(sampleRate);
+    std::vector<double> chunks;
+    double sum = 0.0;
+    for (size_t index = 0; index < buffer.frames(); ++index) {
+        double l = left.process(buffer.left[index]);
+        double r = right.process(buffer.right[index]);
+        sum += l * l + r * r;
+        if ((index + 1) % step == 0) {
             chunks.push_back(sum);
+            sum = 0.0;
         }
-        for (size_t first = 0; first + 4 <= chunks.size(); ++first) {
-            double sum = chunks[first] + chunks[first + 1] + chunks[first + 2] + chunks[first + 3];
-            blockPowers.push_back(sum / double(4 * step));
-        }
+    }
+    std::vector<double> blockPowers;
+    for (size_t first = 0; first + 4 <= chunks.size(); ++first) {
+        blockPowers.push_back((chunks[first] + chunks[first + 1] + chunks[first + 2] + chunks[first + 3]) /
+                              double(4 * step));
     }
     auto gatedMean = [&](double gateLufs) {
         double sum = 0.0;

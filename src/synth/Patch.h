@@ -53,9 +53,8 @@ namespace tarnwick::synth {
     X(delayTime, 3.0f)                                                             \
     X(delayFeedback, 0.35f)                                                        \
     X(delayMix, 0.0f)                                                              \
-    X(reverbSize, 0.8f)                                                            \
-    X(reverbDamp, 0.4f)                                                            \
-    X(reverbMix, 0.0f)                                                             \
+    /* The share sent to the room that all instruments play in. */               \
+    X(reverbSend, 0.0f)                                                            \
     /* Side-chain compression keyed by the channel named in duck. */               \
     X(duckThreshold, -30.0f)                                                       \
     X(duckRatio, 4.0f)                                                             \

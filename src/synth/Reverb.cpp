@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace tarnwick::synth {
@@ -49,8 +50,8 @@ private:
     size_t at_ = 0;
 };
 
-void reverberate(const StereoBuffer& input, std::vector<float>& wet, const ReverbSettings& settings,
-                 float sampleRate, int spread) {
+void reverberateSide(const StereoBuffer& input, std::vector<float>& wet, const ReverbSettings& settings,
+                     float sampleRate, int spread) {
     float scale = sampleRate / 44100.0f;
     std::vector<Comb> combs;
     for (int length : COMB_LENGTHS) combs.emplace_back(size_t(std::lround(float(length + spread) * scale)));
@@ -69,14 +70,13 @@ void reverberate(const StereoBuffer& input, std::vector<float>& wet, const Rever
 
 }  // namespace
 
-void applyReverb(StereoBuffer& buffer, const ReverbSettings& settings, float sampleRate) {
-    std::vector<float> wetLeft(buffer.frames()), wetRight(buffer.frames());
-    reverberate(buffer, wetLeft, settings, sampleRate, 0);
-    reverberate(buffer, wetRight, settings, sampleRate, STEREO_SPREAD);
-    for (size_t index = 0; index < buffer.frames(); ++index) {
-        buffer.left[index] += settings.mix * wetLeft[index];
-        buffer.right[index] += settings.mix * wetRight[index];
-    }
+StereoBuffer reverberate(const StereoBuffer& input, const ReverbSettings& settings, float sampleRate) {
+    StereoBuffer wet(input.frames());
+    // The sides share nothing, so they run at once.
+    std::thread right([&] { reverberateSide(input, wet.right, settings, sampleRate, STEREO_SPREAD); });
+    reverberateSide(input, wet.left, settings, sampleRate, 0);
+    right.join();
+    return wet;
 }
 
 }  // namespace tarnwick::synth

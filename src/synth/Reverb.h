@@ -11,9 +11,10 @@ struct ReverbSettings {
     float roomSize = 0.8f;
     // [0, 1]: the tail loses treble faster.
     float damping = 0.4f;
-    float mix = 0.25f;
 };
 
-void applyReverb(StereoBuffer& buffer, const ReverbSettings& settings, float sampleRate);
+// The reverberation of input alone, without the dry sound; a mix sends
+// every channel's share into one input, so one room serves them all.
+StereoBuffer reverberate(const StereoBuffer& input, const ReverbSettings& settings, float sampleRate);
 
 }  // namespace tarnwick::synth
