@@ -17,7 +17,8 @@ struct Word {
 
 using Line = std::vector<Word>;
 
-// Words separated by blanks; a # starts a comment to the end of the line.
+// Words separated by blanks; a word that begins with # starts a comment to
+// the end of the line (inside a word, as in F#2, it is a sharp).
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     int32_t number = 0;
@@ -36,8 +37,7 @@ std::vector<Line> splitLines(std::string_view text) {
                 continue;
             }
             size_t wordEnd = at;
-            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t' && line[wordEnd] != '\r' &&
-                   line[wordEnd] != '#') {
+            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t' && line[wordEnd] != '\r') {
                 ++wordEnd;
             }
             words.push_back({line.substr(at, wordEnd - at), number, int32_t(at + 1)});
