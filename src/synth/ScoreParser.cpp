@@ -186,27 +186,15 @@ private:
     }
 
     void setParameter(Patch& patch, const Word& key, const Word& value) {
-        if (key.text == "waveform") {
-            static const std::map<std::string_view, Waveform> NAMES = {{"sine", Waveform::Sine},
-                                                                      {"saw", Waveform::Saw},
-                                                                      {"square", Waveform::Square},
-                                                                      {"triangle", Waveform::Triangle},
-                                                                      {"noise", Waveform::Noise}};
-            auto found = NAMES.find(value.text);
-            if (found == NAMES.end()) return fail(value, "waveform is sine, saw, square, triangle or noise");
-            patch.waveform = found->second;
-            return;
-        }
-        if (key.text == "filter") {
-            static const std::map<std::string_view, FilterType> NAMES = {{"none", FilterType::None},
-                                                                        {"lowpass", FilterType::LowPass},
-                                                                        {"highpass", FilterType::HighPass},
-                                                                        {"bandpass", FilterType::BandPass}};
-            auto found = NAMES.find(value.text);
-            if (found == NAMES.end()) return fail(value, "filter is none, lowpass, highpass or bandpass");
-            patch.filter = found->second;
-            return;
-        }
+        static constexpr std::pair<std::string_view, Waveform> WAVEFORMS[] = {
+            {"sine", Waveform::Sine},         {"saw", Waveform::Saw},     {"square", Waveform::Square},
+            {"triangle", Waveform::Triangle}, {"noise", Waveform::Noise}};
+        static constexpr std::pair<std::string_view, FilterType> FILTERS[] = {{"none", FilterType::None},
+                                                                             {"lowpass", FilterType::LowPass},
+                                                                             {"highpass", FilterType::HighPass},
+                                                                             {"bandpass", FilterType::BandPass}};
+        if (key.text == "waveform") return setChoice(patch.waveform, WAVEFORMS, key, value);
+        if (key.text == "filter") return setChoice(patch.filter, FILTERS, key, value);
         if (key.text == "duck") {
             patch.duck = std::string(value.text);
             duckWords_.push_back({score_.instruments.size(), value});
@@ -222,6 +210,20 @@ private:
         TARNWICK_PATCH_NUMBERS(TARNWICK_PATCH_SETTER)
 #undef TARNWICK_PATCH_SETTER
         fail(key, "unknown instrument parameter '" + std::string(key.text) + "'");
+    }
+
+    // One of a few named values, such as a waveform.
+    template <typename T, size_t N>
+    void setChoice(T& field, const std::pair<std::string_view, T> (&choices)[N], const Word& key, const Word& value) {
+        std::string names;
+        for (const auto& [name, choice] : choices) {
+            if (name == value.text) {
+                field = choice;
+                return;
+            }
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        }
+        fail(value, std::string(key.text) + " is one of " + names);
     }
 
     void resolveDucks() {

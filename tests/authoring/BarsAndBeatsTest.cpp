@@ -1,5 +1,6 @@
 // Times written in bars and beats at the source's tempo compile to the same
-// bytes as the seconds they stand for, written out as a decimal.
+// bytes as the seconds they stand for, written out as a decimal. (Their
+// errors are among the compile errors.)
 #include "AuthoringTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,30 +40,6 @@ TEST(BarsAndBeats, CompileAsTheirSeconds) {
         SCOPED_TRACE(c.name);
         std::string musical = "tempo " + std::string(c.tempo) + "\n" + withTime(c.source, c.musical);
         EXPECT_EQ(test::compileOrFail(musical), test::compileOrFail(withTime(c.source, c.seconds)));
-    }
-}
-
-TEST(BarsAndBeats, ErrorsNameTheirPlace) {
-    struct Case {
-        const char* name;
-        const char* source;
-        int32_t line;
-        int32_t column;
-        const char* kind;
-    };
-    const Case cases[] = {
-        {"bar without a tempo", "Sinus s {}\ntimeline { track { clip s from bar 1 to 4 } }", 2, 32, "tempo"},
-        {"tempo given twice", "tempo 120\nSinus s {}\ntempo 124", 3, 1, "twice"},
-        {"tempo out of range", "tempo 0\n", 1, 7, "tempo"},
-        {"bar without a count", "tempo 120\nSinus s {}\ntimeline { track { clip s from bar to 4 } }", 3, 36, "bars"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto compiled = compileShowSource(c.source, "show.tws", ".");
-        ASSERT_FALSE(compiled) << "compiled without error";
-        EXPECT_EQ(compiled.error().line, c.line) << compiled.error().message;
-        EXPECT_EQ(compiled.error().column, c.column) << compiled.error().message;
-        EXPECT_NE(compiled.error().message.find(c.kind), std::string::npos) << compiled.error().message;
     }
 }
 
