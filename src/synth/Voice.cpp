@@ -88,7 +88,7 @@ void addVoice(const Patch& patch, const NoteEvent& note, float sampleRate, Stere
             left += sample * voice.leftGain;
             right += sample * voice.rightGain;
         }
-        float hiss = patch.noise * noise.next(0.0f);
+        float hiss = patch.noise > 0.0f ? patch.noise * noise.next(0.0f) : 0.0f;
         left = patch.tone * left + hiss;
         right = patch.tone * right + hiss;
         size_t at = size_t(note.startFrame + offset);
