@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the show with the placeholder
-# music the build made. Arguments go to the play command (try --help).
+# Installs what is missing, builds, and plays the show with the music the
+# build rendered. Arguments go to the play command (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -49,7 +50,11 @@ public:
         bool settingsGiven = false;
         while (peek().kind != TokenKind::End) {
             const Token& token = peek();
-            if (token.isWord("length") && peek(1).kind == TokenKind::Integer) {
+            if (token.isWord("tempo") && peek(1).isNumber()) {
+                if (tempo_) fail(token.pos, "the tempo is given twice");
+                next();
+                parseTempo();
+            } else if (token.isWord("length") && peek(1).kind == TokenKind::Integer) {
                 if (show.length) fail(token.pos, "the length is given twice");
                 show.lengthPos = next().pos;
                 show.length = parseInt32();
@@ -149,6 +154,52 @@ private:
         return *units;
     }
 
+    void parseTempo() {
+        const Token& token = next();
+        std::optional<double> bpm = parseDecimal(token.text);
+        if (!bpm || *bpm < 1.0 || *bpm > 1000.0) fail(token.pos, "a tempo is 1 to 1000 beats per minute");
+        tempo_ = *bpm;
+    }
+
+    // A time in seconds, or in bars and beats of 4/4 at the source's tempo
+    // ("bar 16", "beat 3.5", "bar 16 beat 2"), counted from zero like
+    // seconds. Bars and beats become the fixed value of the exact seconds,
+    // rounded as a written decimal would be, so cuts land on the beat.
+    int32_t parseTimeValue() {
+        if (!peek().isWord("bar") && !peek().isWord("beat")) return parseFixedValue();
+        const Token& start = peek();
+        if (!tempo_) fail(start.pos, "bars and beats need a tempo; write 'tempo BPM' before them");
+        double beats = 0.0;
+        if (peek().isWord("bar")) {
+            next();
+            beats += 4.0 * parseCount("bars");
+        }
+        if (peek().isWord("beat")) {
+            next();
+            beats += parseCount("beats");
+        }
+        double units = std::round(beats * 60.0 * 1024.0 / *tempo_);
+        if (units < FIXED_MIN_UNITS || units > FIXED_MAX_UNITS) {
+            fail(start.pos, "this time is outside what a fixed can hold (-8192 to 8191.999 seconds)");
+        }
+        return int32_t(units);
+    }
+
+    double parseCount(std::string_view what) {
+        const Token& token = peek();
+        std::optional<double> count = token.isNumber() ? parseDecimal(token.text) : std::nullopt;
+        if (!count) fail(token.pos, "expected a number of " + std::string(what) + " but found " + describeToken(token));
+        next();
+        return *count;
+    }
+
+    static std::optional<double> parseDecimal(const std::string& text) {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+
     int32_t parseComponent(ComponentUnit unit) {
         switch (unit) {
         case ComponentUnit::Fixed:
@@ -246,9 +297,9 @@ private:
         expectWord("clip");
         clip.op = parseReference();
         expectWord("from");
-        clip.start = parseFixedValue();
+        clip.start = parseTimeValue();
         expectWord("to");
-        clip.end = parseFixedValue();
+        clip.end = parseTimeValue();
         bool offsetGiven = false;
         bool scaleGiven = false;
         while (peek().isWord("offset") || peek().isWord("scale")) {
@@ -256,7 +307,8 @@ private:
             bool& given = word.text == "offset" ? offsetGiven : scaleGiven;
             if (given) fail(word.pos, inQuotes(word.text) + " is given twice");
             given = true;
-            (word.text == "offset" ? clip.localOffset : clip.timeScale) = parseFixedValue();
+            (word.text == "offset" ? clip.localOffset : clip.timeScale) =
+                word.text == "offset" ? parseTimeValue() : parseFixedValue();
         }
         return clip;
     }
@@ -468,7 +520,7 @@ private:
                 continue;
             }
             KeyRecord key;
-            key.time = parseFixedValue();
+            key.time = parseTimeValue();
             expectSymbol("->");
             key.value = parseFixedValue();
             if (peek().isWord("tcb")) {
@@ -638,6 +690,8 @@ private:
     size_t at_ = 0;
     std::filesystem::path baseDirectory_;
     TypeCatalogue types_;
+    // Beats per minute, once the source has given one.
+    std::optional<double> tempo_;
 };
 
 }  // namespace

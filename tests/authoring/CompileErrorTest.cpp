@@ -47,6 +47,10 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         {"unterminated string", "Sinus {}\n# \"comment\"\nsettings { \"open }", 3, 12, "string"},
         {"unexpected character", "Sinus { offset = 1 $ }", 1, 20, "character"},
         {"unclosed operator", "Multiply m {\n  FloatOperator {}\n", 1, 1, "closed"},
+        {"bar without a tempo", "Sinus s {}\ntimeline { track { clip s from bar 1 to 4 } }", 2, 32, "tempo"},
+        {"tempo given twice", "tempo 120\nSinus s {}\ntempo 124", 3, 1, "twice"},
+        {"tempo out of range", "tempo 0\n", 1, 7, "tempo"},
+        {"bar without a count", "tempo 120\nSinus s {}\ntimeline { track { clip s from bar to 4 } }", 3, 36, "bars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

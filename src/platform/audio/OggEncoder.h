@@ -1,4 +1,4 @@
-// OggEncoder: writes 16-bit PCM as Ogg Vorbis, for the placeholder music made
+// OggEncoder: writes 16-bit PCM as Ogg Vorbis, for the show's music rendered
 // at build time and for tests that need a track of known content.
 #pragma once
 

@@ -1,0 +1,62 @@
+// The show's whole track as the build renders it: its shape, its mastering
+// figures, and bytes that do not depend on how many threads render them.
+#include "synth/Loudness.h"
+#include "synth/SongRenderer.h"
+
+#include "ShowScore.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::synth {
+namespace {
+
+constexpr float TRACK_RATE = 44100.0f;
+
+TEST(WholeTrack, ScoreKeepsAShowableShape) {
+    const Score& score = test::showScore();
+    EXPECT_GE(score.tempo, 110.0);
+    EXPECT_LE(score.tempo, 140.0);
+    double seconds = double(score.totalSteps()) * score.stepSeconds() + score.tail;
+    EXPECT_GE(seconds, 150.0);
+    EXPECT_LE(seconds, 180.0);
+}
+
+// Every figure from one rendering, since rendering is the slow part.
+TEST(WholeTrack, MeetsItsMasteringFigures) {
+    StereoBuffer track = renderScore(test::showScore(), {});
+    EXPECT_GE(integratedLoudness(track, TRACK_RATE), -16.0);
+    EXPECT_LE(integratedLoudness(track, TRACK_RATE), -12.0);
+    EXPECT_LE(truePeakDb(track), -1.0);
+    // Nothing reaches full scale, so nothing clips when stored as integers.
+    EXPECT_LT(samplePeakDb(track), 0.0);
+
+    // Silence: both channels below -60 dBFS. Only the very end may be
+    // silent for longer than two seconds.
+    const float quiet = 0.001f;
+    size_t longestGap = 0, gap = 0, lastSound = 0;
+    size_t differing = 0;
+    for (size_t index = 0; index < track.frames(); ++index) {
+        bool silent = std::fabs(track.left[index]) < quiet && std::fabs(track.right[index]) < quiet;
+        gap = silent ? gap + 1 : 0;
+        if (!silent) {
+            longestGap = std::max(longestGap, gap);
+            lastSound = index;
+        }
+        if (std::fabs(track.left[index] - track.right[index]) > quiet) ++differing;
+    }
+    EXPECT_LE(double(longestGap) / TRACK_RATE, 2.0);
+    EXPECT_GE(double(lastSound) / TRACK_RATE, 150.0);
+    // Stereo: the channels differ audibly through most of the track.
+    EXPECT_GT(double(differing) / double(track.frames()), 0.5);
+}
+
+TEST(WholeTrack, SameSamplesForAnyThreadCount) {
+    RenderSettings one{TRACK_RATE, 1, 12};
+    RenderSettings three{TRACK_RATE, 3, 12};
+    StereoBuffer first = renderScore(test::showScore(), one);
+    StereoBuffer second = renderScore(test::showScore(), three);
+    EXPECT_TRUE(first.left == second.left && first.right == second.right);
+}
+
+}  // namespace
+}  // namespace tarnwick::synth
