@@ -6,9 +6,11 @@
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
 #include "render/SceneToRender.h"
+#include "render/SinglePassEffects.h"
 
 namespace tarnwick {
 
-using RenderOperatorTypes = OperatorTypeList<BitmapToRender, Layer2D, RenderTarget, SceneToRender>;
+using RenderOperatorTypes = OperatorTypeList<BitmapToRender, ChannelMixer, fxContrast, Layer2D, RenderTarget, fxResize,
+                                             SceneToRender>;
 
 }  // namespace tarnwick
