@@ -3,6 +3,7 @@
 
 #include "core/OperatorType.h"
 #include "render/BitmapToRender.h"
+#include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
 #include "render/SceneToRender.h"
@@ -10,7 +11,7 @@
 
 namespace tarnwick {
 
-using RenderOperatorTypes = OperatorTypeList<BitmapToRender, ChannelMixer, fxContrast, Layer2D, RenderTarget, fxResize,
-                                             SceneToRender>;
+using RenderOperatorTypes = OperatorTypeList<BitmapToRender, ChannelMixer, fxContrast, fxPS2Blur, Layer2D,
+                                             RenderTarget, fxResize, SceneToRender>;
 
 }  // namespace tarnwick

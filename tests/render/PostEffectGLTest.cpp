@@ -1,6 +1,7 @@
 #include "render/PostEffect.h"
 
 #include "RenderTestSupport.h"
+#include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderProgram.h"
@@ -160,14 +161,20 @@ TEST_F(PostEffectGLTest, InputsWithoutAPictureOrImpossibleSizesOutputNothing) {
         resize->height.setValue(height);
         return resize;
     };
+    auto blurWith = [](int32_t resolution) {
+        auto blur = std::make_unique<fxPS2Blur>();
+        blur->sampleResolution.setValue(resolution);
+        return blur;
+    };
     const int32_t tooLarge = renderContext().limits().maxTextureSize + 1;
     Case cases[] = {
         {"an input of size 0", std::make_unique<ChannelMixer>(), &empty, nullptr},
         {"an input without texture", std::make_unique<fxContrast>(), &sizeWithoutTexture, nullptr},
-        {"a target on the screen", std::make_unique<fxResize>(), &screenTarget, nullptr},
+        {"a target on the screen", std::make_unique<fxPS2Blur>(), &screenTarget, nullptr},
         {"resize to width 0", resizeTo(0, 4), &picture.texture, nullptr},
         {"resize to a negative height", resizeTo(4, -2), &picture.texture, nullptr},
         {"resize beyond the texture limit", resizeTo(tooLarge, 4), &picture.texture, nullptr},
+        {"blur with sampleResolution 0", blurWith(0), &picture.texture, nullptr},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
