@@ -3,6 +3,7 @@
 
 #include "core/OperatorType.h"
 #include "render/BitmapToRender.h"
+#include "render/DepthOfField.h"
 #include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
@@ -11,7 +12,7 @@
 
 namespace tarnwick {
 
-using RenderOperatorTypes = OperatorTypeList<BitmapToRender, ChannelMixer, fxContrast, fxPS2Blur, Layer2D,
+using RenderOperatorTypes = OperatorTypeList<BitmapToRender, ChannelMixer, fxContrast, DepthOfField, fxPS2Blur, Layer2D,
                                              RenderTarget, fxResize, SceneToRender>;
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "render/PostEffect.h"
 
 #include "RenderTestSupport.h"
+#include "render/DepthOfField.h"
 #include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
@@ -166,6 +167,11 @@ TEST_F(PostEffectGLTest, InputsWithoutAPictureOrImpossibleSizesOutputNothing) {
         blur->sampleResolution.setValue(resolution);
         return blur;
     };
+    auto dofWithClip = [](Vec2 clip) {
+        auto dof = std::make_unique<DepthOfField>();
+        dof->clip.setValue(clip);
+        return dof;
+    };
     const int32_t tooLarge = renderContext().limits().maxTextureSize + 1;
     Case cases[] = {
         {"an input of size 0", std::make_unique<ChannelMixer>(), &empty, nullptr},
@@ -175,6 +181,9 @@ TEST_F(PostEffectGLTest, InputsWithoutAPictureOrImpossibleSizesOutputNothing) {
         {"resize to a negative height", resizeTo(4, -2), &picture.texture, nullptr},
         {"resize beyond the texture limit", resizeTo(tooLarge, 4), &picture.texture, nullptr},
         {"blur with sampleResolution 0", blurWith(0), &picture.texture, nullptr},
+        {"depth of field without depth texture", std::make_unique<DepthOfField>(), &picture.texture,
+         &picture.texture},
+        {"depth of field with near = far", dofWithClip({5, 5}), &picture.texture, &picture.texture},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
