@@ -49,10 +49,12 @@ void blur(RenderTexture& target, uint32_t source, const BlurPass& pass) {
         shadeTexture(pass.program, source);
         gl.Uniform1f(pass.program.uniform("glowFactor"), pass.glowFactor);
         gl.Uniform1f(pass.program.uniform(pass.stepName), pass.step);
-        // Taps beyond the edge read the border colour, so a glow fades out
-        // towards the picture's edges instead of smearing its last texels.
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        // Taps beyond the edge repeat the edge texels. With GL_CLAMP they
+        // would mix in the border colour, transparent black, and darken every
+        // blurred picture towards its edges; on a software rasteriser that
+        // filtering also costs more than twice the time.
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     });
 }
 

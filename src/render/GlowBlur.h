@@ -10,8 +10,8 @@ namespace tarnwick {
 
 // Each pass averages 19 taps at -9 to 9 steps (weights 0.1 to 0.93 either
 // side of 1, divided by their sum 10.06) and multiplies by glowFactor, so the
-// picture ends up scaled by glowFactor squared. Taps beyond the edge read
-// the input's border colour.
+// picture ends up scaled by glowFactor squared. Taps beyond the edge repeat
+// the edge texels, so a uniform picture stays uniform up to its edges.
 class fxPS2Blur final : public PostEffect {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                                  \
@@ -27,7 +27,7 @@ public:
     fxPS2Blur();
     // Horizontally into a texture borrowed from the pool for this execution
     // only, then vertically into the output. Leaves the input's colour
-    // texture clamping to its border colour.
+    // texture clamping to its edge.
     void applyEffect() override;
 
 private:

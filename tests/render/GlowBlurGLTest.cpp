@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -73,6 +74,7 @@ TEST_F(GlowBlurGLTest, SpreadsABrightColumnNineTexelsEachSideScaledByTheGlowPerP
     }
 }
 
+// Up to the corners: taps beyond the edge repeat the edge.
 TEST_F(GlowBlurGLTest, AUniformPictureIsScaledByTheGlowSquaredUpToWhite) {
     struct Case {
         const char* name;
@@ -94,7 +96,10 @@ TEST_F(GlowBlurGLTest, AUniformPictureIsScaledByTheGlowSquaredUpToWhite) {
         blur.appendInput(&picture.texture);
         test::Picture output = test::drawEffect(blur);
         ASSERT_EQ(output.width, 64);
-        test::expectColor(output.at(32, 16), {c.expected, c.expected, c.expected, 255});
+        for (auto [x, y] : {std::pair{32, 16}, std::pair{0, 0}, std::pair{63, 31}}) {
+            SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+            test::expectColor(output.at(x, y), {c.expected, c.expected, c.expected, 255});
+        }
     }
 }
 
@@ -111,7 +116,7 @@ TEST_F(GlowBlurGLTest, ASampleResolutionOfHalfTheWidthReachesEighteenPixels) {
     EXPECT_GT(blurred.output.at(256 - 18, 8).r, 0);
 }
 
-TEST_F(GlowBlurGLTest, GivesItsIntermediateBackAndLeavesTheInputClamping) {
+TEST_F(GlowBlurGLTest, GivesItsIntermediateBackAndLeavesTheInputClampingToItsEdge) {
     test::BitmapPicture picture(40, 24, OPAQUE_WHITE);
     fxPS2Blur first;
     fxPS2Blur second;
@@ -139,8 +144,8 @@ TEST_F(GlowBlurGLTest, GivesItsIntermediateBackAndLeavesTheInputClamping) {
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
     glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_EQ(wrap[0], GL_CLAMP);
-    EXPECT_EQ(wrap[1], GL_CLAMP);
+    EXPECT_EQ(wrap[0], GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(wrap[1], GL_CLAMP_TO_EDGE);
 }
 
 }  // namespace
