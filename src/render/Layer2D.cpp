@@ -71,19 +71,13 @@ void Layer2D::render() {
     gl.PushAttrib(ALL_ATTRIB_BITS);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_PROJECTION);
     // What gluOrtho2D sets: near and far at -1 and 1.
     gl.Ortho(-0.5, 0.5, -0.5, 0.5, -1, 1);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_TEXTURE);
     // Rotating in target units shears the rectangle on a target that is not
     // square; layers have always turned that way.
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_MODELVIEW);
     gl.Translatef(pivot.x, pivot.y, 0);
     gl.Rotatef(rotation.getValue(), 0, 0, 1);
     gl.Translatef(-pivot.x, -pivot.y, 0);

@@ -61,17 +61,11 @@ void drawEffectPass(RenderTexture& target, uint32_t attributes, const std::funct
     bindInputs();
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Disable(GL_LIGHTING);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_PROJECTION);
     // What gluOrtho2D(-1, 1, -1, 1) sets.
     gl.Ortho(-1, 1, -1, 1, -1, 1);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_TEXTURE);
+    pushIdentity(GL_MODELVIEW);
     gl.Enable(GL_TEXTURE_2D);
     drawTexturedQuad(-1, -1, 1, 1);
 

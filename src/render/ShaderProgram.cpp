@@ -26,6 +26,10 @@ std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
     return log;
 }
 
+void report(std::string_view owner, std::string_view failure, const std::string& log) {
+    std::cerr << owner << ": " << failure << ":\n" << log << '\n';
+}
+
 }  // namespace
 
 ShaderProgram::ShaderProgram(std::string_view owner, std::span<const char* const> lines)
@@ -54,8 +58,7 @@ bool ShaderProgram::build() {
     GLint compiled = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (!compiled) {
-        std::cerr << owner_ << ": shader does not compile:\n"
-                  << infoLog(shader, gl.GetShaderiv, gl.GetShaderInfoLog) << '\n';
+        report(owner_, "shader does not compile", infoLog(shader, gl.GetShaderiv, gl.GetShaderInfoLog));
         gl.DeleteShader(shader);
         return false;
     }
@@ -66,8 +69,7 @@ bool ShaderProgram::build() {
     GLint linked = GL_FALSE;
     gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (!linked) {
-        std::cerr << owner_ << ": shader program does not link:\n"
-                  << infoLog(program_, gl.GetProgramiv, gl.GetProgramInfoLog) << '\n';
+        report(owner_, "shader program does not link", infoLog(program_, gl.GetProgramiv, gl.GetProgramInfoLog));
         gl.DeleteProgram(program_);
         program_ = 0;
         return false;
