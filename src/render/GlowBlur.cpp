@@ -60,7 +60,8 @@ void blur(RenderTexture& target, uint32_t source, const BlurPass& pass) {
 
 }  // namespace
 
-fxPS2Blur::fxPS2Blur() : PostEffect(1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
+fxPS2Blur::fxPS2Blur()
+    : PostEffect(1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
 
 void fxPS2Blur::applyEffect() {
     RenderOperator* input = pictureInput(*this, 0);

@@ -60,11 +60,10 @@ void shadeTexture(const ShaderProgram& program, uint32_t texture);
 
 // One full-screen pass into target: saves attributes, binds it, makes unit 0
 // active and runs bindInputs (textures, program, uniforms, any state of its
-// own), clears
-// colour and depth, turns lighting off and draws the quad from (-1, -1) to
-// (1, 1) with identity matrices; then unbinds the program and the textures of
-// units 2 to 0, restores everything and resolves target, which re-binds the
-// current target.
+// own), clears colour and depth, turns lighting off and draws the quad from
+// (-1, -1) to (1, 1) with identity matrices; then unbinds the program and the
+// textures of units 2 to 0, restores everything and resolves target, which
+// re-binds the current target.
 void drawEffectPass(RenderTexture& target, uint32_t attributes, const std::function<void()>& bindInputs);
 
 }  // namespace tarnwick
