@@ -91,11 +91,7 @@ void Layer2D::render() {
     gl.Color4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
     drawTexturedQuad(x0, y0, x1, y1);
 
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrices();
     gl.PopAttrib();
 }
 

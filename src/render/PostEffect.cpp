@@ -74,11 +74,7 @@ void drawEffectPass(RenderTexture& target, uint32_t attributes, const std::funct
         gl.ActiveTexture(unit);
         gl.BindTexture(GL_TEXTURE_2D, 0);
     }
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrices();
     gl.PopAttrib();
     target.resolve();
 }

@@ -30,6 +30,16 @@ void pushIdentity(uint32_t mode) {
     gl.LoadIdentity();
 }
 
+void popMatrices() {
+    const GlFunctions& gl = currentGl();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+}
+
 void drawTexturedQuad(float left, float bottom, float right, float top) {
     const GlFunctions& gl = currentGl();
     gl.Begin(GL_QUADS);

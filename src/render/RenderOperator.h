@@ -58,6 +58,9 @@ protected:
 // Selects the matrix stack of mode (a GL enumerant), saves its top and loads
 // the identity.
 void pushIdentity(uint32_t mode);
+// Restores the modelview, texture and projection matrices, in that order,
+// leaving the projection stack selected.
+void popMatrices();
 
 // One GL_QUADS quad with the texture's corners (0,0) to (1,1) at the given
 // edges, wound counter-clockwise from the bottom left.
