@@ -1,12 +1,16 @@
 // Speed of the render operators on the off-screen context (llvmpipe here):
-// uploading a 512 x 512 bitmap, with and without mipmaps, and drawing a
-// full-screen layer of it at 1024 x 768. Times are wall-clock: the drawing
-// runs on the driver's threads.
+// uploading a 512 x 512 bitmap, with and without mipmaps, drawing a
+// full-screen layer of it at 1024 x 768, and the 1024 x 768 glow blur and
+// depth of field. Times are wall-clock: the drawing runs on the driver's
+// threads.
 #include "bitmap/Generators.h"
 #include "platform/window/AppWindow.h"
 #include "render/BitmapToRender.h"
+#include "render/DepthOfField.h"
+#include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderContext.h"
+#include "render/RenderTarget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +69,51 @@ void Layer2DFullScreen1024x768(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
 BENCHMARK(Layer2DFullScreen1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blend pass alone: its inputs are a target with depth and a picture
+// that stay as they are. It runs before the glow, whose freed textures have
+// no depth: the pool hands out any free texture of the size asked for.
+void DepthOfField1024x768(benchmark::State& state) {
+    if (!context()) return state.SkipWithError("no off-screen OpenGL");
+    RenderTarget scene;
+    scene.width.setValue(1024);
+    scene.height.setValue(768);
+    scene.execute();
+    scene.render();
+    Canvas canvas{1024, 768};
+    BitmapToRender blurred;
+    blurred.appendInput(&canvas);
+    DepthOfField dof;
+    dof.appendInput(&scene);
+    dof.appendInput(&blurred);
+    dof.execute();
+    if (dof.colorTexture() == 0) return state.SkipWithError("the scene target got a texture without depth");
+    for (auto _ : state) {
+        dof.execute();
+        context()->Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 768);
+}
+BENCHMARK(DepthOfField1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both passes over a full-screen picture, as a glow layer runs them.
+void GlowBlur1024x768(benchmark::State& state) {
+    if (!context()) return state.SkipWithError("no off-screen OpenGL");
+    Canvas canvas{1024, 768};
+    BitmapToRender picture;
+    picture.appendInput(&canvas);
+    fxPS2Blur blur;
+    blur.glowFactor.setValue(2);
+    blur.sampleResolution.setValue(1024);
+    blur.appendInput(&picture);
+    blur.execute();
+    for (auto _ : state) {
+        blur.execute();
+        context()->Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 768);
+}
+BENCHMARK(GlowBlur1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tarnwick

@@ -71,19 +71,13 @@ void Layer2D::render() {
     gl.PushAttrib(ALL_ATTRIB_BITS);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_PROJECTION);
     // What gluOrtho2D sets: near and far at -1 and 1.
     gl.Ortho(-0.5, 0.5, -0.5, 0.5, -1, 1);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_TEXTURE);
     // Rotating in target units shears the rectangle on a target that is not
     // square; layers have always turned that way.
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_MODELVIEW);
     gl.Translatef(pivot.x, pivot.y, 0);
     gl.Rotatef(rotation.getValue(), 0, 0, 1);
     gl.Translatef(-pivot.x, -pivot.y, 0);
@@ -97,11 +91,7 @@ void Layer2D::render() {
     gl.Color4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
     drawTexturedQuad(x0, y0, x1, y1);
 
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrices();
     gl.PopAttrib();
 }
 

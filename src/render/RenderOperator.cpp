@@ -8,12 +8,8 @@ namespace tarnwick {
 void RenderOperator::render() {
     const GlFunctions& gl = currentGl();
     gl.PushAttrib(ALL_ATTRIB_BITS);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushIdentity(GL_TEXTURE);
+    pushIdentity(GL_MODELVIEW);
     gl.Disable(GL_LIGHTING);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, colorTexture());
@@ -25,6 +21,23 @@ void RenderOperator::render() {
     gl.MatrixMode(GL_TEXTURE);
     gl.PopMatrix();
     gl.PopAttrib();
+}
+
+void pushIdentity(uint32_t mode) {
+    const GlFunctions& gl = currentGl();
+    gl.MatrixMode(mode);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+}
+
+void popMatrices() {
+    const GlFunctions& gl = currentGl();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
 }
 
 void drawTexturedQuad(float left, float bottom, float right, float top) {

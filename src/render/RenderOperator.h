@@ -55,6 +55,13 @@ protected:
     int32_t height_ = 0;
 };
 
+// Selects the matrix stack of mode (a GL enumerant), saves its top and loads
+// the identity.
+void pushIdentity(uint32_t mode);
+// Restores the modelview, texture and projection matrices, in that order,
+// leaving the projection stack selected.
+void popMatrices();
+
 // One GL_QUADS quad with the texture's corners (0,0) to (1,1) at the given
 // edges, wound counter-clockwise from the bottom left.
 void drawTexturedQuad(float left, float bottom, float right, float top);

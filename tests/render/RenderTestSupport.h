@@ -3,6 +3,8 @@
 #pragma once
 
 #include "bitmap/Bitmap.h"
+#include "bitmap/StoredBitmap.h"
+#include "render/BitmapToRender.h"
 #include "render/RenderContext.h"
 #include "render/RenderOperator.h"
 #include "support/HeadlessGL.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -106,6 +109,30 @@ inline void expectColor(Rgba actual, Rgba expected, int32_t tolerance = 1) {
     EXPECT_NEAR(actual.g, expected.g, tolerance);
     EXPECT_NEAR(actual.b, expected.b, tolerance);
     EXPECT_NEAR(actual.a, expected.a, tolerance);
+}
+
+// A bitmap as a GL picture, for effects to read: with GL_NEAREST every texel
+// centre reads back exactly what the bitmap holds.
+struct BitmapPicture {
+    BitmapPicture(int32_t width, int32_t height, const std::function<Pixel(int32_t x, int32_t y)>& pixelAt,
+                  GLint filter = GL_NEAREST)
+        : bitmap(width, height, pixelAt) {
+        texture.magFilter.setValue(filter);
+        texture.appendInput(&bitmap);
+    }
+    BitmapPicture(int32_t width, int32_t height, Pixel fill)
+        : BitmapPicture(width, height, [fill](int32_t, int32_t) { return fill; }) {}
+
+    StoredBitmap bitmap;
+    BitmapToRender texture;
+};
+
+// Executes an effect whose inputs are linked and reads back the texture it
+// drew; an empty picture when it outputs nothing.
+inline Picture drawEffect(RenderOperator& effect) {
+    effect.execute();
+    const uint32_t texture = effect.colorTexture();
+    return texture != 0 ? readTexture(texture) : Picture{};
 }
 
 // A render operator that only reports a size, for layers to scale by.

@@ -98,10 +98,15 @@
     X(CreateShader, GLuint, (GLenum kind))                                                                     \
     X(ShaderSource, void, (GLuint shader, GLsizei count, const GLchar* const* sources, const GLint* lengths))  \
     X(CompileShader, void, (GLuint shader))                                                                    \
+    X(GetShaderiv, void, (GLuint shader, GLenum name, GLint * values))                                         \
+    X(GetShaderInfoLog, void, (GLuint shader, GLsizei capacity, GLsizei * length, GLchar * log))               \
+    X(DeleteShader, void, (GLuint shader))                                                                     \
     X(AttachShader, void, (GLuint program, GLuint shader))                                                     \
     X(CreateProgram, GLuint, ())                                                                               \
     X(DeleteProgram, void, (GLuint program))                                                                   \
     X(LinkProgram, void, (GLuint program))                                                                     \
+    X(GetProgramiv, void, (GLuint program, GLenum name, GLint * values))                                       \
+    X(GetProgramInfoLog, void, (GLuint program, GLsizei capacity, GLsizei * length, GLchar * log))             \
     X(UseProgram, void, (GLuint program))                                                                      \
     X(GetAttribLocation, GLint, (GLuint program, const GLchar* name))                                          \
     X(BindAttribLocation, void, (GLuint program, GLuint index, const GLchar* name))                            \

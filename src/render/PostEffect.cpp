@@ -1,0 +1,82 @@
+#include "render/PostEffect.h"
+
+#include "render/RenderContext.h"
+#include "render/ShaderProgram.h"
+
+namespace tarnwick {
+
+PostEffect::~PostEffect() { releaseOutput(); }
+
+void PostEffect::execute() {
+    markClean();
+    if (inputs.size() != inputCount_) return;
+    for (Operator* input : inputs) input->execute();
+    applyEffect();
+}
+
+TextureSize PostEffect::outputSize() { return renderTexture_ ? renderTexture_->size() : TextureSize{}; }
+
+RenderTexture* PostEffect::takeOutput(TextureSize size) {
+    if (renderTexture_ && renderTexture_->size() != size) releaseOutput();
+    if (!renderTexture_) renderTexture_ = RenderContext::current().pool.acquire(size, false);
+    return renderTexture_;
+}
+
+void PostEffect::releaseOutput() {
+    if (!renderTexture_) return;
+    --renderTexture_->useCount;
+    renderTexture_ = nullptr;
+}
+
+void PostEffect::shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms) {
+    RenderOperator* input = pictureInput(*this, 0);
+    RenderTexture* target = input && program.ready() ? takeOutput(input->outputSize()) : nullptr;
+    if (!target) return releaseOutput();
+    drawEffectPass(*target, EFFECT_ATTRIB_BITS, [&] {
+        shadeTexture(program, input->colorTexture());
+        setUniforms();
+    });
+}
+
+void shadeTexture(const ShaderProgram& program, uint32_t texture) {
+    const GlFunctions& gl = currentGl();
+    gl.Disable(GL_BLEND);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.UseProgram(program.name());
+    gl.Uniform1i(program.uniform("inputTexture"), 0);
+}
+
+RenderOperator* pictureInput(const Operator& effect, int32_t i) {
+    auto* input = effect.inputAs<RenderOperator>(i);
+    if (!input || input->colorTexture() == 0) return nullptr;
+    const TextureSize size = input->outputSize();
+    return size.width > 0 && size.height > 0 ? input : nullptr;
+}
+
+void drawEffectPass(RenderTexture& target, uint32_t attributes, const std::function<void()>& bindInputs) {
+    const GlFunctions& gl = currentGl();
+    gl.PushAttrib(attributes);
+    target.bind();
+    gl.ActiveTexture(GL_TEXTURE0);
+    bindInputs();
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Disable(GL_LIGHTING);
+    pushIdentity(GL_PROJECTION);
+    // What gluOrtho2D(-1, 1, -1, 1) sets.
+    gl.Ortho(-1, 1, -1, 1, -1, 1);
+    pushIdentity(GL_TEXTURE);
+    pushIdentity(GL_MODELVIEW);
+    gl.Enable(GL_TEXTURE_2D);
+    drawTexturedQuad(-1, -1, 1, 1);
+
+    gl.UseProgram(0);
+    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
+        gl.ActiveTexture(unit);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+    }
+    popMatrices();
+    gl.PopAttrib();
+    target.resolve();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,69 @@
+// PostEffect: the base of the render operators that draw their inputs'
+// pictures through a full-screen pass into a pooled texture of their own.
+#pragma once
+
+#include "render/RenderOperator.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace tarnwick {
+
+// The attribute groups an effect pass saves: texture, colour buffer,
+// transform, depth buffer and lighting, and the viewport, which binding the
+// target changes and re-binding a current target on the screen does not set.
+inline constexpr uint32_t EFFECT_ATTRIB_BITS = 0x45940;
+
+class ShaderProgram;
+
+class PostEffect : public RenderOperator {
+public:
+    // Releases the output texture to the pool.
+    ~PostEffect() override;
+
+    // With exactly the effect's number of inputs: executes them all (dirty or
+    // not) and runs the effect. Otherwise only marks clean, and the last
+    // output stays.
+    void execute() override;
+    // The output's size; none while the effect outputs nothing, so a layer
+    // over it draws nothing.
+    TextureSize outputSize() override;
+
+    // Draws the output anew from the inputs, or drops it when they hold no
+    // picture or the effect cannot run.
+    virtual void applyEffect() = 0;
+
+protected:
+    explicit PostEffect(int32_t inputCount) : inputCount_(inputCount) {}
+
+    // The output texture at this size: kept when it has it, otherwise
+    // exchanged for one from the pool. Null, holding nothing, when no
+    // texture of that size can exist.
+    RenderTexture* takeOutput(TextureSize size);
+    void releaseOutput();
+    // The pass of the effects that draw input 0 through one program at its
+    // own size; setUniforms runs with the program in use and the picture on
+    // unit 0. Outputs nothing without a picture or a working program.
+    void shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms);
+
+private:
+    int32_t inputCount_;
+};
+
+// Input i as a render operator with a picture (a colour texture and an
+// area); null otherwise.
+RenderOperator* pictureInput(const Operator& effect, int32_t i);
+
+// Inside a pass: blending off, texture on unit 0, program in use with its
+// sampler `inputTexture` on unit 0.
+void shadeTexture(const ShaderProgram& program, uint32_t texture);
+
+// One full-screen pass into target: saves attributes, binds it, makes unit 0
+// active and runs bindInputs (textures, program, uniforms, any state of its
+// own), clears colour and depth, turns lighting off and draws the quad from
+// (-1, -1) to (1, 1) with identity matrices; then unbinds the program and the
+// textures of units 2 to 0, restores everything and resolves target, which
+// re-binds the current target.
+void drawEffectPass(RenderTexture& target, uint32_t attributes, const std::function<void()>& bindInputs);
+
+}  // namespace tarnwick

@@ -1,0 +1,66 @@
+// The post effects of one pass over one input: ChannelMixer (a colour
+// matrix), fxContrast (per-channel scale and offset) and fxResize (a copy at
+// another size).
+#pragma once
+
+#include "core/FloatOperator.h"
+#include "core/VectorParameters.h"
+#include "render/PostEffect.h"
+#include "render/ShaderProgram.h"
+
+namespace tarnwick {
+
+// Output channel c = dot(input colour, mulC) + add.c, alpha included. The
+// defaults pass the picture through unchanged.
+class ChannelMixer final : public PostEffect {
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)       \
+    PARAM(mulR, Vector4Float, 1, 0, 0, 0) \
+    PARAM(mulG, Vector4Float, 0, 1, 0, 0) \
+    PARAM(mulB, Vector4Float, 0, 0, 1, 0) \
+    PARAM(mulA, Vector4Float, 0, 0, 0, 1) \
+    PARAM(add, Vector4Float)
+    TARNWICK_OPERATOR(85, ChannelMixer, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    ChannelMixer();
+    void applyEffect() override;
+
+private:
+    ShaderProgram program_;
+};
+
+// Output = input x factor + offset, channel by channel, alpha included.
+class fxContrast final : public PostEffect {
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)         \
+    PARAM(factor, Vector4Float, 1, 1, 1, 1) \
+    PARAM(offset, Vector4Float)
+    TARNWICK_OPERATOR(89, fxContrast, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    fxContrast();
+    void applyEffect() override;
+
+private:
+    ShaderProgram program_;
+};
+
+// Copies the input into a texture of width x height; the input's own filter
+// does the resampling. Outputs nothing for a size that is not positive or
+// beyond what the driver allows.
+class fxResize final : public PostEffect {
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)   \
+    PARAM(width, Int, DEFAULT_SIZE) \
+    PARAM(height, Int, DEFAULT_SIZE)
+    TARNWICK_OPERATOR(106, fxResize, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    static constexpr int32_t DEFAULT_SIZE = 256;
+
+    fxResize();
+    void applyEffect() override;
+};
+
+}  // namespace tarnwick
