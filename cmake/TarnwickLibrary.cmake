@@ -28,6 +28,7 @@ function(tarnwick_library name)
         target_include_directories(tarnwick_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
         target_precompile_headers(tarnwick_${name} REUSE_FROM tarnwick_precompiled_standard)
+        set_target_properties(tarnwick_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     else()
         # A subsystem that is all headers so far.
         add_library(tarnwick_${name} INTERFACE)

@@ -26,8 +26,6 @@ double dot4(const Quaternion& a, const Quaternion& b) {
     return double(a.w) * b.w + double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
 
-bool within(float a, float b) { return std::fabs(a - b) < EPSILON; }
-
 double chordLength(const Quaternion& from, const Quaternion& to) {
     double dw = double(to.w) - from.w, dx = double(to.x) - from.x;
     double dy = double(to.y) - from.y, dz = double(to.z) - from.z;
@@ -58,7 +56,7 @@ Quaternion normalize(const Quaternion& q) {
 }
 
 bool nearlyEqual(const Quaternion& a, const Quaternion& b) {
-    return within(a.w, b.w) && within(a.x, b.x) && within(a.y, b.y) && within(a.z, b.z);
+    return nearlyEqual(a.w, b.w) && nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z);
 }
 
 Matrix4 toMatrix(const Quaternion& q) {

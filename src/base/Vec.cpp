@@ -30,8 +30,6 @@ double dotDouble(Vec3 a, Vec3 b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
 
-bool within(float a, float b) { return std::fabs(a - b) < EPSILON; }
-
 }  // namespace
 
 float dot(Vec3 a, Vec3 b) { return float(dotDouble(a, b)); }
@@ -52,14 +50,16 @@ Vec3 normalize(Vec3 v) {
     return {float(v.x / len), float(v.y / len), float(v.z / len)};
 }
 
-bool nearlyEqual(Vec2 a, Vec2 b) { return within(a.x, b.x) && within(a.y, b.y); }
+bool nearlyEqual(float a, float b) { return std::fabs(a - b) < EPSILON; }
+
+bool nearlyEqual(Vec2 a, Vec2 b) { return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y); }
 
 bool nearlyEqual(Vec3 a, Vec3 b) {
-    return within(a.x, b.x) && within(a.y, b.y) && within(a.z, b.z);
+    return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z);
 }
 
 bool nearlyEqual(Vec4 a, Vec4 b) {
-    return within(a.x, b.x) && within(a.y, b.y) && within(a.z, b.z) && within(a.w, b.w);
+    return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z) && nearlyEqual(a.w, b.w);
 }
 
 Vec3 lerpClamped(Vec3 a, Vec3 b, float t) {

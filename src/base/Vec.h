@@ -42,6 +42,7 @@ float length(Vec3 v);
 Vec3 normalize(Vec3 v);
 
 // True when every component differs by less than EPSILON.
+bool nearlyEqual(float a, float b);
 bool nearlyEqual(Vec2 a, Vec2 b);
 bool nearlyEqual(Vec3 a, Vec3 b);
 bool nearlyEqual(Vec4 a, Vec4 b);

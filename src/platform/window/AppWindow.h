@@ -13,6 +13,9 @@
 
 namespace tarnwick {
 
+// The title of the show's window and of the setup dialog.
+inline constexpr const char* WINDOW_TITLE = "Velmora::7::Tarnwick";
+
 struct WindowRequest {
     int32_t width = 1024;
     int32_t height = 768;

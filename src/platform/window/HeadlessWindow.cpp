@@ -79,15 +79,11 @@ EGLConfig chooseConfig(EGLDisplay display, int32_t samples) {
     return nullptr;
 }
 
-Unexpected<WindowFailure> failure(WindowError error, std::string message) {
-    return unexpected(WindowFailure{error, std::move(message)});
-}
-
 }  // namespace
 
 OpenedWindow openHeadless(const WindowRequest& request) {
     if (request.width <= 0 || request.height <= 0) {
-        return failure(WindowError::BadSize, "the off-screen surface needs a positive size, not " +
+        return windowFailure(WindowError::BadSize, "the off-screen surface needs a positive size, not " +
                                                  std::to_string(request.width) + " x " +
                                                  std::to_string(request.height));
     }
@@ -96,7 +92,7 @@ OpenedWindow openHeadless(const WindowRequest& request) {
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!clientExtensions || !extensionListContains(clientExtensions, "EGL_MESA_platform_surfaceless") ||
         !getPlatformDisplay) {
-        return failure(WindowError::NoDisplay,
+        return windowFailure(WindowError::NoDisplay,
                        "off-screen rendering needs EGL's surfaceless platform (EGL_MESA_platform_surfaceless), "
                        "which this system's EGL does not offer; Mesa's EGL does");
     }
@@ -105,10 +101,10 @@ OpenedWindow openHeadless(const WindowRequest& request) {
     // generator leaks on every unload.
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        return failure(WindowError::NoDisplay, eglFailure("no EGL device for off-screen rendering"));
+        return windowFailure(WindowError::NoDisplay, eglFailure("no EGL device for off-screen rendering"));
     }
 
-    auto fail = [](std::string message) { return failure(WindowError::NoContext, std::move(message)); };
+    auto fail = [](std::string message) { return windowFailure(WindowError::NoContext, std::move(message)); };
     if (!eglBindAPI(EGL_OPENGL_API)) return fail(eglFailure("EGL offers no desktop OpenGL"));
 
     EGLConfig config = nullptr;

@@ -12,8 +12,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr const char* TITLE = "Velmora::7::Tarnwick";
-
 class SdlWindow final : public AppWindow {
 public:
     SdlWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> glContext,
@@ -86,10 +84,6 @@ bool drawsNowhere() {
 
 GlProc sdlProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name)); }
 
-Unexpected<WindowFailure> failure(WindowError error, std::string message) {
-    return unexpected(WindowFailure{error, std::move(message)});
-}
-
 // SDL's video, on the display it finds, and its OpenGL library start with
 // the first window and stay until the process ends: unloading the library
 // unloads the driver, whose code generator leaks on every unload.
@@ -97,18 +91,18 @@ Expected<void, WindowFailure> startVideo() {
     static bool started = false;
     if (started) return {};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return failure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
+        return windowFailure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
     }
     if (drawsNowhere()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return failure(WindowError::NoDisplay,
+        return windowFailure(WindowError::NoDisplay,
                        "no display to open the window on: neither an X11 nor a Wayland display is reachable "
                        "(DISPLAY and WAYLAND_DISPLAY)");
     }
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         std::string message = std::string("no OpenGL library: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return failure(WindowError::NoContext, std::move(message));
+        return windowFailure(WindowError::NoContext, std::move(message));
     }
     started = true;
     return {};
@@ -118,7 +112,7 @@ Expected<void, WindowFailure> startVideo() {
 
 OpenedWindow openWindow(const WindowRequest& request) {
     if (request.width <= 0 || request.height <= 0) {
-        return failure(WindowError::BadSize, "the window needs a positive size, not " +
+        return windowFailure(WindowError::BadSize, "the window needs a positive size, not " +
                                                  std::to_string(request.width) + " x " +
                                                  std::to_string(request.height));
     }
@@ -130,7 +124,7 @@ OpenedWindow openWindow(const WindowRequest& request) {
     std::string lastError;
     for (int32_t samples : samplingAttempts(request.sampling)) {
         requestFormat(samples);
-        window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, request.width,
+        window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, request.width,
                                   request.height, flags);
         if (window) context = SDL_GL_CreateContext(window);
         if (context) break;
@@ -139,7 +133,7 @@ OpenedWindow openWindow(const WindowRequest& request) {
         window = nullptr;
     }
     if (!context) {
-        return failure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
+        return windowFailure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
     }
 
     Expected<std::unique_ptr<GlContext>, WindowFailure> loaded =

@@ -1,6 +1,8 @@
 // The setup dialog on SDL2 with Dear ImGui, drawn with fixed-function OpenGL.
 #include "platform/window/SetupDialog.h"
 
+#include "platform/window/AppWindow.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -12,8 +14,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr const char* TITLE = "Velmora::7::Tarnwick";
 
 // The layout is drawn up in dialog units; two pixels each keep every text of
 // the built-in font inside its control.
@@ -151,16 +151,12 @@ void handleEvents(SetupDialogController& controller) {
     }
 }
 
-Unexpected<WindowFailure> failure(WindowError error, std::string message) {
-    return unexpected(WindowFailure{error, std::move(message)});
-}
-
 }  // namespace
 
 Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller) {
     DialogSession session;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return failure(WindowError::NoDisplay,
+        return windowFailure(WindowError::NoDisplay,
                        std::string("no display to show the setup dialog on: ") + SDL_GetError());
     }
     session.videoStarted = true;
@@ -168,17 +164,17 @@ Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController&
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         std::string reason = asked ? std::string("the video driver \"") + asked + "\" shows nothing"
                                    : "neither an X11 nor a Wayland display is reachable (DISPLAY and WAYLAND_DISPLAY)";
-        return failure(WindowError::NoDisplay, "no display to show the setup dialog on: " + reason);
+        return windowFailure(WindowError::NoDisplay, "no display to show the setup dialog on: " + reason);
     }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    session.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    session.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       int(DIALOG_WIDTH * PIXELS_PER_UNIT), int(DIALOG_HEIGHT * PIXELS_PER_UNIT),
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (session.window) session.context = SDL_GL_CreateContext(session.window);
     if (!session.context) {
-        return failure(WindowError::NoContext,
+        return windowFailure(WindowError::NoContext,
                        std::string("cannot create the setup dialog's OpenGL window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(session.window, session.context);

@@ -3,7 +3,10 @@
 // the same way for both.
 #pragma once
 
+#include "base/Expected.h"
+
 #include <string>
+#include <utility>
 
 namespace tarnwick {
 
@@ -22,5 +25,9 @@ struct WindowFailure {
     WindowError kind;
     std::string message;
 };
+
+inline Unexpected<WindowFailure> windowFailure(WindowError kind, std::string message) {
+    return unexpected(WindowFailure{kind, std::move(message)});
+}
 
 }  // namespace tarnwick
