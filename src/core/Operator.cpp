@@ -45,4 +45,14 @@ void Operator::setParameters(std::initializer_list<Operator*> list) {
     registerWithParameters();
 }
 
+void executeAt(Operator& op, float time) {
+    bool savedForce = forceEvaluation;
+    float savedTime = forcedTime;
+    forcedTime = time;
+    forceEvaluation = true;
+    op.execute();
+    forceEvaluation = savedForce;
+    forcedTime = savedTime;
+}
+
 }  // namespace tarnwick

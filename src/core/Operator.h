@@ -12,6 +12,7 @@
 
 namespace tarnwick {
 
+class Operator;
 class OperatorTable;
 class StreamReader;
 
@@ -19,6 +20,11 @@ class StreamReader;
 // physics sub-step sets them, saving and restoring both, so nesting is safe.
 extern bool forceEvaluation;
 extern float forcedTime;
+
+// Executes op as seen at the given simulation time: every operator it reads
+// recomputes, and time readers read time. The previous forced time and flag
+// are restored afterwards, so calls may nest.
+void executeAt(Operator& op, float time);
 
 class Operator {
 public:

@@ -24,14 +24,5 @@ void PhysicsOperator::beginStep() {
 
 void PhysicsOperator::applyForces(BodyState&) {}
 
-void executeAt(Operator& op, float time) {
-    bool savedForce = forceEvaluation;
-    float savedTime = forcedTime;
-    forcedTime = time;
-    forceEvaluation = true;
-    op.execute();
-    forceEvaluation = savedForce;
-    forcedTime = savedTime;
-}
 
 }  // namespace tarnwick

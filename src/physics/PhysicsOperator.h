@@ -48,9 +48,5 @@ protected:
     BodyState localState;
 };
 
-// Executes op as seen at the given simulation time: every operator it reads
-// recomputes, and time readers read time. The previous forced time and flag
-// are restored afterwards, so calls may nest.
-void executeAt(Operator& op, float time);
 
 }  // namespace tarnwick

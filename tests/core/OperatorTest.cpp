@@ -121,18 +121,6 @@ TEST(Loading, BaseLoadWithoutParametersConsumesNothing) {
     EXPECT_FALSE(stream.failed());
 }
 
-// What a physics sub-step does: force evaluation at a time of its own around
-// one execute, then put both globals back as they were.
-void executeForced(Operator& op, float time) {
-    bool savedForce = forceEvaluation;
-    float savedTime = forcedTime;
-    forcedTime = time;
-    forceEvaluation = true;
-    op.execute();
-    forceEvaluation = savedForce;
-    forcedTime = savedTime;
-}
-
 // Records the time it sees through a LocalTime before and after stepping an
 // inner operator half a second further on, as nested sub-steps do.
 class SubStepper final : public Operator {
@@ -144,7 +132,7 @@ public:
     void execute() override {
         if (!needsExecution()) return;
         seenBefore = clock.getValue();
-        if (inner) executeForced(*inner, forcedTime + 0.5f);
+        if (inner) executeAt(*inner, forcedTime + 0.5f);
         seenAfter = clock.getValue();
         forcedDuringExecute = forceEvaluation;
         ++executions;
@@ -167,7 +155,7 @@ TEST(ForcedEvaluation, NestedSubStepsRestoreTheOuterState) {
     SubStepper outer(clock, &middle);
     for (SubStepper* op : {&leaf, &middle, &outer}) op->markClean();
 
-    executeForced(outer, 1.0f);
+    executeAt(outer, 1.0f);
 
     EXPECT_EQ(outer.seenBefore, 1.0f);
     EXPECT_EQ(middle.seenBefore, 1.5f);
