@@ -307,8 +307,11 @@ private:
             bool& given = word.text == "offset" ? offsetGiven : scaleGiven;
             if (given) fail(word.pos, inQuotes(word.text) + " is given twice");
             given = true;
-            (word.text == "offset" ? clip.localOffset : clip.timeScale) =
-                word.text == "offset" ? parseTimeValue() : parseFixedValue();
+            if (word.text == "offset") {
+                clip.localOffset = parseTimeValue();
+            } else {
+                clip.timeScale = parseFixedValue();
+            }
         }
         return clip;
     }

@@ -66,7 +66,6 @@ public:
     ~TimeReceiverRegistration() { leave(); }
 
     void join(Project& project, FloatOperator* receiver);
-    Project* project() const { return project_; }
 
 private:
     void leave();

@@ -51,7 +51,6 @@ public:
     // Loading progress in 0..1: reading counts 30 %, precalculation 70 %.
     float progress() const;
 
-    Project& project() const { return project_; }
     Operator* operatorAt(int32_t index) const { return table_.at(index); }
     int32_t lastIndex() const { return lastIndex_; }
     const DynArray<Operator*>& roots() const { return roots_; }
