@@ -16,12 +16,12 @@ namespace tarnwick {
 // gain: output multiplier in sixteenths.
 class Blur final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(kernel, Int, GAUSSIAN)    \
-    PARAM(direction, Int, BOTH)     \
-    PARAM(wrap, Int)                \
-    PARAM(radius, Int, 4)           \
-    PARAM(gain, Int, 16)
+#define TARNWICK_FIELDS(PARAM, RAW)  \
+    PARAM(kernel, Int, "", GAUSSIAN) \
+    PARAM(direction, Int, "", BOTH)  \
+    PARAM(wrap, Int, "")             \
+    PARAM(radius, Int, "", 4)        \
+    PARAM(gain, Int, "", 16)
     TARNWICK_OPERATOR(18, Blur, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

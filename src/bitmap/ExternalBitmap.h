@@ -9,7 +9,7 @@ namespace tarnwick {
 class ExternalBitmap final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(image, RawPng)
+    RAW(image, RawPng, "")
     TARNWICK_OPERATOR(24, ExternalBitmap, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -14,9 +14,9 @@ namespace tarnwick {
 class Canvas final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(width, RawInt32)            \
-    RAW(height, RawInt32)           \
-    PARAM(color, Color)
+    RAW(width, RawInt32, "")        \
+    RAW(height, RawInt32, "")       \
+    PARAM(color, Color, "")
     TARNWICK_OPERATOR(19, Canvas, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -33,10 +33,10 @@ public:
 // with alpha 0, with one the outside leaves the input unchanged.
 class Rect final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)   \
-    PARAM(position, Vector2Int)       \
-    PARAM(size, Vector2Int, 255, 255) \
-    PARAM(color, Color, WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)       \
+    PARAM(position, Vector2Int, "")       \
+    PARAM(size, Vector2Int, "", 255, 255) \
+    PARAM(color, Color, "", WHITE)
     TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -50,13 +50,13 @@ public:
 // repeating along the line.
 class Gradient final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)   \
-    PARAM(mode, Int)                  \
-    PARAM(start, Vector2Int)          \
-    PARAM(end, Vector2Int, 256, 0)    \
-    PARAM(colorA, Color)              \
-    PARAM(curve, Color, LINEAR_CURVE) \
-    PARAM(colorB, Color, WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)       \
+    PARAM(mode, Int, "")                  \
+    PARAM(start, Vector2Int, "")          \
+    PARAM(end, Vector2Int, "", 256, 0)    \
+    PARAM(colorA, Color, "")              \
+    PARAM(curve, Color, "", LINEAR_CURVE) \
+    PARAM(colorB, Color, "", WHITE)
     TARNWICK_OPERATOR(26, Gradient, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -70,13 +70,13 @@ public:
 // repeating outward.
 class Radial final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)     \
-    PARAM(mode, Int)                    \
-    PARAM(center, Vector2Int, 128, 128) \
-    PARAM(radius, Int, 128)             \
-    PARAM(colorA, Color)                \
-    PARAM(curve, Color, LINEAR_CURVE)   \
-    PARAM(colorB, Color, WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)         \
+    PARAM(mode, Int, "")                    \
+    PARAM(center, Vector2Int, "", 128, 128) \
+    PARAM(radius, Int, "", 128)             \
+    PARAM(colorA, Color, "")                \
+    PARAM(curve, Color, "", LINEAR_CURVE)   \
+    PARAM(colorB, Color, "", WHITE)
     TARNWICK_OPERATOR(36, Radial, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

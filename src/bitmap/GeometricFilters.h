@@ -19,12 +19,12 @@ public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                              \
     /* Displacement per 128 steps of the map (gradientMode 0), or per ten */     \
     /* steps of the height field's slope (any other gradientMode). */            \
-    PARAM(amount, Vector2Int)                                                    \
+    PARAM(amount, Vector2Int, "")                                                \
     /* 0 reads the map's red and green as offsets around 128; any other value */ \
     /* reads its red channel as a height field and moves along its slope. */     \
-    PARAM(gradientMode, Int)                                                     \
+    PARAM(gradientMode, Int, "")                                                 \
     /* 1 wraps positions around the edges; any other value clamps them. */       \
-    PARAM(wrap, Int)
+    PARAM(wrap, Int, "")
     TARNWICK_OPERATOR(22, Displace, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -52,15 +52,15 @@ public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                             \
     /* In 1/256 of the image size; positive values move the picture toward */   \
     /* column 0 and row 0. */                                                   \
-    PARAM(translate, Vector2Int)                                                \
+    PARAM(translate, Vector2Int, "")                                            \
     /* 255 steps per turn. */                                                   \
-    PARAM(rotation, Int)                                                        \
+    PARAM(rotation, Int, "")                                                    \
     /* 256 keeps the size; every 51.2 less halves the picture (0 gives 1/32) */ \
     /* and every 51.2 more doubles it. Starts at 256 so that a new operator */  \
     /* leaves its input unchanged. */                                           \
-    PARAM(zoom, Vector2Int, 256, 256)                                           \
+    PARAM(zoom, Vector2Int, "", 256, 256)                                       \
     /* The point that stays in place, in 1/256 of the image size. */            \
-    PARAM(pivot, Vector2Int)
+    PARAM(pivot, Vector2Int, "")
     TARNWICK_OPERATOR(42, Transform2D, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

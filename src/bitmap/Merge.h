@@ -13,14 +13,14 @@ namespace tarnwick {
 class Merge final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                                \
-    PARAM(blendOp, Int)                                                            \
-    PARAM(alphaMode, Int)                                                          \
+    PARAM(blendOp, Int, "")                                                        \
+    PARAM(alphaMode, Int, "")                                                      \
     /* Non-zero limits results to 0..255; zero keeps their low 8 bits. */          \
-    PARAM(clamp, Int)                                                              \
+    PARAM(clamp, Int, "")                                                          \
     /* Operation 14 picks color1 where the lower value is greater, else color2. */ \
-    PARAM(color1, Color)                                                           \
-    PARAM(color2, Color)                                                           \
-    PARAM(offset, Vector2Int)
+    PARAM(color1, Color, "")                                                       \
+    PARAM(color2, Color, "")                                                       \
+    PARAM(offset, Vector2Int, "")
     TARNWICK_OPERATOR(32, Merge, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -14,16 +14,16 @@ namespace tarnwick {
 class PerlinNoise final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                          \
-    PARAM(persistence, Int, 128)                                             \
+    PARAM(persistence, Int, "", 128)                                         \
     /* Stored in the stream, read, and never used. */                        \
-    PARAM(reserved, Int)                                                     \
-    PARAM(octaves, Int, 4)                                                   \
-    PARAM(seed, Int)                                                         \
+    PARAM(reserved, Int, "")                                                 \
+    PARAM(octaves, Int, "", 4)                                               \
+    PARAM(seed, Int, "")                                                     \
     /* 1 makes the left and right, and the top and bottom, edges continue */ \
     /* into each other. */                                                   \
-    PARAM(seamless, Int)                                                     \
-    PARAM(colorLow, Color)                                                   \
-    PARAM(colorHigh, Color, WHITE)
+    PARAM(seamless, Int, "")                                                 \
+    PARAM(colorLow, Color, "")                                               \
+    PARAM(colorHigh, Color, "", WHITE)
     TARNWICK_OPERATOR(33, PerlinNoise, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

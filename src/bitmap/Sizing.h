@@ -11,18 +11,18 @@ namespace tarnwick {
 class CanvasSize final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                             \
-    RAW(width, RawInt32)                                                        \
-    RAW(height, RawInt32)                                                       \
+    RAW(width, RawInt32, "")                                                    \
+    RAW(height, RawInt32, "")                                                   \
     /* Without tiling, 0 puts a smaller input at the right (bottom) edge and */ \
     /* shows the left (top) part of a larger one, 1 centres, 2 does the */      \
     /* opposite of 0; other values act as 0. With tiling, 0 starts the tiles */ \
     /* at the top-left corner, 1 half a tile in, others at the canvas size */   \
     /* modulo the tile size. */                                                 \
-    PARAM(alignX, Int)                                                          \
-    PARAM(alignY, Int)                                                          \
-    PARAM(tile, Int)                                                            \
+    PARAM(alignX, Int, "")                                                      \
+    PARAM(alignY, Int, "")                                                      \
+    PARAM(tile, Int, "")                                                        \
     /* The canvas around an untiled input. */                                   \
-    PARAM(fill, Color)
+    PARAM(fill, Color, "")
     TARNWICK_OPERATOR(20, CanvasSize, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -37,11 +37,11 @@ public:
 class ImageSize final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                            \
-    RAW(width, RawInt32)                                                       \
-    RAW(height, RawInt32)                                                      \
+    RAW(width, RawInt32, "")                                                   \
+    RAW(height, RawInt32, "")                                                  \
     /* 0 nearest, 1 bilinear (clamped at the edges); other values leave the */ \
     /* pixels as they were. */                                                 \
-    PARAM(filter, Int)
+    PARAM(filter, Int, "")
     TARNWICK_OPERATOR(29, ImageSize, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -13,17 +13,17 @@ class Text final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                               \
     /* Top-left corner of the layout, in 1/256 of the bitmap width and height. */ \
-    PARAM(position, Vector2Int)                                                   \
-    PARAM(color, Color)                                                           \
+    PARAM(position, Vector2Int, "")                                               \
+    PARAM(color, Color, "")                                                       \
     /* The em size in points is size x bitmap height / 256. */                    \
-    PARAM(size, Int)                                                              \
-    RAW(fontFamily, RawString)                                                    \
+    PARAM(size, Int, "")                                                          \
+    RAW(fontFamily, RawString, "")                                                \
     /* Bits: 1 bold, 2 italic, 4 underline, 8 strikeout. */                       \
-    PARAM(style, Int)                                                             \
+    PARAM(style, Int, "")                                                         \
     /* hint + 1 is the rendering hint: 1 and 2 draw aliased glyphs, any other */  \
     /* value anti-aliased ones; 1, 3 and 5 fit them to the pixel grid. */         \
-    PARAM(hint, Int)                                                              \
-    RAW(text, RawString)
+    PARAM(hint, Int, "")                                                          \
+    RAW(text, RawString, "")
     TARNWICK_OPERATOR(41, Text, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

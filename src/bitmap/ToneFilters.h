@@ -12,12 +12,12 @@ namespace tarnwick {
 // threshold at inLow.
 class AdjustLevel2D final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)         \
-    PARAM(inLow, Color, BLACK_TRANSPARENT)  \
-    PARAM(inHigh, Color, WHITE)             \
-    PARAM(curve, Color, LINEAR_CURVE)       \
-    PARAM(outLow, Color, BLACK_TRANSPARENT) \
-    PARAM(outHigh, Color, WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)             \
+    PARAM(inLow, Color, "", BLACK_TRANSPARENT)  \
+    PARAM(inHigh, Color, "", WHITE)             \
+    PARAM(curve, Color, "", LINEAR_CURVE)       \
+    PARAM(outLow, Color, "", BLACK_TRANSPARENT) \
+    PARAM(outHigh, Color, "", WHITE)
     TARNWICK_OPERATOR(17, AdjustLevel2D, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -32,8 +32,8 @@ public:
 class DetectEdges final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(strength, Int, 50)        \
-    PARAM(edgeMode, Int)
+    PARAM(strength, Int, "", 50)    \
+    PARAM(edgeMode, Int, "")
     TARNWICK_OPERATOR(21, DetectEdges, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

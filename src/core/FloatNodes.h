@@ -35,7 +35,7 @@ public:
 class SwitchFloat final : public ParameterisedFloat {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(index, Int)
+    PARAM(index, Int, "")
     TARNWICK_OPERATOR(11, SwitchFloat, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -57,8 +57,8 @@ public:
 class Noise final : public MathOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(range, Vector2Float)      \
-    PARAM(seed, Int)
+    PARAM(range, Vector2Float, "")  \
+    PARAM(seed, Int, "")
     TARNWICK_OPERATOR(48, Noise, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -69,9 +69,9 @@ public:
 class Sinus final : public MathOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(amplitude, Float)         \
-    PARAM(frequency, Float)         \
-    PARAM(offset, Float)
+    PARAM(amplitude, Float, "")     \
+    PARAM(frequency, Float, "")     \
+    PARAM(offset, Float, "")
     TARNWICK_OPERATOR(50, Sinus, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -17,7 +17,7 @@ int32_t roundToInt(float x);
 class FloatOperator : public Operator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(value, OwnFloat)
+    RAW(value, OwnFloat, "")
     TARNWICK_OPERATOR(4, FloatOperator, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
     // The value type, as the defaults of field lists give it.

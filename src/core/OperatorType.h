@@ -7,8 +7,11 @@ How to add an operator, step by step, with Rect (bitmap/Generators.h) as the
 example.
 
 1. Declare the class with one field list, in stream order: a line
-   PARAM(name, Kind, default...) per parameter, a line RAW(name, Kind) per
-   stored datum the operator reads itself. Parameter kinds: Int, Float,
+   PARAM(name, Kind, doc, default...) per parameter, a line
+   RAW(name, Kind, doc) per stored datum the operator reads itself. The doc
+   string says what the field means to a show author, then, after `|`, its
+   units and, after a second `|`, the values it allows, when they say
+   something: "Blur radius.|pixels|0 to 1024" or "Fill colour.". Parameter kinds: Int, Float,
    Color, Vector2Int, Vector3Int, Vector2Float, Vector3Float, Vector4Float;
    the default is the value's components or a constant of its type, and
    without one the parameter keeps its own (zero, opaque black). Raw kinds:
@@ -16,10 +19,10 @@ example.
 
        class Rect final : public BitmapOperator {
        public:
-       #define TARNWICK_FIELDS(PARAM, RAW)   \
-           PARAM(position, Vector2Int)       \
-           PARAM(size, Vector2Int, 255, 255) \
-           PARAM(color, Color, WHITE)
+       #define TARNWICK_FIELDS(PARAM, RAW)                               \
+           PARAM(position, Vector2Int, "Top-left corner.|pixels")        \
+           PARAM(size, Vector2Int, "Width and height.|pixels", 255, 255) \
+           PARAM(color, Color, "Fill colour.", WHITE)
            TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
        #undef TARNWICK_FIELDS
 
@@ -87,6 +90,10 @@ constexpr bool isParameter(FieldType type) { return int32_t(type) < int32_t(Fiel
 struct PayloadField {
     std::string_view name;
     FieldType type;
+    // What the field means to an author: "meaning|units|allowed values",
+    // the last two parts left out when they say nothing (see the top of this
+    // file). The operator reference and `types` are generated from it.
+    std::string_view doc;
 };
 
 // Parameters are registered by a zero-size member that the field list
@@ -121,17 +128,17 @@ struct ParametersListed {};
         (setParameters({TARNWICK_FIELDS_OF_(__VA_ARGS__)(TARNWICK_PARAMETER_ADDRESS_, TARNWICK_NOTHING_)}),    \
          ::tarnwick::ParametersListed<Name>{});
 
-// The expansions of a field list, one per use. PARAM(name, Kind, default...)
+// The expansions of a field list, one per use. PARAM(name, Kind, doc, default...)
 // declares `KindOperator name` initialised with `KindOperator::Value{default}`,
 // or with the parameter's own default when none is given.
 #define TARNWICK_FIELDS_OF_(...) TARNWICK_FIRST_(__VA_ARGS__ __VA_OPT__(, ) TARNWICK_NO_FIELDS_)
 #define TARNWICK_FIRST_(first, ...) first
 #define TARNWICK_NO_FIELDS_(PARAM, RAW)
 #define TARNWICK_NOTHING_(...)
-#define TARNWICK_PAYLOAD_ENTRY_(name, Kind, ...) {#name, ::tarnwick::FieldType::Kind},
+#define TARNWICK_PAYLOAD_ENTRY_(name, Kind, doc, ...) {#name, ::tarnwick::FieldType::Kind, doc},
 #define TARNWICK_PARAMETER_NAME_(name, ...) \
     if (parameter == &name) return #name;
-#define TARNWICK_PARAMETER_MEMBER_(name, Kind, ...) \
+#define TARNWICK_PARAMETER_MEMBER_(name, Kind, doc, ...) \
     ::tarnwick::Kind##Operator name{__VA_OPT__(::tarnwick::Kind##Operator::Value{__VA_ARGS__})};
 #define TARNWICK_PARAMETER_ADDRESS_(name, ...) &name,
 

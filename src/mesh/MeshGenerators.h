@@ -15,8 +15,8 @@ namespace tarnwick {
 class Cube final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector3Int)     \
-    PARAM(size, Vector3Float)
+    PARAM(segments, Vector3Int, "") \
+    PARAM(size, Vector3Float, "")
     TARNWICK_OPERATOR(55, Cube, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -28,9 +28,9 @@ public:
 class Cylinder final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int)     \
-    PARAM(height, Float)            \
-    PARAM(radius, Float)
+    PARAM(segments, Vector2Int, "") \
+    PARAM(height, Float, "")        \
+    PARAM(radius, Float, "")
     TARNWICK_OPERATOR(56, Cylinder, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -42,11 +42,11 @@ public:
 // its first execute and again only while evaluation is forced.
 class Line final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(count, Int)               \
-    PARAM(length, Float)            \
-    PARAM(uvStart, Vector2Float)    \
-    PARAM(uvEnd, Vector2Float)
+#define TARNWICK_FIELDS(PARAM, RAW)  \
+    PARAM(count, Int, "")            \
+    PARAM(length, Float, "")         \
+    PARAM(uvStart, Vector2Float, "") \
+    PARAM(uvEnd, Vector2Float, "")
     TARNWICK_OPERATOR(57, Line, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -61,8 +61,8 @@ public:
 class Sphere final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int)     \
-    PARAM(radius, Vector3Float)
+    PARAM(segments, Vector2Int, "") \
+    PARAM(radius, Vector3Float, "")
     TARNWICK_OPERATOR(65, Sphere, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -73,8 +73,8 @@ public:
 class Plane final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int)     \
-    PARAM(size, Vector2Float)
+    PARAM(segments, Vector2Int, "") \
+    PARAM(size, Vector2Float, "")
     TARNWICK_OPERATOR(66, Plane, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -26,11 +26,11 @@ public:
 // input itself). Each list holds all its copies one after the other.
 class MeshMultiply final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(count, Int)                \
-    PARAM(translation, Vector3Float) \
-    PARAM(rotation, Vector3Float)    \
-    PARAM(scale, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(count, Int, "")                \
+    PARAM(translation, Vector3Float, "") \
+    PARAM(rotation, Vector3Float, "")    \
+    PARAM(scale, Vector3Float, "")
     TARNWICK_OPERATOR(60, MeshMultiply, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -45,10 +45,10 @@ public:
 // only when a count changes. Strips are always copied afresh.
 class MeshTransform final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(translation, Vector3Float) \
-    PARAM(rotation, Vector3Float)    \
-    PARAM(scale, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(translation, Vector3Float, "") \
+    PARAM(rotation, Vector3Float, "")    \
+    PARAM(scale, Vector3Float, "")
     TARNWICK_OPERATOR(62, MeshTransform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -62,15 +62,15 @@ public:
 // flat normals afterwards; points and strips keep their input normals.
 class MeshWave final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(offset, Vector3Float)     \
-    PARAM(gain, Vector3Float)       \
-    PARAM(phase1, Vector3Float)     \
-    PARAM(frequency1, Vector3Float) \
-    PARAM(amplitude1, Vector3Float) \
-    PARAM(phase2, Vector3Float)     \
-    PARAM(frequency2, Vector3Float) \
-    PARAM(amplitude2, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)     \
+    PARAM(offset, Vector3Float, "")     \
+    PARAM(gain, Vector3Float, "")       \
+    PARAM(phase1, Vector3Float, "")     \
+    PARAM(frequency1, Vector3Float, "") \
+    PARAM(amplitude1, Vector3Float, "") \
+    PARAM(phase2, Vector3Float, "")     \
+    PARAM(frequency2, Vector3Float, "") \
+    PARAM(amplitude2, Vector3Float, "")
     TARNWICK_OPERATOR(63, MeshWave, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -16,7 +16,7 @@ namespace tarnwick {
 class MeshSmoothNormals final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(maxAngle, Int)
+    PARAM(maxAngle, Int, "")
     TARNWICK_OPERATOR(61, MeshSmoothNormals, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

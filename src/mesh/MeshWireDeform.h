@@ -20,16 +20,16 @@ namespace tarnwick {
 // Points are copied, never deformed.
 class MeshWireDeform final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(alongAxis, Vector3Float)  \
-    PARAM(upVector, Vector3Float)   \
-    PARAM(pathStart, Float)         \
-    PARAM(pathScale, Float)         \
-    PARAM(tangentStep, Float)       \
-    PARAM(thickness, Float)         \
-    PARAM(thicknessSlope, Float)    \
-    PARAM(twist, Float)             \
-    PARAM(twistSlope, Float)
+#define TARNWICK_FIELDS(PARAM, RAW)    \
+    PARAM(alongAxis, Vector3Float, "") \
+    PARAM(upVector, Vector3Float, "")  \
+    PARAM(pathStart, Float, "")        \
+    PARAM(pathScale, Float, "")        \
+    PARAM(tangentStep, Float, "")      \
+    PARAM(thickness, Float, "")        \
+    PARAM(thicknessSlope, Float, "")   \
+    PARAM(twist, Float, "")            \
+    PARAM(twistSlope, Float, "")
     TARNWICK_OPERATOR(64, MeshWireDeform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

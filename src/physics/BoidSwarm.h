@@ -15,13 +15,13 @@ namespace tarnwick {
 // the step, and resetSimulation when time jumps.
 class BoidSwarm final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)   \
-    PARAM(forwardAcceleration, Float) \
-    PARAM(neighbourRadius, Float)     \
-    PARAM(preferredDistance, Float)   \
-    PARAM(separation, Float)          \
-    PARAM(cohesion, Float)            \
-    PARAM(alignment, Float)
+#define TARNWICK_FIELDS(PARAM, RAW)       \
+    PARAM(forwardAcceleration, Float, "") \
+    PARAM(neighbourRadius, Float, "")     \
+    PARAM(preferredDistance, Float, "")   \
+    PARAM(separation, Float, "")          \
+    PARAM(cohesion, Float, "")            \
+    PARAM(alignment, Float, "")
     TARNWICK_OPERATOR(68, BoidSwarm, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

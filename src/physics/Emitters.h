@@ -13,10 +13,10 @@ namespace tarnwick {
 class PointEmitter final : public EmitOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(lifetime, Float)          \
-    PARAM(capacity, Int)            \
-    PARAM(rate, Float)              \
-    PARAM(speed, Float)
+    PARAM(lifetime, Float, "")      \
+    PARAM(capacity, Int, "")        \
+    PARAM(rate, Float, "")          \
+    PARAM(speed, Float, "")
     TARNWICK_OPERATOR(80, PointEmitter, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -28,10 +28,10 @@ public:
 // unchanged. Without exactly one input it keeps the state it holds.
 class EmitTransform final : public EmitOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(translation, Vector3Float) \
-    PARAM(rotation, Vector3Float)    \
-    PARAM(scale, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(translation, Vector3Float, "") \
+    PARAM(rotation, Vector3Float, "")    \
+    PARAM(scale, Vector3Float, "")
     TARNWICK_OPERATOR(71, EmitTransform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

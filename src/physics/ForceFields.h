@@ -11,7 +11,7 @@ namespace tarnwick {
 // The same force on every sampled body, every step.
 class ConstantForce final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) PARAM(forceVector, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW) PARAM(forceVector, Vector3Float, "")
     TARNWICK_OPERATOR(69, ConstantForce, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -26,8 +26,8 @@ private:
 class DragField final : public PhysicsOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(linearDrag, Float)        \
-    PARAM(angularDrag, Float)
+    PARAM(linearDrag, Float, "")    \
+    PARAM(angularDrag, Float, "")
     TARNWICK_OPERATOR(70, DragField, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -55,13 +55,13 @@ struct OrbitSettings {
 // no tangent, and no tangential force.
 class Swirl final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(radius, Float)             \
-    PARAM(radialStrength, Float)     \
-    PARAM(tangentialStrength, Float) \
-    PARAM(radialFalloff, Float)      \
-    PARAM(tangentialFalloff, Float)  \
-    PARAM(damping, Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(radius, Float, "")             \
+    PARAM(radialStrength, Float, "")     \
+    PARAM(tangentialStrength, Float, "") \
+    PARAM(radialFalloff, Float, "")      \
+    PARAM(tangentialFalloff, Float, "")  \
+    PARAM(damping, Float, "")
     TARNWICK_OPERATOR(82, Swirl, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -78,15 +78,15 @@ private:
 // projected point.
 class PhysicsTube final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(radius, Float)             \
-    PARAM(radialStrength, Float)     \
-    PARAM(tangentialStrength, Float) \
-    PARAM(radialFalloff, Float)      \
-    PARAM(tangentialFalloff, Float)  \
-    PARAM(radialGain, Float)         \
-    PARAM(tangentialGain, Float)     \
-    PARAM(damping, Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(radius, Float, "")             \
+    PARAM(radialStrength, Float, "")     \
+    PARAM(tangentialStrength, Float, "") \
+    PARAM(radialFalloff, Float, "")      \
+    PARAM(tangentialFalloff, Float, "")  \
+    PARAM(radialGain, Float, "")         \
+    PARAM(tangentialGain, Float, "")     \
+    PARAM(damping, Float, "")
     TARNWICK_OPERATOR(78, PhysicsTube, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -24,10 +24,10 @@ public:
 // scale of (1, 1, 1).
 class PhysicsTransform final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(translation, Vector3Float) \
-    PARAM(rotation, Vector3Float)    \
-    PARAM(scale, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(translation, Vector3Float, "") \
+    PARAM(rotation, Vector3Float, "")    \
+    PARAM(scale, Vector3Float, "")
     TARNWICK_OPERATOR(77, PhysicsTransform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -14,9 +14,9 @@ public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                           \
     /* GL filter enumerants, passed unchanged. minFilter applies only with */ \
     /* mipmaps; without them magFilter serves for both. */                    \
-    PARAM(magFilter, Int, glenum::LINEAR)                                     \
-    PARAM(mipmaps, Int)                                                       \
-    PARAM(minFilter, Int, glenum::LINEAR_MIPMAP_LINEAR)
+    PARAM(magFilter, Int, "", glenum::LINEAR)                                 \
+    PARAM(mipmaps, Int, "")                                                   \
+    PARAM(minFilter, Int, "", glenum::LINEAR_MIPMAP_LINEAR)
     TARNWICK_OPERATOR(84, BitmapToRender, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -15,13 +15,13 @@ namespace tarnwick {
 // output is opaque.
 class DepthOfField final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                  \
+#define TARNWICK_FIELDS(PARAM, RAW)                                 \
     /* Eye distance that stays sharp. */                            \
-    PARAM(focus, Float, 10)                                         \
+    PARAM(focus, Float, "", 10)                                     \
     /* Distance from the focus at which the picture is all blur. */ \
-    PARAM(range, Float, 10)                                         \
+    PARAM(range, Float, "", 10)                                     \
     /* Near and far plane of the camera that drew input 0. */       \
-    PARAM(clip, Vector2Float, 1, 100)
+    PARAM(clip, Vector2Float, "", 1, 100)
     TARNWICK_OPERATOR(91, DepthOfField, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

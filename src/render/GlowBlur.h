@@ -14,11 +14,11 @@ namespace tarnwick {
 // the edge texels, so a uniform picture stays uniform up to its edges.
 class fxPS2Blur final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                                  \
-    PARAM(glowFactor, Float, 1)                                                      \
+#define TARNWICK_FIELDS(PARAM, RAW)                                                 \
+    PARAM(glowFactor, Float, "", 1)                                                 \
     /* Taps lie 1 / sampleResolution apart in texture coordinates: the texture's */ \
-    /* width steps one texel, less spreads them wider. 0 outputs nothing. */         \
-    PARAM(sampleResolution, Int, DEFAULT_RESOLUTION)
+    /* width steps one texel, less spreads them wider. 0 outputs nothing. */        \
+    PARAM(sampleResolution, Int, "", DEFAULT_RESOLUTION)
     TARNWICK_OPERATOR(96, fxPS2Blur, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -15,20 +15,20 @@ class Layer2D final : public RenderOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                            \
     /* The pivot, about which the rectangle rotates. */                        \
-    PARAM(position, Vector2Float)                                              \
+    PARAM(position, Vector2Float, "")                                          \
     /* The rectangle's centre lies at position minus anchor times its size. */ \
-    PARAM(anchor, Vector2Float)                                                \
-    PARAM(scale, Vector2Float, 1, 1)                                           \
+    PARAM(anchor, Vector2Float, "")                                            \
+    PARAM(scale, Vector2Float, "", 1, 1)                                       \
     /* Degrees, counter-clockwise. */                                          \
-    PARAM(rotation, Float)                                                     \
+    PARAM(rotation, Float, "")                                                 \
     /* Multiplies the texture. */                                              \
-    PARAM(color, Color, 255, 255, 255, 255)                                    \
+    PARAM(color, Color, "", 255, 255, 255, 255)                                \
     /* GL blend factors, passed unchanged. */                                  \
-    PARAM(blendSrc, Int, glenum::SRC_ALPHA)                                    \
-    PARAM(blendDst, Int, glenum::ONE_MINUS_SRC_ALPHA)                          \
-    PARAM(fillWidth, Int)                                                      \
+    PARAM(blendSrc, Int, "", glenum::SRC_ALPHA)                                \
+    PARAM(blendDst, Int, "", glenum::ONE_MINUS_SRC_ALPHA)                      \
+    PARAM(fillWidth, Int, "")                                                  \
     /* Loaded with the others and never read. */                               \
-    PARAM(reserved, Int)
+    PARAM(reserved, Int, "")
     TARNWICK_OPERATOR(103, Layer2D, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -11,13 +11,13 @@ class RenderTarget final : public RenderOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                              \
     /* Every non-zero value draws into a texture. */                             \
-    PARAM(toTexture, Int, 1)                                                     \
-    PARAM(width, Int, DEFAULT_TARGET_SIZE)                                       \
-    PARAM(height, Int, DEFAULT_TARGET_SIZE)                                      \
+    PARAM(toTexture, Int, "", 1)                                                 \
+    PARAM(width, Int, "", DEFAULT_TARGET_SIZE)                                   \
+    PARAM(height, Int, "", DEFAULT_TARGET_SIZE)                                  \
     /* Sample count of the texture; 0 draws single-sampled. */                   \
-    PARAM(samples, Int)                                                          \
+    PARAM(samples, Int, "")                                                      \
     /* Non-zero filters the multisampled texture linearly, otherwise nearest. */ \
-    PARAM(linearFilter, Int, 1)
+    PARAM(linearFilter, Int, "", 1)
     TARNWICK_OPERATOR(105, RenderTarget, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -14,12 +14,12 @@ namespace tarnwick {
 // defaults pass the picture through unchanged.
 class ChannelMixer final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)       \
-    PARAM(mulR, Vector4Float, 1, 0, 0, 0) \
-    PARAM(mulG, Vector4Float, 0, 1, 0, 0) \
-    PARAM(mulB, Vector4Float, 0, 0, 1, 0) \
-    PARAM(mulA, Vector4Float, 0, 0, 0, 1) \
-    PARAM(add, Vector4Float)
+#define TARNWICK_FIELDS(PARAM, RAW)           \
+    PARAM(mulR, Vector4Float, "", 1, 0, 0, 0) \
+    PARAM(mulG, Vector4Float, "", 0, 1, 0, 0) \
+    PARAM(mulB, Vector4Float, "", 0, 0, 1, 0) \
+    PARAM(mulA, Vector4Float, "", 0, 0, 0, 1) \
+    PARAM(add, Vector4Float, "")
     TARNWICK_OPERATOR(85, ChannelMixer, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -33,9 +33,9 @@ private:
 // Output = input x factor + offset, channel by channel, alpha included.
 class fxContrast final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)         \
-    PARAM(factor, Vector4Float, 1, 1, 1, 1) \
-    PARAM(offset, Vector4Float)
+#define TARNWICK_FIELDS(PARAM, RAW)             \
+    PARAM(factor, Vector4Float, "", 1, 1, 1, 1) \
+    PARAM(offset, Vector4Float, "")
     TARNWICK_OPERATOR(89, fxContrast, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -51,9 +51,9 @@ private:
 // beyond what the driver allows.
 class fxResize final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)   \
-    PARAM(width, Int, DEFAULT_SIZE) \
-    PARAM(height, Int, DEFAULT_SIZE)
+#define TARNWICK_FIELDS(PARAM, RAW)     \
+    PARAM(width, Int, "", DEFAULT_SIZE) \
+    PARAM(height, Int, "", DEFAULT_SIZE)
     TARNWICK_OPERATOR(106, fxResize, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

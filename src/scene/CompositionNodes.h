@@ -25,11 +25,11 @@ public:
 // number of inputs it draws nothing and keeps its matrix.
 class SceneTransform final : public SceneOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(translation, Vector3Float) \
-    /* Radians about x, y and z. */  \
-    PARAM(rotation, Vector3Float)    \
-    PARAM(scale, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)      \
+    PARAM(translation, Vector3Float, "") \
+    /* Radians about x, y and z. */      \
+    PARAM(rotation, Vector3Float, "")    \
+    PARAM(scale, Vector3Float, "")
     TARNWICK_OPERATOR(125, SceneTransform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -45,12 +45,12 @@ public:
 // the copies made by the last positive count.
 class SceneMultiply final : public SceneOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(count, Int)                    \
-    PARAM(translationStep, Vector3Float) \
-    /* Radians about x, y and z. */      \
-    PARAM(rotationStep, Vector3Float)    \
-    PARAM(scaleStep, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)          \
+    PARAM(count, Int, "")                    \
+    PARAM(translationStep, Vector3Float, "") \
+    /* Radians about x, y and z. */          \
+    PARAM(rotationStep, Vector3Float, "")    \
+    PARAM(scaleStep, Vector3Float, "")
     TARNWICK_OPERATOR(124, SceneMultiply, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
@@ -76,7 +76,7 @@ private:
 class SceneExtract final : public SceneOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(index, Int)
+    PARAM(index, Int, "")
     TARNWICK_OPERATOR(123, SceneExtract, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -16,9 +16,9 @@ namespace tarnwick {
 class SplineCache final : public SplineOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(start, Float)             \
-    PARAM(length, Float)            \
-    PARAM(intervals, Int)
+    PARAM(start, Float, "")         \
+    PARAM(length, Float, "")        \
+    PARAM(intervals, Int, "")
     TARNWICK_OPERATOR(135, SplineCache, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -45,11 +45,11 @@ class SplineTransform final : public SplineOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                        \
     /* x, y, z move the point; w offsets the parameter. */ \
-    PARAM(translation, Vector4Float)                       \
+    PARAM(translation, Vector4Float, "")                   \
     /* Radians about x, y and z. */                        \
-    PARAM(rotation, Vector3Float)                          \
+    PARAM(rotation, Vector3Float, "")                      \
     /* x, y, z scale the point; w scales the parameter. */ \
-    PARAM(scale, Vector4Float)
+    PARAM(scale, Vector4Float, "")
     TARNWICK_OPERATOR(141, SplineTransform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

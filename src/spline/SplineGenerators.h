@@ -20,11 +20,11 @@ public:
 // and holds the nearer point outside them; the keys may come in either order.
 class SplineRamp final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(startTime, Float)         \
-    PARAM(startPoint, Vector3Float) \
-    PARAM(endTime, Float)           \
-    PARAM(endPoint, Vector3Float)
+#define TARNWICK_FIELDS(PARAM, RAW)     \
+    PARAM(startTime, Float, "")         \
+    PARAM(startPoint, Vector3Float, "") \
+    PARAM(endTime, Float, "")           \
+    PARAM(endPoint, Vector3Float, "")
     TARNWICK_OPERATOR(144, SplineRamp, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

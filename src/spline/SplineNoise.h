@@ -19,15 +19,15 @@ class SplineNoise final : public SplineOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                               \
     /* Order k of the B-spline: degree k - 1; below 1 the curve is the origin. */ \
-    PARAM(order, Int)                                                             \
-    PARAM(knotOffset, Float)                                                      \
+    PARAM(order, Int, "")                                                         \
+    PARAM(knotOffset, Float, "")                                                  \
     /* Normalised before use. */                                                  \
-    PARAM(direction, Vector3Float)                                                \
-    PARAM(spacing, Float)                                                         \
-    PARAM(amplitude, Vector3Float)                                                \
-    PARAM(seed, Int)                                                              \
+    PARAM(direction, Vector3Float, "")                                            \
+    PARAM(spacing, Float, "")                                                     \
+    PARAM(amplitude, Vector3Float, "")                                            \
+    PARAM(seed, Int, "")                                                          \
     /* The number of control points. */                                           \
-    PARAM(count, Int)
+    PARAM(count, Int, "")
     TARNWICK_OPERATOR(137, SplineNoise, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

@@ -11,8 +11,8 @@ namespace tarnwick {
 class SplineSmooth final : public SplineOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(samples, Int)             \
-    PARAM(spacing, Float)
+    PARAM(samples, Int, "")         \
+    PARAM(spacing, Float, "")
     TARNWICK_OPERATOR(138, SplineSmooth, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

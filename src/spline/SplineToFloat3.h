@@ -15,7 +15,7 @@ namespace tarnwick {
 class SplineToFloat3 final : public AdapterOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(position, Float)
+    PARAM(position, Float, "")
     TARNWICK_OPERATOR(10, SplineToFloat3, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 

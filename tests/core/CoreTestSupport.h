@@ -31,7 +31,7 @@ public:
 class FloatOwner final : public Operator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(amount, Float)
+    PARAM(amount, Float, "")
     TARNWICK_OPERATOR(0, FloatOwner, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 };

@@ -266,7 +266,7 @@ TEST(ParameterRecord, VectorAnimationsDriveTheirOwnComponents) {
 class TintOwner final : public Operator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(tint, Color)
+    PARAM(tint, Color, "")
     TARNWICK_OPERATOR(0, TintOwner, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 };
@@ -484,7 +484,7 @@ TEST(ParameterLink, ToTheMatchingTargetReadsItsComponents) {
 class SizeOwner final : public Operator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(size, Vector2Float)
+    PARAM(size, Vector2Float, "")
     TARNWICK_OPERATOR(0, SizeOwner, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 };
