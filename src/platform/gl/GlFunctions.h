@@ -121,7 +121,14 @@
     X(Uniform2f, void, (GLint location, GLfloat x, GLfloat y))                                                 \
     X(Uniform3f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                      \
     X(Uniform4f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                           \
-    X(UniformMatrix4fv, void, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values))
+    X(UniformMatrix4fv, void, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values))  \
+    /* Immediate-mode vertices with their attributes, and matrix read-back. */                                 \
+    X(Normal3fv, void, (const GLfloat* normal))                                                                \
+    X(Color4ubv, void, (const GLubyte* color))                                                                 \
+    X(Color4fv, void, (const GLfloat* color))                                                                  \
+    X(TexCoord2fv, void, (const GLfloat* texCoord))                                                            \
+    X(Vertex3fv, void, (const GLfloat* position))                                                              \
+    X(GetFloatv, void, (GLenum name, GLfloat * values))
 
 // The GLU functions whose results the show's pictures depend on, loaded as
 // "glu" name from the system's GLU library rather than rewritten, so every

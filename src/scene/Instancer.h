@@ -1,0 +1,158 @@
+// Instancer: turns the meshes of a scene into rigid bodies (copies spawned by
+// an emitter, or the pieces of a shattered scene) and draws them with trails.
+#pragma once
+
+#include "base/Matrix4.h"
+#include "core/FloatOperator.h"
+#include "core/VectorParameters.h"
+#include "mesh/ImmediateSink.h"
+#include "mesh/MeshOperator.h"
+#include "physics/BodyRing.h"
+#include "physics/BodySnapshot.h"
+#include "scene/SceneOperator.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarnwick {
+
+// One vertex of a trail slice: where a vertex of the instance was drawn.
+struct TrailVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 texCoord;
+};
+static_assert(sizeof(TrailVertex) == 32);
+
+// One instance: where it stands now, the mesh node it shows, and the history
+// of drawn vertices its trail is made of.
+class InstanceRecord final : public BodyInstance {
+public:
+    Matrix4 instanceTransform() const override { return matrix; }
+    void setInstanceTransform(const Matrix4& transform) override { matrix = transform; }
+    void meshBounds(Vec3& minimum, Vec3& size) const override;
+
+    // The mesh drawn, null when the mesh node has no mesh input.
+    MeshOperator* mesh() const;
+    // Sizes the buffers for trailLength slices of the mesh and empties them.
+    void resetTrail(int32_t trailLength);
+    // Empties the history, keeping the sizes.
+    void clearTrail();
+    // Whether the slice sizes still match the mesh.
+    bool fitsMesh() const;
+
+    Matrix4 matrix = Matrix4::identity();
+    Operator* meshNode = nullptr;
+    float time = 0;
+    float elapsed = 0;
+
+    // Slice sizes: the non-point vertices (strips, then triangles, then
+    // quads) and the points; K slices of each are kept.
+    int32_t trailLength = 0;
+    int32_t vertexCount = 0;
+    int32_t pointCount = 0;
+    int32_t triangleOffset = 0;
+    int32_t quadOffset = 0;
+    // The slice written last, whether every slice was written, and when.
+    int32_t trailPosition = 0;
+    bool trailFull = false;
+    float lastSampleTime = NEVER_SAMPLED;
+    std::vector<TrailVertex> currentVertices;
+    std::vector<TrailVertex> currentPoints;
+    std::vector<TrailVertex> vertexHistory;
+    std::vector<TrailVertex> pointHistory;
+
+    static constexpr float NEVER_SAMPLED = -9999.0f;
+};
+
+// Inputs: 1. the scene whose meshes are instanced; 2. the emitter. A scene
+// with one mesh node is copied as many times as the emitter's capacity, and
+// the copies are spawned over time; a scene with several has each mesh node
+// become one body, placed where the scene's transforms put it, all alive
+// from the start. SceneApplyPhysics moves the bodies through advance.
+class Instancer final : public SceneOperator {
+public:
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                            \
+    PARAM(sampleMode, Int, "Where forces act on each body: 0 its centre, 1 its box centre and eight corners.|" \
+                           "|0 or 1")                                                                          \
+    PARAM(rotationMode, Int, "How bodies turn: 0 keep their orientation, 1 spin under torque, 2 face their "  \
+                             "direction of motion.||0, 1 or 2")                                               \
+    PARAM(stretchMode, Int, "1 stretches each instance along its first axis by its speed.||0 or 1")          \
+    PARAM(billboard, Int, "Non-zero turns every instance to face the camera.")                                \
+    PARAM(trailLength, Int, "History slices each trail keeps; 0 draws no trail.|slices|0 to 1024")           \
+    PARAM(trailInterval, Float, "Time between two trail slices.|seconds")                                     \
+    PARAM(trailColor, Color, "Trail colour next to the instance.")                                            \
+    PARAM(trailFarColor, Color, "Trail colour at its far end.")                                               \
+    PARAM(trailScroll, Vector2Float, "Texture coordinates the trail scrolls by per interval.")               \
+    PARAM(slotUvOffset, Vector2Float, "Texture-coordinate offset per ring slot, so copies can differ.")
+    TARNWICK_OPERATOR(116, Instancer, TARNWICK_FIELDS)
+#undef TARNWICK_FIELDS
+
+    static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
+    // A snapshot is kept every this many steps (one second of show time).
+    static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
+    static constexpr float SNAPSHOT_INTERVAL = 1.0f;
+
+    void execute() override;
+    // In the drawing pass, with the GL vertex calls.
+    void draw(ScenePass& pass) override;
+    int32_t childCount() override { return 1; }
+
+    // The drawing with vertex calls sent to sink; modelview is the matrix
+    // billboards face.
+    void drawInstances(const ScenePass& pass, const Matrix4& modelview, ImmediateSink& sink);
+    // Steps the bodies under physics up to show time now, seeking through
+    // the snapshots when now lies behind the last step or far ahead of it,
+    // then places the instances between the last two steps.
+    void advance(float start, float now, PhysicsOperator& physics);
+
+    // SceneApplyPhysics sets the time the simulation starts from; the next
+    // execute resets to it.
+    float startTime = 0;
+
+    bool emissionMode() const { return emission_; }
+    int32_t instanceCount() const { return int32_t(records_.size()); }
+    const InstanceRecord& record(int32_t slot) const { return records_[size_t(slot)]; }
+    const BodyRing& bodies() const { return ring_; }
+    const std::vector<BodySnapshot>& snapshots() const { return snapshots_; }
+    float previousStepTime() const { return previousStepTime_; }
+    float currentStepTime() const { return currentStepTime_; }
+
+private:
+    struct FoundMesh {
+        Operator* node;
+        Matrix4 matrix;
+    };
+
+    void rebuild(const EmitterState& emitter);
+    void resetAt(float t0);
+    void takeSnapshot();
+    void restore(const BodySnapshot& snapshot, PhysicsOperator& physics);
+    void seek(float start, float now, PhysicsOperator& physics);
+    void step(float start, PhysicsOperator& physics);
+    void placeInstances(float now);
+    void drawTrail(InstanceRecord& record, ImmediateSink& sink);
+    static void findMeshes(Operator* node, const Matrix4& top, std::vector<FoundMesh>& found);
+
+    std::vector<InstanceRecord> records_;
+    std::vector<BodyInstance*> instances_;
+    BodyRing ring_{0, false};
+    std::vector<BodySnapshot> snapshots_;
+    float previousStepTime_ = 0;
+    float currentStepTime_ = 0;
+    int32_t stepCounter_ = 0;
+    bool emission_ = false;
+    bool rebuilt_ = false;
+    bool atStart_ = false;
+
+    // What the last rebuild and reset were made from; -1 and empty until
+    // the first.
+    int32_t sceneVersion_ = -1;
+    std::optional<EmitterState> builtEmitter_;
+    std::optional<float> resetStart_;
+    int32_t resetModes_[4] = {-1, -1, -1, -1};
+};
+
+}  // namespace tarnwick
