@@ -1,6 +1,8 @@
 // Speed of the instance simulation: one simulated second (20 steps) of
 // 2,000 tumbling bodies under gravity, drag and a swirl, and of 500 boids.
 #include "physics/BodyRing.h"
+#include "physics/BodySnapshot.h"
+#include "physics/Emitters.h"
 #include "physics/BoidSwarm.h"
 #include "physics/ForceFields.h"
 #include "physics/PhysicsCombiners.h"
@@ -87,6 +89,42 @@ void BoidsOneSecond500(benchmark::State& state) {
     state.counters["bodies"] = double(ring.liveCount());
 }
 BENCHMARK(BoidsOneSecond500)->Unit(benchmark::kMillisecond);
+
+// The snapshots a show keeps for seeking: a ring of 5,000 slots filled at
+// 100 bodies a second (each living a minute), one snapshot per simulated
+// second over three minutes. Reports what they take as kept (live bodies,
+// moving fields only) and what copies of every slot's whole body would.
+void SnapshotsOf5000SlotsOver180Seconds(benchmark::State& state) {
+    constexpr int32_t slots = 5000;
+    for (auto _ : state) {
+        PointEmitter emitter;
+        emitter.rate.setValue(100);
+        emitter.lifetime.setValue(60);
+        emitter.capacity.setValue(slots);
+        emitter.speed.setValue(1);
+        ConstantForce gravity;
+        gravity.forceVector.setValue({0, -9.81f, 0});
+        std::vector<Placement> placements(slots);
+        std::vector<BodyInstance*> instances;
+        for (Placement& placement : placements) instances.push_back(&placement);
+        BodyRing ring(slots, true);
+        ring.reset(0);
+        std::vector<BodySnapshot> snapshots{takeSnapshot(ring, 0)};
+        float time = 0;
+        for (int step = 1; step <= 180 * 20; ++step) {
+            time += simulationStep;
+            ring.simulateStep(time, 0, gravity, &emitter, instances);
+            if (step % 20 == 0) snapshots.push_back(takeSnapshot(ring, time));
+        }
+        size_t kept = 0;
+        for (const BodySnapshot& snapshot : snapshots) kept += snapshot.bytes();
+        size_t whole = snapshots.size() * (sizeof(BodySnapshot) + size_t(slots) * (sizeof(RigidBody) + sizeof(float)));
+        state.counters["keptMB"] = double(kept) / 1e6;
+        state.counters["wholeBodiesMB"] = double(whole) / 1e6;
+        state.counters["liveAtEnd"] = double(ring.liveCount());
+    }
+}
+BENCHMARK(SnapshotsOf5000SlotsOver180Seconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace tarnwick
