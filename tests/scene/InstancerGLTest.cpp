@@ -1,0 +1,119 @@
+// Drawing instances for real: two squares pushed along x leave trails that
+// fade from the near colour at the square to the far colour at their end.
+#include "scene/Instancer.h"
+
+#include "physics/ForceFields.h"
+#include "platform/gl/GlFunctions.h"
+#include "scene/CompositionNodes.h"
+#include "support/HeadlessGL.h"
+
+#include "InstanceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+constexpr int32_t SIZE = 64;
+// The view spans x from -1 to 7 and y from -4 to 4: 8 pixels a unit.
+constexpr float LEFT = -1, RIGHT = 7, BOTTOM = -4, TOP = 4;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+class InstancerGLTest : public test::HeadlessGL<SIZE, SIZE> {
+protected:
+    std::vector<Rgba> readPicture() {
+        std::vector<Rgba> pixels(SIZE * SIZE);
+        gl.ReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
+// Column of the leftmost and rightmost pixels that pass, -1 when none does.
+template <typename Test>
+std::pair<int, int> columnsWhere(const std::vector<Rgba>& pixels, Test test) {
+    int leftmost = -1, rightmost = -1;
+    for (int i = 0; i < SIZE * SIZE; ++i) {
+        if (!test(pixels[size_t(i)])) continue;
+        int x = i % SIZE;
+        if (leftmost < 0 || x < leftmost) leftmost = x;
+        rightmost = std::max(rightmost, x);
+    }
+    return {leftmost, rightmost};
+}
+
+TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBehindIt) {
+    struct Case {
+        const char* name;
+        int32_t trailLength;
+    };
+    for (const Case& c : {Case{"eight slices", 8}, Case{"no trail", 0}}) {
+        SCOPED_TRACE(c.name);
+        auto mesh = test::squareMesh(0.3f, {0, 0, 255, 255});
+        test::MeshLeaf upperLeaf{*mesh}, lowerLeaf{*mesh};
+        SceneTransform upper, lower;
+        upper.appendInput(&upperLeaf);
+        upper.translation.setValue({0, 1, 0});
+        upper.scale.setValue({1, 1, 1});
+        lower.appendInput(&lowerLeaf);
+        lower.translation.setValue({0, -1, 0});
+        lower.scale.setValue({1, 1, 1});
+        SceneAdd scene;
+        scene.appendInput(&upper);
+        scene.appendInput(&lower);
+        PointEmitter emitter;
+        ConstantForce push;
+        push.forceVector.setValue({10, 0, 0});
+        test::SimulatedShow show(scene, emitter, push, 0);
+        Instancer& instancer = show.instancer;
+        instancer.trailLength.setValue(c.trailLength);
+        instancer.trailInterval.setValue(0.05f);
+        instancer.trailColor.setValue({255, 0, 0, 255});
+        instancer.trailFarColor.setValue({0, 255, 0, 255});
+
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(LEFT, RIGHT, BOTTOM, TOP, -1, 1);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.ClearColor(0, 0, 0, 1);
+        // A second at 60 frames a second; the squares end near x = 4.75.
+        for (int frame = 0; frame <= 60; ++frame) {
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+            show.physics.currentTime.setValue(float(frame) / 60.0f);
+            ScenePass pass{1, 0};
+            show.physics.draw(pass);
+        }
+        std::vector<Rgba> picture = readPicture();
+
+        // The trail starts at the square and covers it: find the square from
+        // its placement.
+        float squareX = instancer.record(0).matrix.m[12];
+        EXPECT_NEAR(squareX, 4.75f, 0.2f);
+        auto column = [](float x) { return int((x - LEFT) / (RIGHT - LEFT) * float(SIZE)); };
+        int squareLeft = column(squareX - 0.3f), squareRight = column(squareX + 0.3f);
+        auto nearColour = columnsWhere(picture, [](Rgba p) { return p.r > 150 && p.g < 110 && p.b < 50; });
+        auto farColour = columnsWhere(picture, [](Rgba p) { return p.g > 150 && p.r < 110 && p.b < 50; });
+        if (c.trailLength == 0) {
+            EXPECT_EQ(nearColour.first, -1);
+            EXPECT_EQ(farColour.first, -1);
+            continue;
+        }
+        ASSERT_GE(nearColour.first, 0) << "no near colour in the picture";
+        ASSERT_GE(farColour.first, 0) << "no far colour in the picture";
+        // Behind the square (left of it), the far colour furthest away.
+        EXPECT_LE(nearColour.second, squareRight);
+        EXPECT_GE(nearColour.second, squareLeft);
+        EXPECT_LT(farColour.first, nearColour.first);
+        EXPECT_LT(farColour.second, squareLeft);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
