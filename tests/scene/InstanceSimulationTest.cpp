@@ -303,17 +303,40 @@ TEST(InstanceSimulation, AShowTimeGivesTheSameBodiesHoweverItWasReached) {
     }
 }
 
-TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsKept) {
+// Counts the vertices a draw sends and those with a coordinate that is no
+// number.
+class VertexCounter final : public ImmediateSink {
+public:
+    void begin(ImmediatePrimitive) override {}
+    void normal(Vec3) override {}
+    void color(Color) override {}
+    void color(Vec4) override {}
+    void texCoord(Vec2) override {}
+    void vertex(Vec3 p) override {
+        ++vertices;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) ++nonFinite;
+    }
+    void end() override {}
+
+    int vertices = 0;
+    int nonFinite = 0;
+};
+
+TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsDrawn) {
     FallingPair pair;
     pair.show.instancer.trailLength.setValue(5000);
     pair.right.translation.setValue({std::nanf(""), 0, 0});
     pair.show.at(3.0f);
     const Instancer& instancer = pair.show.instancer;
     EXPECT_EQ(instancer.record(0).trailLength, Instancer::MAX_TRAIL_LENGTH);
-    // The body placed at NaN stays there; the draw leaves it out (see the
-    // drawing tests), and the other body falls as usual.
+    // The body placed at NaN stays there and the draw leaves it out; the
+    // other body falls as usual and is drawn (one quad, no trail yet).
     EXPECT_TRUE(std::isnan(instancer.record(1).matrix.m[12]));
     EXPECT_LT(translationOf(instancer.record(0).matrix).y, -1.0f);
+    VertexCounter sink;
+    pair.show.instancer.drawInstances({1, 0}, Matrix4::identity(), sink);
+    EXPECT_EQ(sink.vertices, 4);
+    EXPECT_EQ(sink.nonFinite, 0);
 }
 
 }  // namespace
