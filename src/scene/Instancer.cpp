@@ -15,7 +15,7 @@ namespace {
 // to recognise it and read its mesh input, so it goes by the type id.
 constexpr int32_t MESH_TO_SCENE_TYPE_ID = 118;
 
-GLenum glPrimitive(ImmediatePrimitive primitive) {
+GLenum instancePrimitive(ImmediatePrimitive primitive) {
     switch (primitive) {
     case ImmediatePrimitive::Points: return GL_POINTS;
     case ImmediatePrimitive::LineStrip: return GL_LINE_STRIP;
@@ -29,7 +29,7 @@ GLenum glPrimitive(ImmediatePrimitive primitive) {
 class InstancerGlSink final : public ImmediateSink {
 public:
     explicit InstancerGlSink(const GlFunctions& gl) : gl_(gl) {}
-    void begin(ImmediatePrimitive primitive) override { gl_.Begin(glPrimitive(primitive)); }
+    void begin(ImmediatePrimitive primitive) override { gl_.Begin(instancePrimitive(primitive)); }
     void normal(Vec3 n) override { gl_.Normal3fv(&n.x); }
     void color(Color c) override { gl_.Color4ubv(&c.r); }
     void color(Vec4 c) override { gl_.Color4fv(&c.x); }
@@ -41,30 +41,30 @@ private:
     const GlFunctions& gl_;
 };
 
-bool isFinite(const Matrix4& matrix) {
+bool finiteMatrix(const Matrix4& matrix) {
     return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float x) { return std::isfinite(x); });
 }
 
-bool sameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool sameOrBothNaN(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-int32_t wrap(int32_t i, int32_t n) { return (i % n + n) % n; }
+int32_t ringIndex(int32_t i, int32_t n) { return (i % n + n) % n; }
 
-Vec4 colorVector(Color c) { return {float(c.r), float(c.g), float(c.b), float(c.a)}; }
+Vec4 colourAsFloats(Color c) { return {float(c.r), float(c.g), float(c.b), float(c.a)}; }
 
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec2 blendTrail(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+Vec3 blendTrail(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
-TrailVertex* vertexRow(InstanceRecord& record, int32_t slice) {
+TrailVertex* trailVertexRow(InstanceRecord& record, int32_t slice) {
     return record.vertexHistory.data() + size_t(slice) * size_t(record.vertexCount);
 }
-TrailVertex* pointRow(InstanceRecord& record, int32_t slice) {
+TrailVertex* trailPointRow(InstanceRecord& record, int32_t slice) {
     return record.pointHistory.data() + size_t(slice) * size_t(record.pointCount);
 }
 
-Vec2 uvOf(const Vertex& v, bool secondSet) { return secondSet ? v.uv1 : v.uv0; }
+Vec2 selectedUv(const Vertex& v, bool secondSet) { return secondSet ? v.uv1 : v.uv0; }
 
 // Where one drawn instance stands this frame.
-struct Placement {
+struct InstancePlacement {
     int32_t slot;
     Matrix4 vertexMatrix;
     Matrix4 normalMatrix;
@@ -73,7 +73,7 @@ struct Placement {
 // Draws one vertex of an instance and keeps it, as drawn, for the trail.
 struct InstanceVertexWriter {
     ImmediateSink& sink;
-    const Placement& placement;
+    const InstancePlacement& placement;
     bool secondSet;
     Vec2 uvShift;
 
@@ -81,7 +81,7 @@ struct InstanceVertexWriter {
         Vec3 position = transformPoint(placement.vertexMatrix, v.position);
         Vec4 n = transformVec4(placement.normalMatrix, {v.normal.x, v.normal.y, v.normal.z, 0});
         Vec3 normal = {n.x, n.y, n.z};
-        Vec2 uv = uvOf(v, secondSet);
+        Vec2 uv = selectedUv(v, secondSet);
         emitVertexByteColor(sink, position, normal, v.color, uv);
         if (keep) *keep = {position, normal, uv + uvShift};
     }
@@ -142,8 +142,8 @@ private:
             return;
         }
         const TrailVertex& farVertex = farRow[c.index];
-        emitVertexFloatColor(sink_, lerp(nearVertex.position, farVertex.position, b.pull), farVertex.normal,
-                             b.farColor, lerp(uv + b.nearShift, uv + b.farShift, b.pull));
+        emitVertexFloatColor(sink_, blendTrail(nearVertex.position, farVertex.position, b.pull), farVertex.normal,
+                             b.farColor, blendTrail(uv + b.nearShift, uv + b.farShift, b.pull));
     }
 
     ImmediateSink& sink_;
@@ -169,7 +169,7 @@ struct SliceSize {
     int32_t pointCount = 0;
 };
 
-SliceSize sliceOf(const MeshOperator* source) {
+SliceSize trailSliceOf(const MeshOperator* source) {
     SliceSize size;
     if (!source) return size;
     const Mesh& m = source->mesh;
@@ -184,7 +184,7 @@ SliceSize sliceOf(const MeshOperator* source) {
 
 void InstanceRecord::resetTrail(int32_t length) {
     trailLength = length;
-    SliceSize size = sliceOf(mesh());
+    SliceSize size = trailSliceOf(mesh());
     triangleOffset = size.triangleOffset;
     quadOffset = size.quadOffset;
     vertexCount = size.vertexCount;
@@ -197,7 +197,7 @@ void InstanceRecord::resetTrail(int32_t length) {
 }
 
 bool InstanceRecord::fitsMesh() const {
-    SliceSize size = sliceOf(mesh());
+    SliceSize size = trailSliceOf(mesh());
     return size.triangleOffset == triangleOffset && size.quadOffset == quadOffset && size.vertexCount == vertexCount &&
            size.pointCount == pointCount;
 }
@@ -219,14 +219,14 @@ void Instancer::execute() {
     }
     EmitterState emitter;
     if (auto* source = inputAs<EmitOperator>(1)) emitter = source->state;
-    bool emitterChanged = !builtEmitter_ || !sameValue(builtEmitter_->rate, emitter.rate) ||
-                          !sameValue(builtEmitter_->lifetime, emitter.lifetime) ||
+    bool emitterChanged = !builtEmitter_ || !sameOrBothNaN(builtEmitter_->rate, emitter.rate) ||
+                          !sameOrBothNaN(builtEmitter_->lifetime, emitter.lifetime) ||
                           builtEmitter_->capacity != emitter.capacity;
     bool rebuilding = inputs[0]->version() != sceneVersion_ || emitterChanged;
     if (rebuilding) rebuild(emitter);
     const int32_t modes[4] = {sampleMode.getValue(), rotationMode.getValue(), stretchMode.getValue(),
                               trailLength.getValue()};
-    if (rebuilding || !resetStart_ || !sameValue(*resetStart_, startTime) ||
+    if (rebuilding || !resetStart_ || !sameOrBothNaN(*resetStart_, startTime) ||
         !std::equal(std::begin(modes), std::end(modes), resetModes_)) {
         std::copy(std::begin(modes), std::end(modes), resetModes_);
         resetAt(startTime);
@@ -345,7 +345,7 @@ void Instancer::step(float start, PhysicsOperator& physics) {
     EmitOperator* emitter = emission_ ? inputAs<EmitOperator>(1) : nullptr;
     int32_t spawned = ring_.simulateStep(currentStepTime_, start, physics, emitter, instances_);
     for (int32_t j = 0; j < spawned; ++j) {
-        auto slot = size_t(wrap(ring_.tail - spawned + j, ring_.size()));
+        auto slot = size_t(ringIndex(ring_.tail - spawned + j, ring_.size()));
         records_[slot].time = ring_.birthTimes[slot];
         records_[slot].clearTrail();
     }
@@ -386,7 +386,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     bool billboarded = billboard.getValue() != 0;
     Vec2 slotShift = slotUvOffset.getValue();
 
-    std::vector<Placement> placed;
+    std::vector<InstancePlacement> placed;
     for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
         int32_t slot = ring_.liveSlot(j);
         InstanceRecord& record = records_[size_t(slot)];
@@ -396,7 +396,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
             std::copy(record.matrix.m + 12, record.matrix.m + 15, m.m + 12);
         }
         // A body that went wrong is left out rather than drawn from NaN.
-        if (!isFinite(m)) continue;
+        if (!finiteMatrix(m)) continue;
         Matrix4 normalMatrix = m;
         normalMatrix.m[12] = normalMatrix.m[13] = normalMatrix.m[14] = 0;
         placed.push_back({slot, m, normalMatrix});
@@ -405,23 +405,23 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
         if (!record.fitsMesh()) record.resetTrail(record.trailLength);
     }
 
-    auto writer = [&](const Placement& p) {
+    auto writer = [&](const InstancePlacement& p) {
         return InstanceVertexWriter{sink, p, secondSet, slotShift * float(p.slot)};
     };
-    auto meshOf = [&](const Placement& p) -> const Mesh* {
+    auto meshOf = [&](const InstancePlacement& p) -> const Mesh* {
         const MeshOperator* source = records_[size_t(p.slot)].mesh();
         return source ? &source->mesh : nullptr;
     };
 
     sink.begin(ImmediatePrimitive::Points);
-    for (const Placement& p : placed) {
+    for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
             auto& keep = records_[size_t(p.slot)].currentPoints;
             for (size_t k = 0; k < m->points.size(); ++k) writer(p)(m->points[k], &keep[k]);
         }
     }
     sink.end();
-    for (const Placement& p : placed) {
+    for (const InstancePlacement& p : placed) {
         const Mesh* m = meshOf(p);
         if (!m || m->strips.empty()) continue;
         TrailVertex* keep = records_[size_t(p.slot)].currentVertices.data();
@@ -432,7 +432,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
         sink.end();
     }
     sink.begin(ImmediatePrimitive::Triangles);
-    for (const Placement& p : placed) {
+    for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
             InstanceRecord& record = records_[size_t(p.slot)];
             TrailVertex* keep = record.currentVertices.data() + record.triangleOffset;
@@ -443,7 +443,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     }
     sink.end();
     sink.begin(ImmediatePrimitive::Quads);
-    for (const Placement& p : placed) {
+    for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
             InstanceRecord& record = records_[size_t(p.slot)];
             TrailVertex* keep = record.currentVertices.data() + record.quadOffset;
@@ -454,7 +454,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     }
     sink.end();
 
-    for (const Placement& p : placed) drawTrail(records_[size_t(p.slot)], sink);
+    for (const InstancePlacement& p : placed) drawTrail(records_[size_t(p.slot)], sink);
 }
 
 void Instancer::drawTrail(InstanceRecord& record, ImmediateSink& sink) {
@@ -470,33 +470,33 @@ void Instancer::drawTrail(InstanceRecord& record, ImmediateSink& sink) {
     int32_t v = record.vertexCount;
 
     if (segments > 1) {
-        Vec4 nearColor = colorVector(trailColor.getValue()) * (1.0f / 255.0f);
-        Vec4 colorStep = (colorVector(trailFarColor.getValue()) - colorVector(trailColor.getValue())) *
+        Vec4 nearColor = colourAsFloats(trailColor.getValue()) * (1.0f / 255.0f);
+        Vec4 colorStep = (colourAsFloats(trailFarColor.getValue()) - colourAsFloats(trailColor.getValue())) *
                          (1.0f / (255.0f * float(slices)));
         Vec4 ca = nearColor + colorStep * s;
         Vec4 cb = ca + colorStep;
         auto storedScroll = [&](int32_t slice) {
-            return v > 0 ? vertexRow(record, slice)->texCoord : pointRow(record, slice)->texCoord;
+            return v > 0 ? trailVertexRow(record, slice)->texCoord : trailPointRow(record, slice)->texCoord;
         };
         auto band = [&](int32_t nearSlice, int32_t farSlice, Vec2 nearShift, Vec2 farShift, float pull) {
-            return TrailBand{vertexRow(record, nearSlice), pointRow(record, nearSlice), vertexRow(record, farSlice),
-                             pointRow(record, farSlice), ca, cb, nearShift, farShift, pull};
+            return TrailBand{trailVertexRow(record, nearSlice), trailPointRow(record, nearSlice), trailVertexRow(record, farSlice),
+                             trailPointRow(record, farSlice), ca, cb, nearShift, farShift, pull};
         };
         TrailPainter painter(sink, record);
-        painter.band({record.currentVertices.data(), record.currentPoints.data(), vertexRow(record, p),
-                      pointRow(record, p), nearColor, ca, {0, 0}, scroll});
+        painter.band({record.currentVertices.data(), record.currentPoints.data(), trailVertexRow(record, p),
+                      trailPointRow(record, p), nearColor, ca, {0, 0}, scroll});
         Vec2 shift = scroll;
         for (int32_t k = 0; k <= segments - 2; ++k) {
-            int32_t a = wrap(p - k, slices);
+            int32_t a = ringIndex(p - k, slices);
             Vec2 farShift = shift + storedScroll(a);
-            painter.band(band(a, wrap(a - 1, slices), shift, farShift, 1.0f));
+            painter.band(band(a, ringIndex(a - 1, slices), shift, farShift, 1.0f));
             shift = farShift;
             ca = ca + colorStep;
             cb = cb + colorStep;
         }
-        int32_t oldest = wrap(p - segments + 1, slices);
+        int32_t oldest = ringIndex(p - segments + 1, slices);
         float pull = record.trailFull ? std::clamp(1.0f - s, 0.0f, 1.0f) : 1.0f;
-        painter.band(band(oldest, wrap(oldest - 1, slices), shift, shift + storedScroll(oldest), pull));
+        painter.band(band(oldest, ringIndex(oldest - 1, slices), shift, shift + storedScroll(oldest), pull));
     }
 
     if (slices > 0 && elapsed > interval) {
@@ -505,8 +505,8 @@ void Instancer::drawTrail(InstanceRecord& record, ImmediateSink& sink) {
         if (p == 0) record.trailFull = true;
         for (TrailVertex& current : record.currentVertices) current.texCoord = scroll;
         for (TrailVertex& current : record.currentPoints) current.texCoord = scroll;
-        std::copy(record.currentVertices.begin(), record.currentVertices.end(), vertexRow(record, p));
-        std::copy(record.currentPoints.begin(), record.currentPoints.end(), pointRow(record, p));
+        std::copy(record.currentVertices.begin(), record.currentVertices.end(), trailVertexRow(record, p));
+        std::copy(record.currentPoints.begin(), record.currentPoints.end(), trailPointRow(record, p));
         record.lastSampleTime = record.time;
     }
 }

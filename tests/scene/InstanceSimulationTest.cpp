@@ -28,10 +28,10 @@ namespace {
 using test::MeshLeaf;
 using test::SimulatedShow;
 
-constexpr Color WHITE_BYTES = {255, 255, 255, 255};
+constexpr Color OPAQUE_WHITE = {255, 255, 255, 255};
 
 // Owns the nodes a test case builds.
-struct Graph {
+struct InstancerGraph {
     template <typename T, typename... Args>
     T& make(Args&&... args) {
         nodes.push_back(std::make_unique<T>(std::forward<Args>(args)...));
@@ -48,22 +48,22 @@ struct Graph {
     std::vector<std::unique_ptr<Operator>> nodes;
 };
 
-Vec3 translationOf(const Matrix4& m) { return {m.m[12], m.m[13], m.m[14]}; }
+Vec3 translationOfInstance(const Matrix4& m) { return {m.m[12], m.m[13], m.m[14]}; }
 
 TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
     struct Case {
         const char* name;
-        std::function<SceneOperator&(Graph&, MeshLeaf&)> build;
+        std::function<SceneOperator&(InstancerGraph&, MeshLeaf&)> build;
         bool emission;
         std::vector<float> startX;
     };
     const Case cases[] = {
         {"one mesh under two nested transforms",
-         [](Graph& g, MeshLeaf& leaf) -> SceneOperator& { return g.moved(g.moved(leaf, {5, 0, 0}), {0, 2, 0}); },
+         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& { return g.moved(g.moved(leaf, {5, 0, 0}), {0, 2, 0}); },
          true,
          {0, 0, 0, 0, 0, 0}},
         {"three meshes, the second moved by (1, 0, 0)",
-         [](Graph& g, MeshLeaf& leaf) -> SceneOperator& {
+         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& {
              auto& add = g.make<SceneAdd>();
              add.appendInput(&g.make<MeshLeaf>(*leaf.inputAs<MeshOperator>(0)));
              add.appendInput(&g.moved(g.make<MeshLeaf>(*leaf.inputAs<MeshOperator>(0)), {1, 0, 0}));
@@ -73,7 +73,7 @@ TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
          false,
          {0, 1, 0}},
         {"four copies of one mesh",
-         [](Graph& g, MeshLeaf& leaf) -> SceneOperator& {
+         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& {
              auto& multiply = g.make<SceneMultiply>();
              multiply.appendInput(&leaf);
              multiply.count.setValue(4);
@@ -86,8 +86,8 @@ TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Graph graph;
-        auto mesh = test::squareMesh(0.5f, WHITE_BYTES);
+        InstancerGraph graph;
+        auto mesh = test::squareMesh(0.5f, OPAQUE_WHITE);
         SceneOperator& scene = c.build(graph, graph.make<MeshLeaf>(*mesh));
         PointEmitter emitter;
         emitter.capacity.setValue(6);
@@ -103,7 +103,7 @@ TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
         // A shattered scene is alive from the start; copies wait to be spawned.
         EXPECT_EQ(instancer.bodies().liveCount(), c.emission ? 0 : instancer.instanceCount());
         for (int32_t i = 0; i < instancer.instanceCount(); ++i) {
-            Vec3 t = translationOf(instancer.record(i).matrix);
+            Vec3 t = translationOfInstance(instancer.record(i).matrix);
             EXPECT_EQ(t.x, c.startX[size_t(i)]) << "instance " << i;
             EXPECT_EQ(t.y, 0.0f) << "instance " << i;
         }
@@ -124,7 +124,7 @@ struct FallingPair {
         gravity.forceVector.setValue({0, -10, 0});
     }
 
-    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.5f, WHITE_BYTES);
+    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.5f, OPAQUE_WHITE);
     MeshLeaf left{*mesh};
     MeshLeaf rightLeaf{*mesh};
     SceneTransform right;
@@ -140,8 +140,8 @@ TEST(InstanceSimulation, BeforeTheStartNothingMovesAfterItTheDisplayBlendsTheLas
     for (float early : {0.5f, 1.0f, 1.99f}) {
         pair.show.at(early);
         EXPECT_EQ(instancer.currentStepTime(), 2.0f);
-        EXPECT_EQ(translationOf(instancer.record(1).matrix).x, 3.0f);
-        EXPECT_EQ(translationOf(instancer.record(1).matrix).y, 0.0f);
+        EXPECT_EQ(translationOfInstance(instancer.record(1).matrix).x, 3.0f);
+        EXPECT_EQ(translationOfInstance(instancer.record(1).matrix).y, 0.0f);
     }
 
     pair.show.at(2.12f);
@@ -149,7 +149,7 @@ TEST(InstanceSimulation, BeforeTheStartNothingMovesAfterItTheDisplayBlendsTheLas
     EXPECT_NEAR(instancer.previousStepTime(), 2.10f, 1e-5f);
     EXPECT_NEAR(instancer.currentStepTime(), 2.15f, 1e-5f);
     for (int32_t i : {0, 1}) {
-        Vec3 t = translationOf(instancer.record(i).matrix);
+        Vec3 t = translationOfInstance(instancer.record(i).matrix);
         EXPECT_NEAR(t.x, 3.0f * float(i), 1e-6f);
         EXPECT_NEAR(t.y, -0.025f + 0.4f * (-0.075f + 0.025f), 2e-5f) << "instance " << i;
     }
@@ -211,18 +211,18 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
 }
 
 // The placements of every live body, and which slots they are in.
-struct Shown {
+struct ShownBodies {
     int32_t head, tail;
     std::vector<Matrix4> matrices;
 
-    bool operator==(const Shown& other) const {
+    bool operator==(const ShownBodies& other) const {
         if (head != other.head || tail != other.tail || matrices.size() != other.matrices.size()) return false;
         return std::memcmp(matrices.data(), other.matrices.data(), matrices.size() * sizeof(Matrix4)) == 0;
     }
 };
 
-Shown shownBodies(const Instancer& instancer) {
-    Shown shown{instancer.bodies().head, instancer.bodies().tail, {}};
+ShownBodies shownBodies(const Instancer& instancer) {
+    ShownBodies shown{instancer.bodies().head, instancer.bodies().tail, {}};
     for (int32_t j = 0; j < instancer.bodies().liveCount(); ++j) {
         shown.matrices.push_back(instancer.record(instancer.bodies().liveSlot(j)).matrix);
     }
@@ -257,7 +257,7 @@ struct Fountain {
     }
 
     static constexpr float START = 0.5f;
-    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.1f, WHITE_BYTES);
+    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.1f, OPAQUE_WHITE);
     MeshLeaf leaf{*mesh};
     PointEmitter emitter;
     ConstantForce gravity;
@@ -268,7 +268,7 @@ struct Fountain {
     SimulatedShow show;
 };
 
-void playTo(Fountain& fountain, float fps, float from, float to) {
+void playFountainTo(Fountain& fountain, float fps, float from, float to) {
     for (int frame = 0; from + float(frame) / fps < to; ++frame) fountain.show.at(from + float(frame) / fps);
     fountain.show.at(to);
 }
@@ -286,14 +286,14 @@ TEST(InstanceSimulation, AShowTimeGivesTheSameBodiesHoweverItWasReached) {
     for (const Case& c : {Case{"fields without memory", false, true}, Case{"a swarm", true, false}}) {
         SCOPED_TRACE(c.name);
         Fountain at25(c.flocking), at60(c.flocking), jumped(c.flocking), back(c.flocking);
-        playTo(at25, 25, Fountain::START, T);
-        playTo(at60, 60, Fountain::START, T);
+        playFountainTo(at25, 25, Fountain::START, T);
+        playFountainTo(at60, 60, Fountain::START, T);
         jumped.show.at(Fountain::START);
         jumped.show.at(T);
-        playTo(back, 25, Fountain::START, 12);
+        playFountainTo(back, 25, Fountain::START, 12);
         back.show.at(T);
 
-        Shown expected = shownBodies(at25.show.instancer);
+        ShownBodies expected = shownBodies(at25.show.instancer);
         // Rate 10 and lifetime 2 keep about 20 alive.
         EXPECT_GE(expected.matrices.size(), 19u);
         EXPECT_LE(expected.matrices.size(), 21u);
@@ -314,12 +314,14 @@ public:
     void texCoord(Vec2) override {}
     void vertex(Vec3 p) override {
         ++vertices;
+        positions.push_back(p);
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) ++nonFinite;
     }
     void end() override {}
 
     int vertices = 0;
     int nonFinite = 0;
+    std::vector<Vec3> positions;
 };
 
 TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsDrawn) {
@@ -332,11 +334,36 @@ TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsDrawn) {
     // The body placed at NaN stays there and the draw leaves it out; the
     // other body falls as usual and is drawn (one quad, no trail yet).
     EXPECT_TRUE(std::isnan(instancer.record(1).matrix.m[12]));
-    EXPECT_LT(translationOf(instancer.record(0).matrix).y, -1.0f);
+    EXPECT_LT(translationOfInstance(instancer.record(0).matrix).y, -1.0f);
     VertexCounter sink;
     pair.show.instancer.drawInstances({1, 0}, Matrix4::identity(), sink);
     EXPECT_EQ(sink.vertices, 4);
     EXPECT_EQ(sink.nonFinite, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Seen through a camera turned a quarter about y, a billboard's square is
+// sent turned back by that quarter, so it faces the screen, at its own place.
+TEST(InstancerDrawing, ABillboardFacesTheCamera) {
+    FallingPair pair;
+    pair.right.translation.setValue({0, 0, -5});
+    pair.show.instancer.billboard.setValue(1);
+    pair.show.at(2.0f);
+    Matrix4 camera = fromEuler(0, 1.57079633f, 0);
+    VertexCounter sink;
+    pair.show.instancer.drawInstances({1, 0}, camera, sink);
+    ASSERT_EQ(sink.positions.size(), 8u);
+    // The camera's rotation takes x to -z; its inverse takes the corner
+    // (-0.5, -0.5, 0) to (0, -0.5, -0.5), placed at (0, 0, -5).
+    const Vec3 corner = sink.positions[4];
+    EXPECT_NEAR(corner.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(corner.y, -0.5f, 1e-5f);
+    EXPECT_NEAR(corner.z, -5.5f, 1e-5f);
 }
 
 }  // namespace

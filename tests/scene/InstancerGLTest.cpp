@@ -18,30 +18,30 @@
 namespace tarnwick {
 namespace {
 
-constexpr int32_t SIZE = 64;
+constexpr int32_t PICTURE_SIZE = 64;
 // The view spans x from -1 to 7 and y from -4 to 4: 8 pixels a unit.
-constexpr float LEFT = -1, RIGHT = 7, BOTTOM = -4, TOP = 4;
+constexpr float VIEW_LEFT = -1, VIEW_RIGHT = 7, VIEW_BOTTOM = -4, VIEW_TOP = 4;
 
-struct Rgba {
+struct PixelRgba {
     uint8_t r, g, b, a;
 };
 
-class InstancerGLTest : public test::HeadlessGL<SIZE, SIZE> {
+class InstancerGLTest : public test::HeadlessGL<PICTURE_SIZE, PICTURE_SIZE> {
 protected:
-    std::vector<Rgba> readPicture() {
-        std::vector<Rgba> pixels(SIZE * SIZE);
-        gl.ReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<PixelRgba> readPicture() {
+        std::vector<PixelRgba> pixels(PICTURE_SIZE * PICTURE_SIZE);
+        gl.ReadPixels(0, 0, PICTURE_SIZE, PICTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 };
 
 // Column of the leftmost and rightmost pixels that pass, -1 when none does.
 template <typename Test>
-std::pair<int, int> columnsWhere(const std::vector<Rgba>& pixels, Test test) {
+std::pair<int, int> trailColumnsWhere(const std::vector<PixelRgba>& pixels, Test test) {
     int leftmost = -1, rightmost = -1;
-    for (int i = 0; i < SIZE * SIZE; ++i) {
+    for (int i = 0; i < PICTURE_SIZE * PICTURE_SIZE; ++i) {
         if (!test(pixels[size_t(i)])) continue;
-        int x = i % SIZE;
+        int x = i % PICTURE_SIZE;
         if (leftmost < 0 || x < leftmost) leftmost = x;
         rightmost = std::max(rightmost, x);
     }
@@ -79,7 +79,7 @@ TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBeh
 
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
-        gl.Ortho(LEFT, RIGHT, BOTTOM, TOP, -1, 1);
+        gl.Ortho(VIEW_LEFT, VIEW_RIGHT, VIEW_BOTTOM, VIEW_TOP, -1, 1);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.ClearColor(0, 0, 0, 1);
@@ -90,16 +90,16 @@ TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBeh
             ScenePass pass{1, 0};
             show.physics.draw(pass);
         }
-        std::vector<Rgba> picture = readPicture();
+        std::vector<PixelRgba> picture = readPicture();
 
         // The trail starts at the square and covers it: find the square from
         // its placement.
         float squareX = instancer.record(0).matrix.m[12];
         EXPECT_NEAR(squareX, 4.75f, 0.2f);
-        auto column = [](float x) { return int((x - LEFT) / (RIGHT - LEFT) * float(SIZE)); };
+        auto column = [](float x) { return int((x - VIEW_LEFT) / (VIEW_RIGHT - VIEW_LEFT) * float(PICTURE_SIZE)); };
         int squareLeft = column(squareX - 0.3f), squareRight = column(squareX + 0.3f);
-        auto nearColour = columnsWhere(picture, [](Rgba p) { return p.r > 150 && p.g < 110 && p.b < 50; });
-        auto farColour = columnsWhere(picture, [](Rgba p) { return p.g > 150 && p.r < 110 && p.b < 50; });
+        auto nearColour = trailColumnsWhere(picture, [](PixelRgba p) { return p.r > 150 && p.g < 110 && p.b < 50; });
+        auto farColour = trailColumnsWhere(picture, [](PixelRgba p) { return p.g > 150 && p.r < 110 && p.b < 50; });
         if (c.trailLength == 0) {
             EXPECT_EQ(nearColour.first, -1);
             EXPECT_EQ(farColour.first, -1);
