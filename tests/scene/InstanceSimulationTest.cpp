@@ -210,6 +210,32 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
     EXPECT_EQ(counting.steps, 200 + 11 + 9);
 }
 
+TEST(InstanceSimulation, ChangesOfShapeOrTrailLengthStartAgainScrollingDoesNot) {
+    struct Case {
+        const char* name;
+        std::function<void(Instancer&)> change;
+        bool startsAgain;
+    };
+    const Case cases[] = {
+        {"trail scroll", [](Instancer& i) { i.trailScroll.setValue({0.5f, 0}); }, false},
+        {"trail colour", [](Instancer& i) { i.trailColor.setValue({1, 2, 3, 4}); }, false},
+        {"trail length", [](Instancer& i) { i.trailLength.setValue(4); }, true},
+        {"rotation mode", [](Instancer& i) { i.rotationMode.setValue(1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingField counting;
+        FallingPair pair(&counting);
+        pair.show.at(3.0f);
+        ASSERT_EQ(counting.steps, 21);
+        c.change(pair.show.instancer);
+        pair.show.at(3.0f);
+        // Starting again steps the whole second once more from the start.
+        EXPECT_EQ(counting.steps, c.startsAgain ? 42 : 21);
+        EXPECT_NEAR(pair.show.instancer.currentStepTime(), 3.05f, 1e-4f);
+    }
+}
+
 // The placements of every live body, and which slots they are in.
 struct ShownBodies {
     int32_t head, tail;
