@@ -3,9 +3,15 @@
 
 #include "core/OperatorType.h"
 #include "scene/CompositionNodes.h"
+#include "scene/Camera.h"
+#include "scene/MeshToScene.h"
+#include "scene/StateNodes.h"
+#include "scene/TextureNodes.h"
 
 namespace tarnwick {
 
-using SceneOperatorTypes = OperatorTypeList<SceneAdd, SceneExtract, SceneMultiply, SceneTransform>;
+using SceneOperatorTypes = OperatorTypeList<SceneAdd, SceneExtract, SceneMultiply, SceneTransform,
+                                            MeshToScene, Camera, PointLight, Material, Fog, DrawStyle, ZBuffer,
+                                            SetTexture, TextureMap, SceneTransformUV>;
 
 }  // namespace tarnwick
