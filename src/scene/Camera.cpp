@@ -52,12 +52,7 @@ std::optional<Matrix4> lookAtMatrix(Vec3 eye, Vec3 centre, Vec3 up) {
 }
 
 void Camera::execute() {
-    if (!needsExecution()) return;
-    if (inputs.size() != 1) {
-        markClean();
-        return;
-    }
-    refreshInputs();
+    if (needsExecution()) refreshSingleInput();
 }
 
 void Camera::draw(ScenePass& pass) {

@@ -59,12 +59,12 @@ void PointLight::applyLight() {
     gl.Enable(GL_LIGHTING);
 }
 
-void Material::execute() {
+void PerInputStateNode::execute() {
     if (!needsExecution()) return;
     refreshInputs();
 }
 
-void Material::draw(ScenePass& pass) {
+void PerInputStateNode::draw(ScenePass& pass) {
     const GlFunctions& gl = currentGl();
     for (Operator* input : inputs) {
         if (pass.pass != 1) {
@@ -73,22 +73,27 @@ void Material::draw(ScenePass& pass) {
         }
         if (input->isDirty()) input->execute();
         gl.PushAttrib(STATE_NODE_ATTRIBUTES);
-        gl.Materialfv(GL_FRONT, GL_AMBIENT, byteColorToFloats(ambient.getValue()).data());
-        gl.Materialfv(GL_FRONT, GL_DIFFUSE, byteColorToFloats(diffuse.getValue()).data());
-        gl.Materialfv(GL_FRONT, GL_SPECULAR, byteColorToFloats(specular.getValue()).data());
-        gl.Materialfv(GL_FRONT, GL_EMISSION, byteColorToFloats(emission.getValue()).data());
-        gl.Materialf(GL_FRONT, GL_SHININESS, shininess.getValue());
-        if (colorMaterial.getValue() != 0) {
-            gl.ColorMaterial(GL_FRONT, GL_DIFFUSE);
-            gl.Enable(GL_COLOR_MATERIAL);
-        }
-        if (blending.getValue() != 0) {
-            gl.BlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
-            dropRejectedEnumErrors(gl);
-            gl.Enable(GL_BLEND);
-        }
+        setState();
         drawChild(input, pass);
         gl.PopAttrib();
+    }
+}
+
+void Material::setState() {
+    const GlFunctions& gl = currentGl();
+    gl.Materialfv(GL_FRONT, GL_AMBIENT, byteColorToFloats(ambient.getValue()).data());
+    gl.Materialfv(GL_FRONT, GL_DIFFUSE, byteColorToFloats(diffuse.getValue()).data());
+    gl.Materialfv(GL_FRONT, GL_SPECULAR, byteColorToFloats(specular.getValue()).data());
+    gl.Materialfv(GL_FRONT, GL_EMISSION, byteColorToFloats(emission.getValue()).data());
+    gl.Materialf(GL_FRONT, GL_SHININESS, shininess.getValue());
+    if (colorMaterial.getValue() != 0) {
+        gl.ColorMaterial(GL_FRONT, GL_DIFFUSE);
+        gl.Enable(GL_COLOR_MATERIAL);
+    }
+    if (blending.getValue() != 0) {
+        gl.BlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
+        dropRejectedEnumErrors(gl);
+        gl.Enable(GL_BLEND);
     }
 }
 
@@ -117,13 +122,7 @@ void Fog::draw(ScenePass& pass) {
     if (drawing) gl.PopAttrib();
 }
 
-void DrawStyle::execute() {
-    if (!needsExecution()) return;
-    refreshInputs();
-}
-
-void DrawStyle::draw(ScenePass& pass) {
-    const GlFunctions& gl = currentGl();
+void DrawStyle::setState() {
     GLenum polygonFace = GL_FRONT;
     GLenum culledFace = GL_BACK;
     bool culling = true;
@@ -140,24 +139,21 @@ void DrawStyle::draw(ScenePass& pass) {
         break;
     }
     int32_t polygon = polygonMode.getValue();
-    GLenum fill = polygon == 0 ? GL_POINT : polygon == 1 ? GL_LINE : GL_FILL;
-
-    for (Operator* input : inputs) {
-        if (pass.pass != 1) {
-            drawChild(input, pass);
-            continue;
-        }
-        if (input->isDirty()) input->execute();
-        gl.PushAttrib(STATE_NODE_ATTRIBUTES);
-        gl.PolygonMode(polygonFace, fill);
-        gl.CullFace(culledFace);
-        culling ? gl.Enable(GL_CULL_FACE) : gl.Disable(GL_CULL_FACE);
-        alphaTest.getValue() != 0 ? gl.Enable(GL_ALPHA_TEST) : gl.Disable(GL_ALPHA_TEST);
-        gl.AlphaFunc(GLenum(alphaFunc.getValue()), alphaReference.getValue());
-        dropRejectedEnumErrors(gl);
-        drawChild(input, pass);
-        gl.PopAttrib();
+    const GlFunctions& gl = currentGl();
+    gl.PolygonMode(polygonFace, polygon == 0 ? GL_POINT : polygon == 1 ? GL_LINE : GL_FILL);
+    gl.CullFace(culledFace);
+    if (culling) {
+        gl.Enable(GL_CULL_FACE);
+    } else {
+        gl.Disable(GL_CULL_FACE);
     }
+    if (alphaTest.getValue() != 0) {
+        gl.Enable(GL_ALPHA_TEST);
+    } else {
+        gl.Disable(GL_ALPHA_TEST);
+    }
+    gl.AlphaFunc(GLenum(alphaFunc.getValue()), alphaReference.getValue());
+    dropRejectedEnumErrors(gl);
 }
 
 void ZBuffer::execute() {

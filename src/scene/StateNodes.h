@@ -34,9 +34,21 @@ public:
     virtual void applyLight();
 };
 
+// A node that draws every input in both walks and, in the drawing walk, sets
+// its state around each input inside a save and restore of every GL 1.1
+// attribute group, so the state ends with the input.
+class PerInputStateNode : public SceneOperator {
+public:
+    void execute() override;
+    void draw(ScenePass& pass) final;
+
+protected:
+    virtual void setState() = 0;
+};
+
 // The front-face material of its subtree, optionally with vertex colours as
 // the diffuse colour and with blending. Back faces keep the material they had.
-class Material final : public SceneOperator {
+class Material final : public PerInputStateNode {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                                                           \
     PARAM(ambient, Color, "Ambient reflectance of front faces.")                                              \
@@ -51,8 +63,9 @@ public:
     TARNWICK_OPERATOR(117, Material, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
-    void execute() override;
-    void draw(ScenePass& pass) override;
+
+private:
+    void setState() override;
 };
 
 // Fog over its subtree, set once around all children.
@@ -74,7 +87,7 @@ public:
 };
 
 // Face culling, polygon mode and the alpha test of its subtree.
-class DrawStyle final : public SceneOperator {
+class DrawStyle final : public PerInputStateNode {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW)                                                                             \
     PARAM(cullMode, Int,                                                                                        \
@@ -87,8 +100,9 @@ public:
     TARNWICK_OPERATOR(112, DrawStyle, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
 
-    void execute() override;
-    void draw(ScenePass& pass) override;
+
+private:
+    void setState() override;
 };
 
 // Depth test and depth writes of its single child.

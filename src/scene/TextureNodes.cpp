@@ -16,19 +16,19 @@ void TexturingNode::execute() {
     }
 }
 
-uint32_t TexturingNode::sourceTexture() const {
+uint32_t TexturingNode::textureToBind(ScenePass& pass) {
+    if (inputs.size() != 2) return 0;
+    if (isDirty()) execute();
     auto* source = dynamic_cast<TextureSource*>(inputs[1]);
-    return source ? source->colorTexture() : 0;
+    uint32_t texture = source ? source->colorTexture() : 0;
+    if (pass.pass == 1 && texture != 0) return texture;
+    drawChild(inputs[0], pass);
+    return 0;
 }
 
 void SetTexture::draw(ScenePass& pass) {
-    if (inputs.size() != 2) return;
-    if (isDirty()) execute();
-    uint32_t texture = sourceTexture();
-    if (pass.pass != 1 || texture == 0) {
-        drawChild(inputs[0], pass);
-        return;
-    }
+    uint32_t texture = textureToBind(pass);
+    if (texture == 0) return;
     // Not restored: later geometry of the walk keeps reading this set.
     pass.uvSet = uvSet.getValue();
     const GlFunctions& gl = currentGl();
@@ -50,13 +50,8 @@ void SetTexture::draw(ScenePass& pass) {
 }
 
 void TextureMap::draw(ScenePass& pass) {
-    if (inputs.size() != 2) return;
-    if (isDirty()) execute();
-    uint32_t texture = sourceTexture();
-    if (pass.pass != 1 || texture == 0) {
-        drawChild(inputs[0], pass);
-        return;
-    }
+    uint32_t texture = textureToBind(pass);
+    if (texture == 0) return;
     struct Coordinate {
         GLenum name;
         GLenum enable;
@@ -93,13 +88,9 @@ void TextureMap::draw(ScenePass& pass) {
 }
 
 void SceneTransformUV::execute() {
-    if (!needsExecution()) return;
-    if (inputs.size() != 1) {
-        markClean();
-        return;
+    if (needsExecution() && refreshSingleInput()) {
+        matrix = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
     }
-    refreshInputs();
-    matrix = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
 }
 
 void SceneTransformUV::draw(ScenePass& pass) {

@@ -23,8 +23,11 @@ public:
     Operator* child(int32_t index) override { return index == 0 && childCount() == 1 ? inputs[0] : nullptr; }
 
 protected:
-    // The source's colour texture, 0 when it has none or is no texture source.
-    uint32_t sourceTexture() const;
+    // Brings the node up to date and returns the texture to bind for this
+    // walk. Returns 0 when there is nothing to bind: with the wrong input
+    // count (nothing drawn), and in the lighting walk or while the source has
+    // no texture (the scene already drawn untextured).
+    uint32_t textureToBind(ScenePass& pass);
 };
 
 // Textures its scene with the vertices' first or second coordinate set. The

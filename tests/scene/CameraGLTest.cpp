@@ -50,6 +50,17 @@ constexpr float INFINITE = std::numeric_limits<float>::infinity();
 
 class CameraGLTest : public test::SceneGL<> {};
 
+// A white unit square at the origin under a camera that frames it.
+struct FramedSquare {
+    FramedSquare() {
+        test::addSquare(square.source.mesh, 1, {255, 255, 255, 255});
+        test::frameOrigin(camera);
+        camera.appendInput(&square.leaf);
+    }
+    test::MeshLeaf square;
+    Camera camera;
+};
+
 // The square's corners at x, y = ±0.5 lie 5 units in front of the eye. With
 // t = tan(fov × 3.1415 / 180), the near-plane half-extents are
 // W = 0.5 × aspect × t and H = 0.5 × t (near 1); the frustum is centred on
@@ -85,15 +96,12 @@ TEST_F(CameraGLTest, ProjectionPutsAUnitSquareOnTheColumnsAndRowsOfItsFormula) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::MeshLeaf square;
-        test::addSquare(square.source.mesh, 1, {255, 255, 255, 255});
-        Camera camera;
-        test::frameOrigin(camera);
+        FramedSquare framed;
+        Camera& camera = framed.camera;
         camera.fov.setValue(c.fov);
         camera.aspect.setValue(c.aspect);
         camera.zoom.setValue(c.zoom);
         camera.shift.setValue(c.shift);
-        camera.appendInput(&square.leaf);
 
         test::drawScene(camera);
 
@@ -213,11 +221,8 @@ TEST_F(CameraGLTest, DegenerateViewsKeepTheLastSoundMatrices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::MeshLeaf square;
-        test::addSquare(square.source.mesh, 1, {255, 255, 255, 255});
-        Camera camera;
-        test::frameOrigin(camera);
-        camera.appendInput(&square.leaf);
+        FramedSquare framed;
+        Camera& camera = framed.camera;
         test::drawScene(camera);
         const Matrix4 soundView = currentMatrix(GL_MODELVIEW_MATRIX);
         const Matrix4 soundProjection = currentMatrix(GL_PROJECTION_MATRIX);
