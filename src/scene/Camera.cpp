@@ -9,7 +9,7 @@ namespace tarnwick {
 
 namespace {
 
-std::optional<Matrix4> ifFinite(const Matrix4& matrix) {
+std::optional<Matrix4> finiteMatrixOrNothing(const Matrix4& matrix) {
     for (float element : matrix.m) {
         if (!std::isfinite(element)) return std::nullopt;
     }
@@ -18,7 +18,7 @@ std::optional<Matrix4> ifFinite(const Matrix4& matrix) {
 
 // Below this, a cross product of unit vectors is taken as zero: the up vector
 // lies along the viewing direction and gives no sideways axis.
-constexpr double PARALLEL = 1e-6;
+constexpr double UP_ALONG_VIEW_LIMIT = 1e-6;
 
 }  // namespace
 
@@ -36,19 +36,19 @@ std::optional<Matrix4> frustumMatrix(double left, double right, double bottom, d
     m.m[10] = float(-(zFar + zNear) / depth);
     m.m[11] = -1;
     m.m[14] = float(-2 * zFar * zNear / depth);
-    return ifFinite(m);
+    return finiteMatrixOrNothing(m);
 }
 
 std::optional<Matrix4> lookAtMatrix(Vec3 eye, Vec3 centre, Vec3 up) {
     Vec3 forward = normalize(centre - eye);
     Vec3 side = cross(forward, up);
     double upLength = length(up);
-    if (length(forward) == 0 || !(length(side) > PARALLEL * upLength)) return std::nullopt;
+    if (length(forward) == 0 || !(length(side) > UP_ALONG_VIEW_LIMIT * upLength)) return std::nullopt;
     side = normalize(side);
     Vec3 trueUp = cross(side, forward);
     Matrix4 m = {{side.x, trueUp.x, -forward.x, 0, side.y, trueUp.y, -forward.y, 0, side.z, trueUp.z, -forward.z, 0,
                   -dot(side, eye), -dot(trueUp, eye), dot(forward, eye), 1}};
-    return ifFinite(m);
+    return finiteMatrixOrNothing(m);
 }
 
 void Camera::execute() {

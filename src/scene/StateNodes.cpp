@@ -13,7 +13,7 @@ namespace {
 // always saved around a node's state.
 constexpr GLbitfield STATE_NODE_ATTRIBUTES = 0xfffff;
 // GL guarantees eight lights, and the show hands out exactly these.
-constexpr int32_t LIGHT_COUNT = 8;
+constexpr int32_t LIGHTS_HANDED_OUT = 8;
 
 std::array<GLfloat, 4> byteColorToFloats(Color c) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
@@ -39,7 +39,7 @@ void PointLight::draw(ScenePass& pass) {
 void PointLight::applyLight() {
     if (enabled.getValue() == 0) return;
     const GlFunctions& gl = currentGl();
-    for (int32_t i = 0; i < LIGHT_COUNT; ++i) {
+    for (int32_t i = 0; i < LIGHTS_HANDED_OUT; ++i) {
         GLenum light = GL_LIGHT0 + i;
         if (gl.IsEnabled(light)) continue;
         const GLfloat origin[4] = {0, 0, 0, 1};
