@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Operator.h"
+#include "scene/TextureSource.h"
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ struct TextureSize {
     friend bool operator==(const TextureSize&, const TextureSize&) = default;
 };
 
-class RenderOperator : public Operator {
+class RenderOperator : public Operator, public TextureSource {
 public:
     // Render operators do their work in render; execute leaves them dirty.
     void execute() override {}
@@ -43,7 +44,7 @@ public:
     // Ends drawing into this operator's own target.
     virtual void finishRender() {}
     // GL texture names of the outputs; 0 when there is none.
-    virtual uint32_t colorTexture();
+    uint32_t colorTexture() override;
     virtual uint32_t depthTexture();
     virtual RenderTexture* renderTexture() { return renderTexture_; }
     // The own size without an input, otherwise the first input's.

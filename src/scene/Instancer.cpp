@@ -3,6 +3,7 @@
 #include "mesh/Mesh.h"
 #include "platform/gl/GlContext.h"
 #include "scene/CompositionNodes.h"
+#include "scene/MeshToScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,6 @@
 namespace tarnwick {
 
 namespace {
-
-// The mesh node's class lives with the geometry nodes; the walk needs only
-// to recognise it and read its mesh input, so it goes by the type id.
-constexpr int32_t MESH_TO_SCENE_TYPE_ID = 118;
 
 GLenum instancePrimitive(ImmediatePrimitive primitive) {
     switch (primitive) {
@@ -239,7 +236,7 @@ void Instancer::findMeshes(Operator* node, const Matrix4& top, std::vector<Found
     Matrix4 matrix = top;
     if (auto* transform = dynamic_cast<SceneTransform*>(scene)) matrix = multiply(top, transform->matrix);
     for (int32_t i = 0, n = scene->childCount(); i < n; ++i) findMeshes(scene->child(i), matrix, found);
-    if (scene->typeId() == MESH_TO_SCENE_TYPE_ID && scene->inputs.size() == 1) found.push_back({scene, matrix});
+    if (scene->typeId() == MeshToScene::TYPE_ID && scene->inputs.size() == 1) found.push_back({scene, matrix});
 }
 
 void Instancer::rebuild(const EmitterState& emitter) {

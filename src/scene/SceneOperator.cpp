@@ -17,4 +17,13 @@ void SceneOperator::drawChild(Operator* child, ScenePass& pass) {
     if (auto* scene = dynamic_cast<SceneOperator*>(child)) scene->draw(pass);
 }
 
+bool SceneOperator::refreshSingleInput() {
+    if (inputs.size() != 1) {
+        markClean();
+        return false;
+    }
+    refreshInputs();
+    return true;
+}
+
 }  // namespace tarnwick

@@ -3,12 +3,17 @@
 
 #include "core/OperatorType.h"
 #include "scene/CompositionNodes.h"
+#include "scene/Camera.h"
 #include "scene/Instancer.h"
+#include "scene/MeshToScene.h"
 #include "scene/SceneApplyPhysics.h"
+#include "scene/StateNodes.h"
+#include "scene/TextureNodes.h"
 
 namespace tarnwick {
 
-using SceneOperatorTypes =
-    OperatorTypeList<SceneAdd, SceneExtract, SceneMultiply, SceneTransform, Instancer, SceneApplyPhysics>;
+using SceneOperatorTypes = OperatorTypeList<SceneAdd, SceneExtract, SceneMultiply, SceneTransform, MeshToScene, Camera,
+                                            PointLight, Material, Fog, DrawStyle, ZBuffer, SetTexture, TextureMap,
+                                            SceneTransformUV, Instancer, SceneApplyPhysics>;
 
 }  // namespace tarnwick

@@ -25,7 +25,7 @@
 namespace tarnwick {
 namespace {
 
-using test::MeshLeaf;
+using test::BareMeshNode;
 using test::SimulatedShow;
 
 constexpr Color OPAQUE_WHITE = {255, 255, 255, 255};
@@ -53,27 +53,27 @@ Vec3 translationOfInstance(const Matrix4& m) { return {m.m[12], m.m[13], m.m[14]
 TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
     struct Case {
         const char* name;
-        std::function<SceneOperator&(InstancerGraph&, MeshLeaf&)> build;
+        std::function<SceneOperator&(InstancerGraph&, BareMeshNode&)> build;
         bool emission;
         std::vector<float> startX;
     };
     const Case cases[] = {
         {"one mesh under two nested transforms",
-         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& { return g.moved(g.moved(leaf, {5, 0, 0}), {0, 2, 0}); },
+         [](InstancerGraph& g, BareMeshNode& leaf) -> SceneOperator& { return g.moved(g.moved(leaf, {5, 0, 0}), {0, 2, 0}); },
          true,
          {0, 0, 0, 0, 0, 0}},
         {"three meshes, the second moved by (1, 0, 0)",
-         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& {
+         [](InstancerGraph& g, BareMeshNode& leaf) -> SceneOperator& {
              auto& add = g.make<SceneAdd>();
-             add.appendInput(&g.make<MeshLeaf>(*leaf.inputAs<MeshOperator>(0)));
-             add.appendInput(&g.moved(g.make<MeshLeaf>(*leaf.inputAs<MeshOperator>(0)), {1, 0, 0}));
+             add.appendInput(&g.make<BareMeshNode>(*leaf.inputAs<MeshOperator>(0)));
+             add.appendInput(&g.moved(g.make<BareMeshNode>(*leaf.inputAs<MeshOperator>(0)), {1, 0, 0}));
              add.appendInput(&leaf);
              return add;
          },
          false,
          {0, 1, 0}},
         {"four copies of one mesh",
-         [](InstancerGraph& g, MeshLeaf& leaf) -> SceneOperator& {
+         [](InstancerGraph& g, BareMeshNode& leaf) -> SceneOperator& {
              auto& multiply = g.make<SceneMultiply>();
              multiply.appendInput(&leaf);
              multiply.count.setValue(4);
@@ -88,7 +88,7 @@ TEST(InstancerScene, OneMeshIsCopiedByTheEmitterSeveralAreShattered) {
         SCOPED_TRACE(c.name);
         InstancerGraph graph;
         auto mesh = test::squareMesh(0.5f, OPAQUE_WHITE);
-        SceneOperator& scene = c.build(graph, graph.make<MeshLeaf>(*mesh));
+        SceneOperator& scene = c.build(graph, graph.make<BareMeshNode>(*mesh));
         PointEmitter emitter;
         emitter.capacity.setValue(6);
         emitter.rate.setValue(1);
@@ -125,8 +125,8 @@ struct FallingPair {
     }
 
     std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.5f, OPAQUE_WHITE);
-    MeshLeaf left{*mesh};
-    MeshLeaf rightLeaf{*mesh};
+    BareMeshNode left{*mesh};
+    BareMeshNode rightLeaf{*mesh};
     SceneTransform right;
     SceneAdd scene;
     PointEmitter emitter;
@@ -284,7 +284,7 @@ struct Fountain {
 
     static constexpr float START = 0.5f;
     std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.1f, OPAQUE_WHITE);
-    MeshLeaf leaf{*mesh};
+    BareMeshNode leaf{*mesh};
     PointEmitter emitter;
     ConstantForce gravity;
     DragField drag;

@@ -1,4 +1,4 @@
-// Shared fixtures of the instancer tests: a stand-in for the mesh node, small
+// Shared fixtures of the instancer tests: a bare mesh node, small
 // meshes, and a whole simulated graph (scene, emitter, instancer, field and
 // SceneApplyPhysics) driven by setting the show time.
 #pragma once
@@ -7,6 +7,7 @@
 #include "physics/Emitters.h"
 #include "physics/PhysicsOperator.h"
 #include "scene/Instancer.h"
+#include "scene/MeshToScene.h"
 #include "scene/SceneApplyPhysics.h"
 
 #include <memory>
@@ -14,13 +15,14 @@
 
 namespace tarnwick::test {
 
-// The mesh node as the instancer finds it: type id 118, no scene children,
-// its single input the mesh. Drawing is the instancer's business.
-class MeshLeaf final : public SceneOperator {
+// A mesh node as the instancer finds it (the mesh node's type id, no scene
+// children, its single input the mesh) without the drawing, which is the
+// instancer's business here.
+class BareMeshNode final : public SceneOperator {
 public:
-    TARNWICK_OPERATOR(118, MeshLeaf)
+    TARNWICK_OPERATOR(MeshToScene::TYPE_ID, BareMeshNode)
 
-    explicit MeshLeaf(MeshOperator& mesh) { appendInput(&mesh); }
+    explicit BareMeshNode(MeshOperator& mesh) { appendInput(&mesh); }
     void execute() override {
         if (needsExecution()) refreshInputs();
     }

@@ -56,7 +56,7 @@ TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBeh
     for (const Case& c : {Case{"eight slices", 8}, Case{"no trail", 0}}) {
         SCOPED_TRACE(c.name);
         auto mesh = test::squareMesh(0.3f, {0, 0, 255, 255});
-        test::MeshLeaf upperLeaf{*mesh}, lowerLeaf{*mesh};
+        test::BareMeshNode upperLeaf{*mesh}, lowerLeaf{*mesh};
         SceneTransform upper, lower;
         upper.appendInput(&upperLeaf);
         upper.translation.setValue({0, 1, 0});

@@ -56,6 +56,29 @@
     X(Translatef, void, (GLfloat x, GLfloat y, GLfloat z))                                                     \
     X(Vertex2f, void, (GLfloat x, GLfloat y))                                                                  \
     X(Viewport, void, (GLint x, GLint y, GLsizei width, GLsizei height))                                       \
+    /* OpenGL 1.1 fixed-function state and vertex arrays of the scene nodes. */                             \
+    X(AlphaFunc, void, (GLenum function, GLclampf reference))                                                  \
+    X(ColorMaterial, void, (GLenum face, GLenum mode))                                                         \
+    X(ColorPointer, void, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer))                    \
+    X(DisableClientState, void, (GLenum array))                                                                \
+    X(DrawArrays, void, (GLenum mode, GLint first, GLsizei count))                                             \
+    X(EnableClientState, void, (GLenum array))                                                                 \
+    X(Fogf, void, (GLenum name, GLfloat value))                                                                \
+    X(Fogfv, void, (GLenum name, const GLfloat* values))                                                       \
+    X(Fogi, void, (GLenum name, GLint value))                                                                  \
+    X(GetFloatv, void, (GLenum name, GLfloat * values))                                                        \
+    X(Hint, void, (GLenum target, GLenum mode))                                                                \
+    X(IsEnabled, GLboolean, (GLenum capability))                                                               \
+    X(Lightf, void, (GLenum light, GLenum name, GLfloat value))                                                \
+    X(Lightfv, void, (GLenum light, GLenum name, const GLfloat* values))                                       \
+    X(LoadMatrixf, void, (const GLfloat* matrix))                                                              \
+    X(Materialf, void, (GLenum face, GLenum name, GLfloat value))                                              \
+    X(Materialfv, void, (GLenum face, GLenum name, const GLfloat* values))                                     \
+    X(NormalPointer, void, (GLenum type, GLsizei stride, const GLvoid* pointer))                               \
+    X(TexCoordPointer, void, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer))                 \
+    X(TexGenfv, void, (GLenum coordinate, GLenum name, const GLfloat* values))                                 \
+    X(TexGeni, void, (GLenum coordinate, GLenum name, GLint value))                                            \
+    X(VertexPointer, void, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer))                   \
     /* Multitexturing. */                                                                                      \
     X(ActiveTexture, void, (GLenum texture))                                                                   \
     /* Frame-buffer and render-buffer objects, with multisample storage and blit. */                          \
@@ -122,13 +145,12 @@
     X(Uniform3f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                      \
     X(Uniform4f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                           \
     X(UniformMatrix4fv, void, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values))  \
-    /* Immediate-mode vertices with their attributes, and matrix read-back. */                                 \
+    /* Immediate-mode vertices with their attributes. */                                                      \
     X(Normal3fv, void, (const GLfloat* normal))                                                                \
     X(Color4ubv, void, (const GLubyte* color))                                                                 \
     X(Color4fv, void, (const GLfloat* color))                                                                  \
     X(TexCoord2fv, void, (const GLfloat* texCoord))                                                            \
-    X(Vertex3fv, void, (const GLfloat* position))                                                              \
-    X(GetFloatv, void, (GLenum name, GLfloat * values))
+    X(Vertex3fv, void, (const GLfloat* position))
 
 // The GLU functions whose results the show's pictures depend on, loaded as
 // "glu" name from the system's GLU library rather than rewritten, so every
