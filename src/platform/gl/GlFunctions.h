@@ -16,25 +16,33 @@
     X(Begin, void, (GLenum mode))                                                                              \
     X(BindTexture, void, (GLenum target, GLuint texture))                                                      \
     X(BlendFunc, void, (GLenum source, GLenum destination))                                                    \
+    X(CallList, void, (GLuint list))                                                                           \
     X(Clear, void, (GLbitfield mask))                                                                          \
     X(ClearColor, void, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha))                         \
     X(Color3f, void, (GLfloat red, GLfloat green, GLfloat blue))                                               \
     X(Color4f, void, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                \
+    X(Color4ubv, void, (const GLubyte* color))                                                                 \
     X(CullFace, void, (GLenum mode))                                                                           \
+    X(DeleteLists, void, (GLuint list, GLsizei range))                                                         \
     X(DeleteTextures, void, (GLsizei n, const GLuint* textures))                                               \
     X(DepthFunc, void, (GLenum function))                                                                      \
     X(DepthMask, void, (GLboolean flag))                                                                       \
     X(Disable, void, (GLenum capability))                                                                      \
     X(Enable, void, (GLenum capability))                                                                       \
     X(End, void, ())                                                                                           \
+    X(EndList, void, ())                                                                                       \
     X(Finish, void, ())                                                                                        \
+    X(GenLists, GLuint, (GLsizei range))                                                                       \
     X(GenTextures, void, (GLsizei n, GLuint * textures))                                                       \
     X(GetError, GLenum, ())                                                                                    \
     X(GetIntegerv, void, (GLenum name, GLint * values))                                                        \
     X(GetString, const GLubyte*, (GLenum name))                                                                \
+    X(IsList, GLboolean, (GLuint list))                                                                        \
     X(LoadIdentity, void, ())                                                                                  \
     X(MatrixMode, void, (GLenum mode))                                                                         \
     X(MultMatrixf, void, (const GLfloat* matrix))                                                              \
+    X(NewList, void, (GLuint list, GLenum mode))                                                               \
+    X(Normal3fv, void, (const GLfloat* normal))                                                                \
     X(Ortho, void, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar))   \
     X(PixelStorei, void, (GLenum name, GLint value))                                                           \
     X(PolygonMode, void, (GLenum face, GLenum mode))                                                           \
@@ -49,15 +57,18 @@
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid * pixels))          \
     X(Rotatef, void, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z))                                         \
     X(TexCoord2f, void, (GLfloat s, GLfloat t))                                                                \
+    X(TexCoord2fv, void, (const GLfloat* texCoord))                                                            \
     X(TexImage2D, void,                                                                                        \
       (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,          \
        GLenum format, GLenum type, const GLvoid* pixels))                                                      \
     X(TexParameteri, void, (GLenum target, GLenum name, GLint value))                                          \
     X(Translatef, void, (GLfloat x, GLfloat y, GLfloat z))                                                     \
     X(Vertex2f, void, (GLfloat x, GLfloat y))                                                                  \
+    X(Vertex3fv, void, (const GLfloat* position))                                                              \
     X(Viewport, void, (GLint x, GLint y, GLsizei width, GLsizei height))                                       \
     /* Multitexturing. */                                                                                      \
     X(ActiveTexture, void, (GLenum texture))                                                                   \
+    X(MultiTexCoord2fv, void, (GLenum unit, const GLfloat* texCoord))                                          \
     /* Frame-buffer and render-buffer objects, with multisample storage and blit. */                          \
     X(IsRenderbufferEXT, GLboolean, (GLuint renderbuffer))                                                     \
     X(BindRenderbufferEXT, void, (GLenum target, GLuint renderbuffer))                                         \
