@@ -164,6 +164,26 @@ TEST(OperatorFactory, RegisteredTypesAgreeWithTheTypeTable) {
     }
 }
 
+// Ids of the table whose classes are built on other branches; the test
+// below skips them until they are merged, and must then be emptied.
+constexpr int32_t BUILT_ELSEWHERE[] = {110, 112, 115, 116, 117, 118, 119, 121, 126, 128, 129, 131};
+
+TEST(OperatorFactory, EveryIdOfTheTableCreatesAnOperatorOfItsType) {
+    size_t created = 0;
+    for (const TypeEntry& entry : OPERATOR_TYPE_TABLE) {
+        if (std::find(std::begin(BUILT_ELSEWHERE), std::end(BUILT_ELSEWHERE), entry.id) != std::end(BUILT_ELSEWHERE))
+            continue;
+        SCOPED_TRACE(std::string(entry.className) + " " + std::to_string(entry.id));
+        auto op = createOperator(entry.id);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->typeId(), entry.id);
+        EXPECT_TRUE(belongsTo(*op, entry.family));
+        ++created;
+    }
+    EXPECT_EQ(created + std::size(BUILT_ELSEWHERE), std::size(OPERATOR_TYPE_TABLE));
+    EXPECT_EQ(operatorTypes().size(), created) << "every registered type is one of the table's";
+}
+
 TEST(OperatorFactory, IdsOutsideTheTableCreateNothing) {
     for (int32_t id = -2; id <= 150; ++id) {
         if (tableEntry(id)) continue;
