@@ -18,18 +18,19 @@ void SceneCache::execute() {
     if (inputs.size() != 1) return;
     refreshInputs();
     mask_ = passMask.getValue();
-    if (mask_ & 1) record(0);
-    if (mask_ & 2) record(1);
+    // One context for both recordings, as in a walk: a texture-coordinate set
+    // chosen while the lighting pass is recorded holds in the drawing pass.
+    ScenePass pass;
+    if (mask_ & 1) record(pass, 0);
+    if (mask_ & 2) record(pass, 1);
 }
 
-// Each recording walks with a fresh context, so a texture node inside the
-// subtree records with the same uvSet whichever pass is recorded first.
-void SceneCache::record(int32_t passIndex) {
+void SceneCache::record(ScenePass& pass, int32_t passIndex) {
     const GlFunctions& gl = currentGl();
     uint32_t& list = lists_[passIndex];
     if (list != 0) gl.DeleteLists(list, 1);
     list = gl.GenLists(1);
-    ScenePass pass{passIndex, 0};
+    pass.pass = passIndex;
     gl.NewList(list, GL_COMPILE);
     drawChild(inputs[0], pass);
     gl.EndList();

@@ -32,7 +32,7 @@ public:
     uint32_t drawingList() const { return lists_[1]; }
 
 private:
-    void record(int32_t passIndex);
+    void record(ScenePass& pass, int32_t passIndex);
 
     int32_t mask_ = 0;
     uint32_t lists_[2] = {0, 0};

@@ -74,6 +74,30 @@ TEST_F(SceneCacheGLTest, RecordsOnlyWhenItsSubtreeOrMaskChanged) {
     glDisable(GL_LIGHT0);
 }
 
+// Writes uvSet 1 in the lighting pass and notes what the drawing pass sees.
+class UvSetProbe final : public SceneOperator {
+public:
+    TARNWICK_OPERATOR(-105, UvSetProbe)
+    void execute() override { markClean(); }
+    void draw(ScenePass& pass) override {
+        if (pass.pass == 0) pass.uvSet = 1;
+        else seenInDrawing = pass.uvSet;
+    }
+    int32_t seenInDrawing = -1;
+};
+
+TEST_F(SceneCacheGLTest, BothRecordingsShareOneWalkContext) {
+    for (int32_t mask : {3, 2}) {
+        SCOPED_TRACE(mask);
+        UvSetProbe probe;
+        SceneCache cache;
+        cache.passMask.setValue(mask);
+        cache.appendInput(&probe);
+        cache.execute();
+        EXPECT_EQ(probe.seenInDrawing, mask == 3 ? 1 : 0);
+    }
+}
+
 TEST_F(SceneCacheGLTest, ReRecordingReplacesTheListsAndTheNodeDeletesThem) {
     test::loadOrtho(-1, 1, -1, 1);
     LitQuad leaf;
