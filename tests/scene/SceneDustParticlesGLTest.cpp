@@ -132,6 +132,66 @@ TEST_F(SceneDustParticlesGLTest, TheAtlasIsUploadedOnlyWhenItChanges) {
     EXPECT_EQ(counter.uploads(), 2);
 }
 
+// An atlas of 8 columns by 4 rows whose column c is filled with the red
+// value 10 + 30 c, whatever the row, sampled without filtering.
+class ColumnAtlas final : public RenderOperator {
+public:
+    TARNWICK_OPERATOR(-106, ColumnAtlas)
+    ColumnAtlas() {
+        std::vector<uint8_t> texels;
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 8; ++column) texels.insert(texels.end(), {uint8_t(10 + 30 * column), 0, 0, 255});
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~ColumnAtlas() override { glDeleteTextures(1, &texture_); }
+    uint32_t colorTexture() override { return texture_; }
+
+private:
+    GLuint texture_ = 0;
+};
+
+TEST_F(SceneDustParticlesGLTest, TheFocusPicksTheAtlasColumn) {
+    struct Case {
+        const char* name;
+        float focusRange;
+        int32_t column;
+    };
+    // Depths lie within 1 of the focus at 0: a huge range keeps every sprite
+    // in column 0, a tiny one pushes every sprite to the last column.
+    const Case cases[] = {{"within focus", 1e6f, 0}, {"far out of focus", 1e-6f, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnAtlas atlas;
+        SceneDustParticles dust;
+        dust.count.setValue(200);
+        dust.seed.setValue(5);
+        dust.cubeSize.setValue(16);
+        dust.sizeRange.setValue({1, 1});
+        dust.focusRange.setValue(c.focusRange);
+        dust.textureCells.setValue({4, 8});
+        dust.appendInput(&atlas);
+        test::loadOrtho(-8, 8, -8, 8);
+        glClear(GL_COLOR_BUFFER_BIT);
+        dust.execute();
+        ScenePass pass{1, 0};
+        dust.draw(pass);
+        std::vector<uint8_t> rgba(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int32_t covered = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            if (rgba[i] == 0) continue;
+            ++covered;
+            ASSERT_EQ(rgba[i], 10 + 30 * c.column) << "pixel " << i / 4;
+        }
+        EXPECT_GT(covered, 0);
+    }
+}
+
 TEST_F(SceneDustParticlesGLTest, NothingIsDrawnInTheLightingPassOrWithoutOneInput) {
     DustSetup setup;
     glMatrixMode(GL_MODELVIEW);
