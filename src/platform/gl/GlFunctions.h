@@ -37,7 +37,6 @@
     X(GetError, GLenum, ())                                                                                    \
     X(GetIntegerv, void, (GLenum name, GLint * values))                                                        \
     X(GetString, const GLubyte*, (GLenum name))                                                                \
-    X(IsList, GLboolean, (GLuint list))                                                                        \
     X(LoadIdentity, void, ())                                                                                  \
     X(MatrixMode, void, (GLenum mode))                                                                         \
     X(MultMatrixf, void, (const GLfloat* matrix))                                                              \
@@ -68,7 +67,6 @@
     X(Viewport, void, (GLint x, GLint y, GLsizei width, GLsizei height))                                       \
     /* Multitexturing. */                                                                                      \
     X(ActiveTexture, void, (GLenum texture))                                                                   \
-    X(MultiTexCoord2fv, void, (GLenum unit, const GLfloat* texCoord))                                          \
     /* Frame-buffer and render-buffer objects, with multisample storage and blit. */                          \
     X(IsRenderbufferEXT, GLboolean, (GLuint renderbuffer))                                                     \
     X(BindRenderbufferEXT, void, (GLenum target, GLuint renderbuffer))                                         \
