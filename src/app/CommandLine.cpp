@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "       tarnwick render [--project STREAM] --out PATH\n"
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
-    "       tarnwick dump STREAM [-o SOURCE]\n"
+    "       tarnwick dump STREAM [-o SOURCE] [--models DIR]\n"
     "       tarnwick help\n"
     "'tarnwick COMMAND --help' tells more about a command.\n";
 
@@ -93,9 +93,11 @@ constexpr const char* COMPILE_HELP =
     "the file, line and column.\n";
 
 constexpr const char* DUMP_HELP =
-    "usage: tarnwick dump STREAM [-o SOURCE]\n"
+    "usage: tarnwick dump STREAM [-o SOURCE] [--models DIR]\n"
     "Writes a show stream as text-format source, to SOURCE (its pictures as PNG\n"
-    "files next to it) or to standard output (pictures inline).\n";
+    "files next to it) or to standard output (pictures inline).\n"
+    "  --models DIR  also write every external mesh as DIR/model-N.obj; the\n"
+    "                source keeps them as mesh records\n";
 
 bool asksForHelp(std::span<const std::string> args) {
     return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
@@ -111,19 +113,27 @@ int compile(std::span<const std::string> args, std::ostream& out, std::ostream& 
     return report(compileCommand(args[0], args[2]), out, err);
 }
 
-// dump STREAM [-o SOURCE]
+// dump STREAM [-o SOURCE] [--models DIR]
 int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (asksForHelp(args)) {
         out << DUMP_HELP;
         return 0;
     }
+    constexpr const char* USAGE_LINE = "dump needs STREAM [-o SOURCE] [--models DIR]";
+    if (args.empty()) return usageError(USAGE_LINE, err);
     std::optional<std::filesystem::path> sourcePath;
-    if (args.size() == 3 && args[1] == "-o") {
-        sourcePath = args[2];
-    } else if (args.size() != 1) {
-        return usageError("dump needs STREAM [-o SOURCE]", err);
+    std::optional<std::filesystem::path> modelDirectory;
+    for (size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return usageError(USAGE_LINE, err);
+        if (args[i] == "-o" && !sourcePath) {
+            sourcePath = args[i + 1];
+        } else if (args[i] == "--models" && !modelDirectory) {
+            modelDirectory = args[i + 1];
+        } else {
+            return usageError(USAGE_LINE, err);
+        }
     }
-    return report(dumpCommand(args[0], sourcePath), out, err);
+    return report(dumpCommand(args[0], sourcePath, modelDirectory), out, err);
 }
 
 }  // namespace

@@ -34,13 +34,25 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
 }
 
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
-                          const std::optional<std::filesystem::path>& sourcePath) {
+                          const std::optional<std::filesystem::path>& sourcePath,
+                          const std::optional<std::filesystem::path>& modelDirectory) {
     auto stream = readFileBytes(streamPath);
     if (!stream) return failure(streamPath.string() + ": " + stream.error().message);
     DumpOptions options;
     if (sourcePath) options.imageFilePrefix = sourcePath->stem().string() + "-";
     auto dumped = dumpShowStream(*stream, options);
     if (!dumped) return failure(streamPath.string() + ": " + describe(dumped.error()));
+    if (modelDirectory) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*modelDirectory, ignored);
+        for (size_t i = 0; i < dumped->models.size(); ++i) {
+            std::filesystem::path modelPath = *modelDirectory / ("model-" + std::to_string(i + 1) + ".obj");
+            const std::string& text = dumped->models[i];
+            if (!writeFile(modelPath, text.data(), text.size())) {
+                return failure(modelPath.string() + ": cannot write the file");
+            }
+        }
+    }
     if (!sourcePath) return CommandResult{0, std::move(dumped->source), ""};
     for (const DumpedImage& image : dumped->images) {
         std::filesystem::path imagePath = sourcePath->parent_path() / image.fileName;

@@ -1,5 +1,5 @@
 // The two commands of the program that use the text format, with their file
-// handling: compile SOURCE -o STREAM and dump STREAM [-o SOURCE].
+// handling: compile SOURCE -o STREAM and dump STREAM [-o SOURCE] [--models DIR].
 #pragma once
 
 #include <filesystem>
@@ -20,9 +20,12 @@ struct CommandResult {
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath);
 
 // With an output file, images are written next to it as <stem>-<n>.png;
-// without one, the source goes to output with its images inline. Errors read
-// "stream: byte N: message".
+// without one, the source goes to output with its images inline. With a
+// model directory, every external mesh is also written there as
+// model-<n>.obj (n from 1, in stream order). Errors read "stream: byte N:
+// message".
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
-                          const std::optional<std::filesystem::path>& sourcePath);
+                          const std::optional<std::filesystem::path>& sourcePath,
+                          const std::optional<std::filesystem::path>& modelDirectory = std::nullopt);
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "authoring/Dumper.h"
 
+#include "authoring/ObjImport.h"
 #include "authoring/PngEmbedding.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/ShowWriter.h"
@@ -32,6 +33,15 @@ Expected<void, StreamError> checkRewrite(const ShowModel& show, std::span<const 
                                    "the stream holds data that its operators' payload schemas do not describe"));
 }
 
+void collectModels(const std::vector<OperatorNode>& nodes, std::vector<std::string>& models) {
+    for (const OperatorNode& node : nodes) {
+        for (const FieldValue& field : node.fields) {
+            if (const auto* mesh = std::get_if<MeshRecord>(&field.content)) models.push_back(exportObjText(*mesh));
+        }
+        collectModels(node.children, models);
+    }
+}
+
 }  // namespace
 
 Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options) {
@@ -50,6 +60,8 @@ Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, cons
         return entry->second;
     };
     result.source = printShowSource(show, nameImage);
+    if (show.loader) collectModels(show.loader->roots, result.models);
+    collectModels(show.main.roots, result.models);
     return result;
 }
 

@@ -28,6 +28,10 @@ struct Dump {
     std::string source;
     // The image files the source refers to, to be written next to it.
     std::vector<DumpedImage> images;
+    // Every external mesh of the stream as OBJ text, in stream order, for an
+    // author who wants the models as files again; the source keeps them as
+    // mesh records either way.
+    std::vector<std::string> models;
 };
 
 Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options = {});

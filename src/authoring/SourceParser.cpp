@@ -1,6 +1,7 @@
 #include "authoring/SourceParser.h"
 
 #include "authoring/Base64.h"
+#include "authoring/ObjImport.h"
 #include "authoring/PngEmbedding.h"
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
@@ -631,6 +632,19 @@ private:
 
     MeshRecord parseMesh() {
         SourcePos opened = peek().pos;
+        if (peek().isWord("obj")) {
+            next();
+            expectSymbol("(");
+            SourcePos pathPos = peek().pos;
+            std::string path = parseStrings();
+            expectSymbol(")");
+            auto imported = importObjFile(baseDirectory_ / path);
+            if (!imported) fail(pathPos, imported.error());
+            return std::move(*imported);
+        }
+        if (!peek().isWord("mesh")) {
+            fail(opened, "expected mesh { ... } or obj(\"model.obj\") but found " + describeToken(peek()));
+        }
         expectWord("mesh");
         expectSymbol("{");
         MeshRecord mesh;

@@ -4,7 +4,7 @@
 
 #include "core/FloatOperator.h"
 #include "render/PostEffect.h"
-#include "render/ShaderProgram.h"
+#include "platform/gl/ShaderProgram.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "render/PostEffect.h"
 
 #include "render/RenderContext.h"
-#include "render/ShaderProgram.h"
+#include "platform/gl/ShaderProgram.h"
 
 namespace tarnwick {
 

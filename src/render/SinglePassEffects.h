@@ -6,7 +6,7 @@
 #include "core/FloatOperator.h"
 #include "core/VectorParameters.h"
 #include "render/PostEffect.h"
-#include "render/ShaderProgram.h"
+#include "platform/gl/ShaderProgram.h"
 
 namespace tarnwick {
 

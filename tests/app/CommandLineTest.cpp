@@ -25,6 +25,8 @@ TEST(CommandLine, UsageErrorsExitWith2) {
         {"compile without output", {"compile", "show.tws"}},
         {"compile with a stray argument", {"compile", "a", "-o", "b", "c"}},
         {"dump with a wrong flag", {"dump", "a", "-x", "b"}},
+        {"dump with a flag given twice", {"dump", "a", "--models", "b", "--models", "c"}},
+        {"dump with a flag lacking its value", {"dump", "a", "-o", "b", "--models"}},
         {"play with an unknown option", {"play", "--loud"}},
         {"render without a time", {"render", "--out", "x.png"}},
         {"render with a bad setting", {"render", "--out", "x.png", "--time", "1", "--sampling", "8"}},

@@ -1,6 +1,7 @@
 #include "AuthoringTestSupport.h"
 
 #include "authoring/Commands.h"
+#include "authoring/ObjImport.h"
 #include "support/SampleStreams.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ TEST_F(CommandTest, DumpWithoutOutputFileAnswersTheSource) {
     CommandResult dumped = dumpCommand(directory / "in.bin", std::nullopt);
     ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
     EXPECT_EQ(dumped.output, test::dumpOrFail(samples[1].bytes));
+}
+
+TEST_F(CommandTest, DumpWritesEveryExternalMeshAsAnObjFileOnRequest) {
+    std::filesystem::path cube = std::filesystem::current_path() / "models" / "cube.obj";
+    writeFile(directory / "show.tws", "ExternalScene { model = obj(\"" + cube.string() +
+                                          "\") }\nExternalScene { model = mesh {} }\n");
+    ASSERT_EQ(compileCommand(directory / "show.tws", directory / "show.bin").exitCode, 0);
+    CommandResult dumped = dumpCommand(directory / "show.bin", directory / "again.tws", directory / "models");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+    EXPECT_TRUE(std::filesystem::exists(directory / "models" / "model-2.obj"));
+    EXPECT_FALSE(std::filesystem::exists(directory / "models" / "model-3.obj"));
+    // The written cube brings back the same faces; the dumped source still
+    // holds the record itself, so the round trip stays exact.
+    auto original = importObjFile(cube);
+    auto written = importObjFile(directory / "models" / "model-1.obj");
+    ASSERT_TRUE(original && written);
+    EXPECT_EQ(written->faces, original->faces);
+    ASSERT_EQ(compileCommand(directory / "again.tws", directory / "again.bin").exitCode, 0);
+    EXPECT_EQ(test::readBinaryFile((directory / "again.bin").string()),
+              test::readBinaryFile((directory / "show.bin").string()));
 }
 
 TEST_F(CommandTest, FailuresSayWhereInOneLine) {

@@ -164,6 +164,20 @@ TEST(OperatorFactory, RegisteredTypesAgreeWithTheTypeTable) {
     }
 }
 
+TEST(OperatorFactory, EveryIdOfTheTableCreatesAnOperatorOfItsType) {
+    size_t created = 0;
+    for (const TypeEntry& entry : OPERATOR_TYPE_TABLE) {
+        SCOPED_TRACE(std::string(entry.className) + " " + std::to_string(entry.id));
+        auto op = createOperator(entry.id);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->typeId(), entry.id);
+        EXPECT_TRUE(belongsTo(*op, entry.family));
+        ++created;
+    }
+    EXPECT_EQ(created, std::size(OPERATOR_TYPE_TABLE));
+    EXPECT_EQ(operatorTypes().size(), created) << "every registered type is one of the table's";
+}
+
 TEST(OperatorFactory, IdsOutsideTheTableCreateNothing) {
     for (int32_t id = -2; id <= 150; ++id) {
         if (tableEntry(id)) continue;

@@ -5,7 +5,7 @@
 #include "render/GlowBlur.h"
 #include "render/Layer2D.h"
 #include "render/RenderTarget.h"
-#include "render/ShaderProgram.h"
+#include "platform/gl/ShaderProgram.h"
 #include "render/SinglePassEffects.h"
 
 #include <gtest/gtest.h>

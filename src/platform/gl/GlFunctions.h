@@ -16,18 +16,23 @@
     X(Begin, void, (GLenum mode))                                                                              \
     X(BindTexture, void, (GLenum target, GLuint texture))                                                      \
     X(BlendFunc, void, (GLenum source, GLenum destination))                                                    \
+    X(CallList, void, (GLuint list))                                                                           \
     X(Clear, void, (GLbitfield mask))                                                                          \
     X(ClearColor, void, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha))                         \
     X(Color3f, void, (GLfloat red, GLfloat green, GLfloat blue))                                               \
     X(Color4f, void, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                \
+    X(Color4ubv, void, (const GLubyte* color))                                                                 \
     X(CullFace, void, (GLenum mode))                                                                           \
+    X(DeleteLists, void, (GLuint list, GLsizei range))                                                         \
     X(DeleteTextures, void, (GLsizei n, const GLuint* textures))                                               \
     X(DepthFunc, void, (GLenum function))                                                                      \
     X(DepthMask, void, (GLboolean flag))                                                                       \
     X(Disable, void, (GLenum capability))                                                                      \
     X(Enable, void, (GLenum capability))                                                                       \
     X(End, void, ())                                                                                           \
+    X(EndList, void, ())                                                                                       \
     X(Finish, void, ())                                                                                        \
+    X(GenLists, GLuint, (GLsizei range))                                                                       \
     X(GenTextures, void, (GLsizei n, GLuint * textures))                                                       \
     X(GetError, GLenum, ())                                                                                    \
     X(GetIntegerv, void, (GLenum name, GLint * values))                                                        \
@@ -35,6 +40,8 @@
     X(LoadIdentity, void, ())                                                                                  \
     X(MatrixMode, void, (GLenum mode))                                                                         \
     X(MultMatrixf, void, (const GLfloat* matrix))                                                              \
+    X(NewList, void, (GLuint list, GLenum mode))                                                               \
+    X(Normal3fv, void, (const GLfloat* normal))                                                                \
     X(Ortho, void, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar))   \
     X(PixelStorei, void, (GLenum name, GLint value))                                                           \
     X(PolygonMode, void, (GLenum face, GLenum mode))                                                           \
@@ -49,12 +56,14 @@
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid * pixels))          \
     X(Rotatef, void, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z))                                         \
     X(TexCoord2f, void, (GLfloat s, GLfloat t))                                                                \
+    X(TexCoord2fv, void, (const GLfloat* texCoord))                                                            \
     X(TexImage2D, void,                                                                                        \
       (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,          \
        GLenum format, GLenum type, const GLvoid* pixels))                                                      \
     X(TexParameteri, void, (GLenum target, GLenum name, GLint value))                                          \
     X(Translatef, void, (GLfloat x, GLfloat y, GLfloat z))                                                     \
     X(Vertex2f, void, (GLfloat x, GLfloat y))                                                                  \
+    X(Vertex3fv, void, (const GLfloat* position))                                                              \
     X(Viewport, void, (GLint x, GLint y, GLsizei width, GLsizei height))                                       \
     /* OpenGL 1.1 fixed-function state and vertex arrays of the scene nodes. */                             \
     X(AlphaFunc, void, (GLenum function, GLclampf reference))                                                  \
@@ -145,12 +154,8 @@
     X(Uniform3f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                      \
     X(Uniform4f, void, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                           \
     X(UniformMatrix4fv, void, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values))  \
-    /* Immediate-mode vertices with their attributes. */                                                      \
-    X(Normal3fv, void, (const GLfloat* normal))                                                                \
-    X(Color4ubv, void, (const GLubyte* color))                                                                 \
-    X(Color4fv, void, (const GLfloat* color))                                                                  \
-    X(TexCoord2fv, void, (const GLfloat* texCoord))                                                            \
-    X(Vertex3fv, void, (const GLfloat* position))
+    /* Immediate-mode colours as floats, for blended trails. */                                               \
+    X(Color4fv, void, (const GLfloat* color))
 
 // The GLU functions whose results the show's pictures depend on, loaded as
 // "glu" name from the system's GLU library rather than rewritten, so every

@@ -1,4 +1,4 @@
-#include "render/ShaderProgram.h"
+#include "platform/gl/ShaderProgram.h"
 
 #include "platform/gl/GlContext.h"
 
@@ -32,8 +32,9 @@ void report(std::string_view owner, std::string_view failure, const std::string&
 
 }  // namespace
 
-ShaderProgram::ShaderProgram(std::string_view owner, std::span<const char* const> lines)
-    : owner_(owner), lines_(lines) {}
+ShaderProgram::ShaderProgram(std::string_view owner, std::span<const char* const> lines, GLenum stage,
+                             std::span<const AttributeBinding> attributes)
+    : owner_(owner), lines_(lines), stage_(stage), attributes_(attributes) {}
 
 ShaderProgram::~ShaderProgram() {
     if (program_ != 0 && GlContext::hasCurrent()) currentGl().DeleteProgram(program_);
@@ -52,7 +53,7 @@ bool ShaderProgram::build() {
     const GlFunctions& gl = currentGl();
     std::vector<const GLchar*> sources{VERSION_LINE};
     sources.insert(sources.end(), lines_.begin(), lines_.end());
-    GLuint shader = gl.CreateShader(GL_FRAGMENT_SHADER);
+    GLuint shader = gl.CreateShader(stage_);
     gl.ShaderSource(shader, GLsizei(sources.size()), sources.data(), nullptr);
     gl.CompileShader(shader);
     GLint compiled = GL_FALSE;
@@ -65,6 +66,8 @@ bool ShaderProgram::build() {
     program_ = gl.CreateProgram();
     gl.AttachShader(program_, shader);
     gl.DeleteShader(shader);
+    for (const AttributeBinding& attribute : attributes_)
+        gl.BindAttribLocation(program_, attribute.location, attribute.name);
     gl.LinkProgram(program_);
     GLint linked = GL_FALSE;
     gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);

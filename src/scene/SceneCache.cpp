@@ -1,0 +1,46 @@
+#include "scene/SceneCache.h"
+
+#include "platform/gl/GlContext.h"
+
+namespace tarnwick {
+
+SceneCache::~SceneCache() {
+    if (!GlContext::hasCurrent()) return;
+    const GlFunctions& gl = currentGl();
+    for (uint32_t list : lists_) {
+        if (list != 0) gl.DeleteLists(list, 1);
+    }
+}
+
+void SceneCache::execute() {
+    if (!needsExecution()) return;
+    markClean();
+    if (inputs.size() != 1) return;
+    refreshInputs();
+    mask_ = passMask.getValue();
+    // One context for both recordings, as in a walk: a texture-coordinate set
+    // chosen while the lighting pass is recorded holds in the drawing pass.
+    ScenePass pass;
+    if (mask_ & 1) record(pass, 0);
+    if (mask_ & 2) record(pass, 1);
+}
+
+void SceneCache::record(ScenePass& pass, int32_t passIndex) {
+    const GlFunctions& gl = currentGl();
+    uint32_t& list = lists_[passIndex];
+    if (list != 0) gl.DeleteLists(list, 1);
+    list = gl.GenLists(1);
+    pass.pass = passIndex;
+    gl.NewList(list, GL_COMPILE);
+    drawChild(inputs[0], pass);
+    gl.EndList();
+}
+
+void SceneCache::draw(ScenePass& pass) {
+    if (inputs.size() != 1) return;
+    if (inputs[0]->isDirty()) inputs[0]->execute();
+    int32_t index = pass.pass == 0 ? 0 : 1;
+    if ((mask_ & (1 << index)) && lists_[index] != 0) currentGl().CallList(lists_[index]);
+}
+
+}  // namespace tarnwick
