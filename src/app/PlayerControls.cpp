@@ -48,13 +48,20 @@ void PlayerControls::press(const KeyPress& press) {
     }
 }
 
+// Only playing across the end goes back: a seek beyond it leaves the range.
 void PlayerControls::update() {
-    if (loopEnd_ && music_.positionBytes() >= *loopEnd_) music_.seek(loopStart_);
+    int64_t position = music_.positionBytes();
+    if (loopEnd_ && lastPosition_ <= *loopEnd_ && position >= *loopEnd_) {
+        music_.seek(loopStart_);
+        position = music_.positionBytes();
+    }
+    lastPosition_ = position;
 }
 
 void PlayerControls::seekTo(int64_t bytes) {
     const int64_t last = std::max(int64_t(0), music_.lengthBytes() - music_.frameBytes());
     music_.seek(std::clamp(bytes, int64_t(0), last));
+    lastPosition_ = music_.positionBytes();
 }
 
 void PlayerControls::seekToSeconds(double seconds) { seekTo(music_.secondsToBytes(seconds)); }
@@ -81,6 +88,8 @@ void PlayerControls::setLoopEnd() {
     if (position == 0) return;
     if (position <= loopStart_) loopStart_ = 0;
     loopEnd_ = position;
+    // Standing on the end counts as reaching it: the range starts over.
+    lastPosition_ = position;
 }
 
 }  // namespace tarnwick

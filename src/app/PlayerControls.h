@@ -29,7 +29,8 @@ public:
     // readout. Held keys repeat seeks, not toggles.
     void press(const KeyPress& press);
     // Once per frame before the time is read: having played up to the end of
-    // the loop range goes back to its start.
+    // the loop range goes back to its start (a seek past the end leaves the
+    // range instead).
     void update();
 
     // Seeks within the track; never past its last frame, so seeking does not
@@ -50,6 +51,9 @@ private:
     bool readoutShown_ = false;
     int64_t loopStart_ = 0;
     std::optional<int64_t> loopEnd_;
+    // The position the last update or seek left, to tell playing across the
+    // loop's end from seeking across it.
+    int64_t lastPosition_ = 0;
 };
 
 }  // namespace tarnwick

@@ -201,6 +201,35 @@ TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
     EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
 }
 
+TEST_F(OpenMusicTest, ADevicePausesAndSeeksWhereAsked) {
+    ScopedAudioDriver driver("dummy");
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    ASSERT_TRUE(opened) << opened.error().message;
+    ASSERT_EQ(opened->warning, "");
+    MusicClock& clock = *opened->clock;
+    EXPECT_EQ(clock.lengthBytes(), FRAMES * 2);
+    clock.start();
+    clock.pause();
+    EXPECT_TRUE(clock.paused());
+    // Paused, the position holds and playback goes on.
+    clock.seek(4000 * 2 + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(clock.isActive());
+    EXPECT_EQ(clock.positionBytes(), 4000 * 2);
+    // Beyond the end is the end.
+    clock.seek(FRAMES * 4);
+    EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
+    clock.seek(0);
+    clock.resume();
+    EXPECT_FALSE(clock.paused());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clock.isActive() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
+    clock.stop();
+}
+
 TEST_F(OpenMusicTest, StoppingADeviceEndsPlayback) {
     ScopedAudioDriver driver("dummy");
     Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
