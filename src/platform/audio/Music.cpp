@@ -162,8 +162,8 @@ public:
         return frames * frameBytes();
     }
 
-    // What the device holds but has not played yet is dropped: playback
-    // goes on from the new position at the next request.
+    // Sound goes on from the new position with the device's next request;
+    // the block it holds already (about 23 ms) still plays out.
     void seek(int64_t bytes) override {
         SDL_LockAudioDevice(device_);
         int64_t frames = std::clamp(bytes / frameBytes(), int64_t(0), music_.frameCount());

@@ -28,7 +28,6 @@ Tone toneColours(OverlayTone tone) {
 
 struct ScreenOverlay::State {
     ImGuiContext* context = nullptr;
-    ImGuiContext* previous = nullptr;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -37,7 +36,7 @@ float ScreenOverlay::textSize(int32_t height) {
     return BASE_TEXT_SIZE * std::max(1.0f, std::round(float(height) / 500.0f));
 }
 
-ScreenOverlay::ScreenOverlay(int32_t width, int32_t height) : state_(new State) {
+ScreenOverlay::ScreenOverlay(int32_t width, int32_t height) : state_(std::make_unique<State>()) {
     state_->width = width;
     state_->height = height;
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -59,7 +58,6 @@ ScreenOverlay::~ScreenOverlay() {
     ImGui_ImplOpenGL2_Shutdown();
     ImGui::DestroyContext(state_->context);
     ImGui::SetCurrentContext(previous == state_->context ? nullptr : previous);
-    delete state_;
 }
 
 void ScreenOverlay::draw(std::span<const OverlayPanel> panels) {
