@@ -1,5 +1,6 @@
 #include "app/CommandRun.h"
 
+#include "base/StderrCapture.h"
 #include "core/Project.h"
 #include "platform/audio/OggEncoder.h"
 #include "support/HeadlessGL.h"
@@ -204,6 +205,21 @@ TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
         EXPECT_EQ(played.code, 1);
         EXPECT_NE(played.err.find("tarnwick render"), std::string::npos) << played.err;
     }
+}
+
+// Without any display, SDL tries every kind it knows, and their libraries
+// complain on their own (a Wayland library about XDG_RUNTIME_DIR); none of
+// that reaches standard error, only the program's message does.
+TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPrintsOnlyItsOwnMessage) {
+    test::ScopedEnvironment noX("DISPLAY", std::nullopt);
+    test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    test::ScopedEnvironment anyDriver("SDL_VIDEODRIVER", std::nullopt);
+    StderrCapture standardError;
+    CommandRun played = runTarnwick({"play", "--no-dialog", "--no-music"});
+    EXPECT_EQ(standardError.finish(), "");
+    EXPECT_EQ(played.code, 1);
+    EXPECT_EQ(played.err.rfind("tarnwick: cannot open the show's window", 0), 0u) << played.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/audio/Music.h"
 
+#include "base/StderrCapture.h"
 #include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,14 @@ TEST(SilentMusicClockTest, AnEmptyDurationIsOverAtOnce) {
 // nothing at real speed; an unknown name makes every device fail to open.
 class ScopedAudioDriver {
 public:
+    // No driver: SDL picks one.
     explicit ScopedAudioDriver(const char* driver) {
         if (const char* previous = std::getenv(VARIABLE)) previous_ = previous;
-        setenv(VARIABLE, driver, 1);
+        if (driver) {
+            setenv(VARIABLE, driver, 1);
+        } else {
+            unsetenv(VARIABLE);
+        }
     }
     ~ScopedAudioDriver() {
         if (previous_) setenv(VARIABLE, previous_->c_str(), 1);
@@ -172,6 +178,21 @@ TEST_F(OpenMusicTest, WithoutAnAudioDeviceTheShowRunsSilently) {
     EXPECT_EQ(opened->clock->sampleRate(), 44100);
     opened->clock->start();
     EXPECT_TRUE(opened->clock->isActive());
+}
+
+// Whatever device the machine has, or none: the sound libraries' own
+// messages never reach standard error; a missing device is the warning.
+TEST_F(OpenMusicTest, TheDefaultDevicePrintsNothingOfItsOwn) {
+    ScopedAudioDriver driver(nullptr);
+    StderrCapture standardError;
+    {
+        Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+        ASSERT_TRUE(opened) << opened.error().message;
+        opened->clock->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        opened->clock->stop();
+    }
+    EXPECT_EQ(standardError.finish(), "");
 }
 
 TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
