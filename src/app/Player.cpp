@@ -24,7 +24,12 @@ std::string formatted(const char* format, double a, double b = 0, double c = 0) 
 }  // namespace
 
 Player::Player(AppWindow& window, MusicClock& music, Project& show)
-    : window_(window), music_(music), show_(show), controls_(music) {}
+    : window_(window), music_(music), show_(&show), controls_(music) {}
+
+Player::Player(AppWindow& window, MusicClock& music, std::unique_ptr<Project> show)
+    : Player(window, music, *show) {
+    owned_ = std::move(show);
+}
 
 Player::~Player() = default;
 
@@ -58,7 +63,8 @@ void Player::reloadIfChanged() {
     if (!reload) return;
     if (*reload) {
         // The old show goes only once the new one has loaded.
-        reloaded_ = std::move(**reload);
+        owned_ = std::move(**reload);
+        show_ = owned_.get();
         if (!reloadError_.empty()) *err_ << "tarnwick: " << watcher_->path().string() << ": good again, reloaded\n";
         reloadError_.clear();
         return;

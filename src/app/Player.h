@@ -24,6 +24,9 @@ public:
     // The window's context and a render context for it must be current; the
     // project (show) stays the caller's.
     Player(AppWindow& window, MusicClock& music, Project& show);
+    // The same, owning the show, which goes as soon as a new version replaces
+    // it.
+    Player(AppWindow& window, MusicClock& music, std::unique_ptr<Project> show);
     ~Player();
 
     // From the next frame on, a new version of the watched show replaces the
@@ -39,7 +42,7 @@ public:
     bool frame();
 
     PlayerControls& controls() { return controls_; }
-    Project& show() { return reloaded_ ? *reloaded_ : show_; }
+    Project& show() { return *show_; }
     // The message of the last version that failed, empty while the show
     // playing is the newest.
     const std::string& reloadError() const { return reloadError_; }
@@ -50,8 +53,9 @@ private:
 
     AppWindow& window_;
     MusicClock& music_;
-    Project& show_;
-    std::unique_ptr<Project> reloaded_;
+    // The one drawn, owned_ unless it is the caller's.
+    Project* show_;
+    std::unique_ptr<Project> owned_;
     PlayerControls controls_;
     ShowWatcher* watcher_ = nullptr;
     std::ostream* err_ = nullptr;

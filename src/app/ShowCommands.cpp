@@ -5,9 +5,9 @@
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
 #include "app/Player.h"
+#include "app/SetupDialogState.h"
 #include "app/ShowWatcher.h"
 #include "authoring/ShowFile.h"
-#include "app/SetupDialogState.h"
 #include "platform/audio/Music.h"
 #include "platform/cpu/CpuCheck.h"
 #include "platform/images/PngWriter.h"
@@ -126,10 +126,9 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         err << "tarnwick: " << show->describeLoadError(loaded.error().streamError) << "\n";
         return 1;
     }
-    Project& project = **loaded;
     std::unique_ptr<MusicClock> clock =
-        *music ? std::move(*music) : makeSilentMusicClock(silentShowLength(project.tracks));
-    Player player(window, *clock, project);
+        *music ? std::move(*music) : makeSilentMusicClock(silentShowLength((*loaded)->tracks));
+    Player player(window, *clock, std::move(*loaded));
     std::optional<ShowWatcher> watcher;
     if (options.watch) {
         watcher.emplace(*options.project, show->file.files, settings);
