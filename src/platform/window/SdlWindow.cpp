@@ -112,10 +112,6 @@ GlProc sdlProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL
 Expected<void, WindowFailure> startVideo() {
     static bool started = false;
     if (started) return {};
-    // The display libraries SDL tries print their own warnings (a Wayland
-    // library on a system without a Wayland session, say); the reasons that
-    // matter come back through SDL_GetError.
-    StderrCapture quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return windowFailure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
     }
@@ -137,6 +133,10 @@ Expected<void, WindowFailure> startVideo() {
 }  // namespace
 
 OpenedWindow openWindow(const WindowRequest& request) {
+    // The display and driver libraries print their own warnings (a Wayland
+    // library on a system without a Wayland session, say); the reasons that
+    // matter come back through SDL_GetError.
+    StderrCapture quiet;
     if (request.width <= 0 || request.height <= 0) {
         return windowFailure(WindowError::BadSize, "the window needs a positive size, not " +
                                                  std::to_string(request.width) + " x " +
