@@ -2,6 +2,7 @@
 
 #include "core/FloatOperator.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tarnwick {
@@ -25,6 +26,16 @@ std::vector<Clip*> activeClips(const std::vector<std::unique_ptr<Track>>& tracks
         }
     }
     return active;
+}
+
+double silentShowLength(const std::vector<std::unique_ptr<Track>>& tracks) {
+    constexpr double EMPTY_TIMELINE_SECONDS = 60;
+    constexpr double LONGEST_SECONDS = 3600;
+    double end = 0;
+    for (const auto& track : tracks) {
+        for (const auto& clip : track->clips) end = std::max(end, double(clip->end));
+    }
+    return end > 0 ? std::min(end, LONGEST_SECONDS) : EMPTY_TIMELINE_SECONDS;
 }
 
 void applyLocalTime(Clip& clip, float t) {

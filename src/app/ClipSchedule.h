@@ -17,6 +17,10 @@ float frameTime(double positionSeconds);
 // taken to the nearest millisecond.
 std::vector<Clip*> activeClips(const std::vector<std::unique_ptr<Track>>& tracks, float t);
 
+// How long the show runs without music: the latest end of any clip, 60 s
+// for an empty timeline (time to write one while watching), at most an hour.
+double silentShowLength(const std::vector<std::unique_ptr<Track>>& tracks);
+
 // local = (t - start) / timeScale + localOffset, pushed into the clip's
 // animation clocks and then its LocalTime nodes.
 void applyLocalTime(Clip& clip, float t);

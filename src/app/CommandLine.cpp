@@ -12,12 +12,14 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tarnwick [play [--project STREAM] [--music FILE] [--no-dialog] [SETTINGS]]\n"
-    "       tarnwick render [--project STREAM] --out PATH\n"
+    "usage: tarnwick [play [--project SHOW] [--watch] [--start SECONDS] [--music FILE]\n"
+    "                      [--no-music] [--allow-silence] [--no-dialog] [SETTINGS]]\n"
+    "       tarnwick render [--project SHOW] --out PATH\n"
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
-    "       tarnwick dump STREAM [-o SOURCE] [--models DIR]\n"
+    "       tarnwick dump SHOW [-o SOURCE] [--models DIR]\n"
     "       tarnwick help\n"
+    "A SHOW is a compiled show stream or a show source (text), told apart by content.\n"
     "'tarnwick COMMAND --help' tells more about a command.\n";
 
 constexpr const char* SETTINGS_HELP =
@@ -31,20 +33,39 @@ constexpr const char* SETTINGS_HELP =
     "  --ms-linear 0|1         filter multisampled targets linearly (1)\n";
 
 constexpr const char* PLAY_HELP =
-    "usage: tarnwick play [--project STREAM] [--music FILE] [--no-dialog] [SETTINGS]\n"
+    "usage: tarnwick play [--project SHOW] [--watch] [--start SECONDS] [--music FILE]\n"
+    "                     [--no-music] [--allow-silence] [--no-dialog] [SETTINGS]\n"
     "Shows the setup dialog, then plays the show in sync with its music until the\n"
-    "music ends. Escape or closing the window ends it at once.\n"
-    "  --project STREAM  play this show stream instead of the built-in show\n"
+    "music ends.\n"
+    "  --project SHOW    play this show instead of the built-in one: a compiled\n"
+    "                    stream, or a source, which is compiled first\n"
+    "  --watch           whenever the show's file or a file it names changes,\n"
+    "                    compile it again and go on with the new version at the\n"
+    "                    same time; a version that fails leaves the last good one\n"
+    "                    playing and shows the error until it is fixed\n"
+    "  --start SECONDS   start playing there\n"
     "  --music FILE      the music track (Tarnwick.ogg in the current directory)\n"
+    "  --no-music        play without music, on a silent clock that runs to the\n"
+    "                    end of the timeline's last clip (at most an hour)\n"
+    "  --allow-silence   the same when the track is missing\n"
     "  --no-dialog       start at once with the settings given (or the defaults);\n"
-    "                    any settings option also skips the dialog\n";
+    "                    any settings option also skips the dialog\n"
+    "KEYS while playing:\n"
+    "  Space             pause and resume\n"
+    "  Left, Right       back and forward 1 s (with Shift: 10 s)\n"
+    "  Home              to the start\n"
+    "  [  ]              start and end of a range that plays in a loop\n"
+    "  \\                 clear the loop range\n"
+    "  F                 show or hide the show time, frame time and frame rate\n"
+    "  Escape            quit (so does closing the window)\n";
 
 constexpr const char* RENDER_HELP =
-    "usage: tarnwick render [--project STREAM] --out PATH\n"
+    "usage: tarnwick render [--project SHOW] --out PATH\n"
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "Draws frames of the show off-screen, without a display, and writes them as\n"
     "PNG files. Frames are drawn in time order after loading, as playing would.\n"
-    "  --project STREAM  render this show stream instead of the built-in show\n"
+    "  --project SHOW    render this show (a compiled stream or a source)\n"
+    "                    instead of the built-in one\n"
     "  --out PATH        the PNG file; for a range of frames each file gets its\n"
     "                    frame number before the extension (shot-0000.png, ...)\n"
     "  --time SECONDS    one frame at this show time\n"
@@ -93,9 +114,10 @@ constexpr const char* COMPILE_HELP =
     "the file, line and column.\n";
 
 constexpr const char* DUMP_HELP =
-    "usage: tarnwick dump STREAM [-o SOURCE] [--models DIR]\n"
-    "Writes a show stream as text-format source, to SOURCE (its pictures as PNG\n"
-    "files next to it) or to standard output (pictures inline).\n"
+    "usage: tarnwick dump SHOW [-o SOURCE] [--models DIR]\n"
+    "Writes a show stream (or a source, compiled first) as text-format source, to\n"
+    "SOURCE (its pictures as PNG files next to it) or to standard output\n"
+    "(pictures inline).\n"
     "  --models DIR  also write every external mesh as DIR/model-N.obj; the\n"
     "                source keeps them as mesh records\n";
 
@@ -119,7 +141,7 @@ int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err
         out << DUMP_HELP;
         return 0;
     }
-    constexpr const char* USAGE_LINE = "dump needs STREAM [-o SOURCE] [--models DIR]";
+    constexpr const char* USAGE_LINE = "dump needs SHOW [-o SOURCE] [--models DIR]";
     if (args.empty()) return usageError(USAGE_LINE, err);
     std::optional<std::filesystem::path> sourcePath;
     std::optional<std::filesystem::path> modelDirectory;

@@ -22,4 +22,13 @@ Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t
     return project;
 }
 
+Expected<std::unique_ptr<Project>, StreamError> loadShowQuietly(std::span<const uint8_t> stream,
+                                                                const Settings& settings) {
+    auto project = std::make_unique<Project>();
+    project->setResolution(settings.width, settings.height);
+    ProjectReader reader(stream, settings, *project);
+    if (!reader.run()) return unexpected(reader.error());
+    return project;
+}
+
 }  // namespace tarnwick

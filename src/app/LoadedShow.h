@@ -31,4 +31,10 @@ struct LoadFailure {
 Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t> stream, Settings& settings,
                                                          AppWindow& window);
 
+// The same load without loading frames and without touching the screen, for
+// a show swapped in while another plays; settings as the first load left
+// them.
+Expected<std::unique_ptr<Project>, StreamError> loadShowQuietly(std::span<const uint8_t> stream,
+                                                                const Settings& settings);
+
 }  // namespace tarnwick

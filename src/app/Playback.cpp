@@ -1,6 +1,7 @@
 #include "app/Playback.h"
 
 #include "app/ClipSchedule.h"
+#include "app/Player.h"
 #include "core/Project.h"
 #include "platform/audio/Music.h"
 #include "platform/window/AppWindow.h"
@@ -36,12 +37,9 @@ void drawShowFrame(Project& project, float t) {
 }
 
 void runPlaybackLoop(AppWindow& window, MusicClock& music, Project& project) {
-    prepareFrameState();
-    music.start();
-    while (music.isActive()) {
-        if (window.pumpMessages() == WindowEvents::QuitRequested) return;
-        drawShowFrame(project, frameTime(music.bytesToSeconds(music.positionBytes())));
-        window.present();
+    Player player(window, music, project);
+    player.start();
+    while (player.frame()) {
     }
 }
 

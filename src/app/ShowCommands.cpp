@@ -4,8 +4,10 @@
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
 #include "app/Playback.h"
+#include "app/Player.h"
 #include "app/SetupDialogState.h"
-#include "base/FileBytes.h"
+#include "app/ShowWatcher.h"
+#include "authoring/ShowFile.h"
 #include "platform/audio/Music.h"
 #include "platform/cpu/CpuCheck.h"
 #include "platform/images/PngWriter.h"
@@ -13,7 +15,9 @@
 #include "platform/window/SetupDialog.h"
 #include "render/RenderContext.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace tarnwick {
 
@@ -28,17 +32,24 @@ constexpr const char* RENDER_HINT =
 
 struct ShowBytes {
     // Empty for the embedded show.
-    std::vector<uint8_t> file;
+    ShowFile file;
     bool embedded = false;
     std::string name;
 
-    std::span<const uint8_t> bytes() const { return embedded ? embeddedShow() : std::span<const uint8_t>(file); }
+    std::span<const uint8_t> bytes() const {
+        return embedded ? embeddedShow() : std::span<const uint8_t>(file.stream);
+    }
+    // For a stream the player's reader rejected.
+    std::string describeLoadError(const StreamError& error) const {
+        return embedded ? name + ": " + describe(error) : describeStreamError(name, file.format, error);
+    }
 };
 
-Expected<ShowBytes, FileError> readShow(const std::optional<std::filesystem::path>& project) {
+// A stream as it is, a source compiled in memory; the error names the file.
+Expected<ShowBytes, std::string> readShow(const std::optional<std::filesystem::path>& project) {
     if (!project) return ShowBytes{{}, true, "the embedded show"};
-    auto file = readFileBytes(*project);
-    if (!file) return unexpected(std::move(file.error()));
+    auto file = readShowFile(*project);
+    if (!file) return unexpected(std::move(file.error().message));
     return ShowBytes{std::move(*file), false, project->string()};
 }
 
@@ -60,6 +71,27 @@ std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
     return std::nullopt;
 }
 
+// The track as the options ask for it: nothing (for the silent clock, which
+// takes the show's length) with --no-music or, with --allow-silence, when the
+// track is missing. False after the reason went to err.
+Expected<std::unique_ptr<MusicClock>, bool> openTrack(const PlayOptions& options, std::ostream& err) {
+    if (options.noMusic) return std::unique_ptr<MusicClock>();
+    Expected<OpenedMusic, MusicFailure> music = openMusic(options.music);
+    if (!music && options.allowSilence && music.error().kind == MusicError::Missing) {
+        err << "tarnwick: " << music.error().message << "; playing without music\n";
+        return std::unique_ptr<MusicClock>();
+    }
+    if (!music) {
+        err << "tarnwick: " << music.error().message << "\n";
+        if (music.error().kind == MusicError::Missing) {
+            err << "(--music FILE names the track; --no-music or --allow-silence play without one)\n";
+        }
+        return unexpected(false);
+    }
+    if (!music->warning.empty()) err << "tarnwick: " << music->warning << "\n";
+    return std::move(music->clock);
+}
+
 }  // namespace
 
 int playCommand(const PlayOptions& options, std::ostream& err) {
@@ -73,7 +105,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     }
     auto show = readShow(options.project);
     if (!show) {
-        err << "tarnwick: " << options.project->string() << ": " << show.error().message << "\n";
+        err << "tarnwick: " << show.error() << "\n";
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
@@ -86,20 +118,28 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
-    Expected<OpenedMusic, MusicFailure> music = openMusic(options.music);
-    if (!music) {
-        err << "tarnwick: " << music.error().message << "\n";
-        return 1;
-    }
-    if (!music->warning.empty()) err << "tarnwick: " << music->warning << "\n";
+    Expected<std::unique_ptr<MusicClock>, bool> music = openTrack(options, err);
+    if (!music) return 1;
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded && loaded.error().quitRequested) return 0;
     if (!loaded) {
-        err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
+        err << "tarnwick: " << show->describeLoadError(loaded.error().streamError) << "\n";
         return 1;
     }
-    runPlaybackLoop(window, *music->clock, **loaded);
-    music->clock->stop();
+    std::unique_ptr<MusicClock> clock =
+        *music ? std::move(*music) : makeSilentMusicClock(silentShowLength((*loaded)->tracks));
+    Player player(window, *clock, std::move(*loaded));
+    std::optional<ShowWatcher> watcher;
+    if (options.watch) {
+        watcher.emplace(*options.project, show->file.files, settings);
+        player.watch(*watcher, err);
+    }
+    player.start(options.startSeconds);
+    while (player.frame()) {
+        // Paused frames change only when a key or a reload changes them.
+        if (clock->paused()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    clock->stop();
     return 0;
 }
 
@@ -107,7 +147,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
     Settings settings = options.settings;
     auto show = readShow(options.project);
     if (!show) {
-        err << "tarnwick: " << options.project->string() << ": " << show.error().message << "\n";
+        err << "tarnwick: " << show.error() << "\n";
         return 1;
     }
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
@@ -119,7 +159,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded) {
-        err << "tarnwick: " << show->name << ": " << describe(loaded.error().streamError) << "\n";
+        err << "tarnwick: " << show->describeLoadError(loaded.error().streamError) << "\n";
         return 1;
     }
     prepareFrameState();

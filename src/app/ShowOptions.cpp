@@ -139,6 +139,10 @@ Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> 
             if (auto path = cursor.value(option, error)) options.project = *path;
         } else if (option == "--music") {
             if (auto path = cursor.value(option, error)) options.music = *path;
+        } else if (option == "--watch" || option == "--no-music" || option == "--allow-silence") {
+            (option == "--watch" ? options.watch : option == "--no-music" ? options.noMusic : options.allowSilence) = true;
+        } else if (option == "--start") {
+            if (auto seconds = secondsOption(option, cursor, error)) options.startSeconds = *seconds;
         } else if (parseSettingOption(option, cursor, options.settings, error)) {
             options.showDialog = false;
         } else {
@@ -146,6 +150,9 @@ Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> 
         }
     }
     if (error) return unexpected(*error);
+    if (options.watch && !options.project && !options.help) {
+        return unexpected(UsageError{"--watch needs --project FILE: the built-in show has no file to watch"});
+    }
     return options;
 }
 

@@ -22,6 +22,14 @@ struct PlayOptions {
     bool showDialog = true;
     Settings settings;
     bool help = false;
+    // Reload the show whenever its files change.
+    bool watch = false;
+    // Where playing starts, in seconds.
+    double startSeconds = 0;
+    // Play on the silent clock without opening the track; allowSilence only
+    // when the track is missing.
+    bool noMusic = false;
+    bool allowSilence = false;
 };
 
 struct RenderOptions {

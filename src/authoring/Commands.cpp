@@ -2,6 +2,7 @@
 
 #include "authoring/Compiler.h"
 #include "authoring/Dumper.h"
+#include "authoring/ShowFile.h"
 #include "base/FileBytes.h"
 
 #include <fstream>
@@ -36,12 +37,12 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
                           const std::optional<std::filesystem::path>& sourcePath,
                           const std::optional<std::filesystem::path>& modelDirectory) {
-    auto stream = readFileBytes(streamPath);
-    if (!stream) return failure(streamPath.string() + ": " + stream.error().message);
+    auto show = readShowFile(streamPath);
+    if (!show) return failure(show.error().message);
     DumpOptions options;
     if (sourcePath) options.imageFilePrefix = sourcePath->stem().string() + "-";
-    auto dumped = dumpShowStream(*stream, options);
-    if (!dumped) return failure(streamPath.string() + ": " + describe(dumped.error()));
+    auto dumped = dumpShowStream(show->stream, options);
+    if (!dumped) return failure(describeStreamError(streamPath.string(), show->format, dumped.error()));
     if (modelDirectory) {
         std::error_code ignored;
         std::filesystem::create_directories(*modelDirectory, ignored);

@@ -19,11 +19,12 @@ struct CommandResult {
 // Errors read "source:line:column: message".
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath);
 
-// With an output file, images are written next to it as <stem>-<n>.png;
-// without one, the source goes to output with its images inline. With a
-// model directory, every external mesh is also written there as
-// model-<n>.obj (n from 1, in stream order). Errors read "stream: byte N:
-// message".
+// The show may also be a source, compiled first (the dump is then the
+// source in the printer's form). With an output file, images are written
+// next to it as <stem>-<n>.png; without one, the source goes to output with
+// its images inline. With a model directory, every external mesh is also
+// written there as model-<n>.obj (n from 1, in stream order). Errors read
+// "stream: byte N: message".
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
                           const std::optional<std::filesystem::path>& sourcePath,
                           const std::optional<std::filesystem::path>& modelDirectory = std::nullopt);

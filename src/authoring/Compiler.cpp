@@ -68,7 +68,13 @@ private:
 
 Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
                                                              const std::filesystem::path& baseDirectory) {
-    auto parsed = parseShowSource(text, fileName, baseDirectory);
+    SourceFiles files(baseDirectory);
+    return compileShowSource(text, fileName, files);
+}
+
+Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
+                                                             SourceFiles& files) {
+    auto parsed = parseShowSource(text, fileName, files);
     if (!parsed) return unexpected(std::move(parsed.error()));
     const ShowModel& show = *parsed;
     auto written = writeShowStream(show, fileName);

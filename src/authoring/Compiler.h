@@ -3,6 +3,7 @@
 #pragma once
 
 #include "authoring/SourceError.h"
+#include "authoring/SourceFiles.h"
 #include "base/Expected.h"
 
 #include <cstdint>
@@ -19,5 +20,9 @@ namespace tarnwick {
 // the wrong kind, a cycle) is reported here at its source position.
 Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
                                                              const std::filesystem::path& baseDirectory);
+// The same, reading the files the source names through files, which notes
+// them.
+Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
+                                                             SourceFiles& files);
 
 }  // namespace tarnwick

@@ -21,6 +21,9 @@ namespace tarnwick {
 // why it cannot be read.
 Expected<MeshRecord, std::string> importObjFile(const std::filesystem::path& file);
 
+// The same for the text of an OBJ file already read; errors name fileName.
+Expected<MeshRecord, std::string> importObjText(const std::string& text, const std::string& fileName);
+
 // Writes a record as OBJ text: one vertex per corner (with its colour), one
 // normal and one texture coordinate per corner when the record has them, and
 // one object per record object. Texture coordinates beyond a corner's first

@@ -6,7 +6,6 @@
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
-#include "base/FileBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,8 +42,8 @@ std::string describeShape(ParameterShape shape) {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, std::filesystem::path baseDirectory, TypeCatalogue types)
-        : tokens_(std::move(tokens)), baseDirectory_(std::move(baseDirectory)), types_(types) {}
+    Parser(std::vector<Token> tokens, SourceFiles& files, TypeCatalogue types)
+        : tokens_(std::move(tokens)), files_(files), types_(types) {}
 
     ShowModel parseShow() {
         ShowModel show;
@@ -584,8 +583,8 @@ private:
     }
 
     std::vector<uint8_t> readImageFile(const std::string& path, SourcePos pos) {
-        std::filesystem::path resolved = baseDirectory_ / path;
-        auto file = readFileBytes(resolved);
+        std::filesystem::path resolved = files_.resolve(path);
+        auto file = files_.read(path);
         if (!file) fail(pos, "the image file " + resolved.string() + ": " + file.error().message);
         auto prepared = prepareImageFile(*file);
         if (!prepared) fail(pos, resolved.string() + ": " + prepared.error());
@@ -638,7 +637,10 @@ private:
             SourcePos pathPos = peek().pos;
             std::string path = parseStrings();
             expectSymbol(")");
-            auto imported = importObjFile(baseDirectory_ / path);
+            std::filesystem::path resolved = files_.resolve(path);
+            auto file = files_.read(path);
+            if (!file) fail(pathPos, "the model file " + resolved.string() + ": " + file.error().message);
+            auto imported = importObjText(std::string(file->begin(), file->end()), resolved.string());
             if (!imported) fail(pathPos, imported.error());
             return std::move(*imported);
         }
@@ -705,7 +707,7 @@ private:
 
     std::vector<Token> tokens_;
     size_t at_ = 0;
-    std::filesystem::path baseDirectory_;
+    SourceFiles& files_;
     TypeCatalogue types_;
     // Beats per minute, once the source has given one.
     std::optional<double> tempo_;
@@ -715,13 +717,19 @@ private:
 
 Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
                                                  const std::filesystem::path& baseDirectory, TypeCatalogue types) {
+    SourceFiles files(baseDirectory);
+    return parseShowSource(text, fileName, files, types);
+}
+
+Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
+                                                 SourceFiles& files, TypeCatalogue types) {
     auto lexed = tokenize(text);
     if (!lexed) {
         const LexError& error = lexed.error();
         return unexpected(SourceError{fileName, error.pos.line, error.pos.column, error.message});
     }
     try {
-        return Parser(std::move(*lexed), baseDirectory, types).parseShow();
+        return Parser(std::move(*lexed), files, types).parseShow();
     } catch (const ParseFailure& failure) {
         return unexpected(SourceError{fileName, failure.pos.line, failure.pos.column, failure.message});
     }

@@ -5,6 +5,7 @@
 #include "base/Expected.h"
 
 #include "authoring/ShowModel.h"
+#include "authoring/SourceFiles.h"
 #include "authoring/SourceError.h"
 
 #include <filesystem>
@@ -18,5 +19,8 @@ namespace tarnwick {
 Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
                                                      const std::filesystem::path& baseDirectory,
                                                      TypeCatalogue types = operatorTypes());
+// The same, reading the files the source names through files.
+Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
+                                                 SourceFiles& files, TypeCatalogue types = operatorTypes());
 
 }  // namespace tarnwick

@@ -73,5 +73,29 @@ TEST(ClipSchedule, LocalTimeReachesClocksAndLocalTimes) {
     }
 }
 
+TEST(ClipSchedule, SilentShowsRunToTheLastClipEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::pair<float, float>>> tracks;
+        double length;
+    };
+    const Case cases[] = {
+        {"latest end on any track", {{{0, 10}, {10, 20}}, {{5, 42.5f}}, {{30, 35}}}, 42.5},
+        {"empty timeline", {}, 60},
+        {"only empty tracks", {{}}, 60},
+        {"ends before the start", {{{-5, -1}}}, 60},
+        {"beyond an hour", {{{0, 8000}}}, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Track>> tracks;
+        for (const auto& clips : c.tracks) {
+            tracks.push_back(std::make_unique<Track>());
+            for (auto [start, end] : clips) tracks.back()->clips.push_back(makeClip(start, end));
+        }
+        EXPECT_EQ(silentShowLength(tracks), c.length);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

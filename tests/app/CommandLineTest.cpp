@@ -68,6 +68,13 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
     std::filesystem::remove_all(directory);
 }
 
+TEST(CommandLine, DumpTakesASourceToo) {
+    std::string source = std::filesystem::absolute("../../docs/example.tws").string();
+    CommandRun dumped = runTarnwick({"dump", source});
+    EXPECT_EQ(dumped.code, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find("Text"), std::string::npos);
+}
+
 TEST(CommandLine, MissingFilesAreNamedAndExitWith1) {
     CommandRun r = runTarnwick({"dump", "/no/such/stream.bin"});
     EXPECT_EQ(r.code, 1);

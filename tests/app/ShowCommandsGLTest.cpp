@@ -1,5 +1,6 @@
 #include "app/CommandRun.h"
 
+#include "base/StderrCapture.h"
 #include "core/Project.h"
 #include "platform/audio/OggEncoder.h"
 #include "support/HeadlessGL.h"
@@ -99,6 +100,24 @@ TEST_F(ShowCommandsGLTest, RenderDrawsTheActiveClipsAtTheGivenTime) {
     }
 }
 
+TEST_F(ShowCommandsGLTest, RenderTakesASourceAsItTakesItsStream) {
+    std::string stream = compileShow(ORANGE_SHOW);
+    // Told apart by content: the source's name says nothing.
+    fs::path source = directory / "show.bin.txt";
+    std::ofstream(source) << ORANGE_SHOW;
+    std::vector<std::vector<uint8_t>> frames;
+    for (const std::string& show : {stream, source.string()}) {
+        SCOPED_TRACE(show);
+        std::string png = (directory / "frame.png").string();
+        CommandRun rendered = render({"--project", show, "--out", png, "--time", "5"});
+        if (skipped) GTEST_SKIP() << rendered.err;
+        ASSERT_EQ(rendered.code, 0) << rendered.err;
+        frames.push_back(test::readPngFile(png).value().rgba);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[0][0], 255);
+}
+
 TEST_F(ShowCommandsGLTest, TheEmbeddedShowRendersTheSameFrameTwice) {
     std::vector<std::vector<uint8_t>> frames;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -141,6 +160,8 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
     fs::path bad = directory / "bad.bin";
     std::ofstream(bad, std::ios::binary) << std::string("\x10\x00\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00", 12);
     std::string missing = (directory / "missing.bin").string();
+    fs::path brokenSource = directory / "broken.tws";
+    std::ofstream(brokenSource) << "Canvas { size = 4 }";
     std::string stream = compileShow(ORANGE_SHOW);
     struct Case {
         const char* name;
@@ -149,6 +170,10 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
     };
     const Case cases[] = {
         {"malformed stream", {"--project", bad.string(), "--out", "x.png", "--time", "0"}, bad.string() + ": byte 8"},
+        // Binary, so taken for a stream, with a word for whoever meant a source.
+        {"neither", {"--project", bad.string(), "--out", "x.png", "--time", "0"}, "a show source would be text"},
+        {"broken source", {"--project", brokenSource.string(), "--out", "x.png", "--time", "0"},
+         brokenSource.string() + ":1:10: "},
         {"missing stream", {"--project", missing, "--out", "x.png", "--time", "0"}, missing},
         {"unwritable output",
          {"--project", stream, "--out", (directory / "no" / "x.png").string(), "--time", "0"},
@@ -180,6 +205,21 @@ TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
         EXPECT_EQ(played.code, 1);
         EXPECT_NE(played.err.find("tarnwick render"), std::string::npos) << played.err;
     }
+}
+
+// Without any display, SDL tries every kind it knows, and their libraries
+// complain on their own (a Wayland library about XDG_RUNTIME_DIR); none of
+// that reaches standard error, only the program's message does.
+TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPrintsOnlyItsOwnMessage) {
+    test::ScopedEnvironment noX("DISPLAY", std::nullopt);
+    test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    test::ScopedEnvironment anyDriver("SDL_VIDEODRIVER", std::nullopt);
+    StderrCapture standardError;
+    CommandRun played = runTarnwick({"play", "--no-dialog", "--no-music"});
+    EXPECT_EQ(standardError.finish(), "");
+    EXPECT_EQ(played.code, 1);
+    EXPECT_EQ(played.err.rfind("tarnwick: cannot open the show's window", 0), 0u) << played.err;
 }
 
 }  // namespace

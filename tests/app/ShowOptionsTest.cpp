@@ -43,6 +43,46 @@ TEST(ShowOptions, PlayReadsEveryOption) {
     EXPECT_FALSE(options.settings.msLinear);
 }
 
+TEST(ShowOptions, PlayReadsTheAuthoringOptions) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool watch;
+        double start;
+        bool noMusic;
+        bool allowSilence;
+    };
+    const Case cases[] = {
+        {"none", {"--project", "show.tws"}, false, 0, false, false},
+        {"watch", {"--project", "show.tws", "--watch"}, true, 0, false, false},
+        {"start", {"--start", "12.5"}, false, 12.5, false, false},
+        {"no music", {"--no-music"}, false, 0, true, false},
+        {"allow silence", {"--allow-silence"}, false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parsePlayOptions(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        EXPECT_EQ(parsed->watch, c.watch);
+        EXPECT_EQ(parsed->startSeconds, c.start);
+        EXPECT_EQ(parsed->noMusic, c.noMusic);
+        EXPECT_EQ(parsed->allowSilence, c.allowSilence);
+        // None of them replaces the dialog.
+        EXPECT_TRUE(parsed->showDialog);
+    }
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--watch"}, "--project"},
+        {{"--start", "-1"}, "--start"},
+        {{"--start"}, "--start"},
+    };
+    for (const auto& [args, mentioned] : bad) {
+        SCOPED_TRACE(mentioned);
+        auto parsed = parsePlayOptions(args);
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.error().message.find(mentioned), std::string::npos) << parsed.error().message;
+    }
+}
+
 TEST(ShowOptions, BadCommandLinesNameTheOption) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 #include "platform/audio/Music.h"
 
+#include "base/StderrCapture.h"
 #include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,14 @@ TEST(SilentMusicClockTest, AnEmptyDurationIsOverAtOnce) {
 // nothing at real speed; an unknown name makes every device fail to open.
 class ScopedAudioDriver {
 public:
+    // No driver: SDL picks one.
     explicit ScopedAudioDriver(const char* driver) {
         if (const char* previous = std::getenv(VARIABLE)) previous_ = previous;
-        setenv(VARIABLE, driver, 1);
+        if (driver) {
+            setenv(VARIABLE, driver, 1);
+        } else {
+            unsetenv(VARIABLE);
+        }
     }
     ~ScopedAudioDriver() {
         if (previous_) setenv(VARIABLE, previous_->c_str(), 1);
@@ -174,6 +180,21 @@ TEST_F(OpenMusicTest, WithoutAnAudioDeviceTheShowRunsSilently) {
     EXPECT_TRUE(opened->clock->isActive());
 }
 
+// Whatever device the machine has, or none: the sound libraries' own
+// messages never reach standard error; a missing device is the warning.
+TEST_F(OpenMusicTest, TheDefaultDevicePrintsNothingOfItsOwn) {
+    ScopedAudioDriver driver(nullptr);
+    StderrCapture standardError;
+    {
+        Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+        ASSERT_TRUE(opened) << opened.error().message;
+        opened->clock->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        opened->clock->stop();
+    }
+    EXPECT_EQ(standardError.finish(), "");
+}
+
 TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
     ScopedAudioDriver driver("dummy");
     Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
@@ -199,6 +220,35 @@ TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
     EXPECT_EQ(clock.positionMilliseconds(), 249);
     clock.stop();
     EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
+}
+
+TEST_F(OpenMusicTest, ADevicePausesAndSeeksWhereAsked) {
+    ScopedAudioDriver driver("dummy");
+    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    ASSERT_TRUE(opened) << opened.error().message;
+    ASSERT_EQ(opened->warning, "");
+    MusicClock& clock = *opened->clock;
+    EXPECT_EQ(clock.lengthBytes(), FRAMES * 2);
+    clock.start();
+    clock.pause();
+    EXPECT_TRUE(clock.paused());
+    // Paused, the position holds and playback goes on.
+    clock.seek(4000 * 2 + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(clock.isActive());
+    EXPECT_EQ(clock.positionBytes(), 4000 * 2);
+    // Beyond the end is the end.
+    clock.seek(FRAMES * 4);
+    EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
+    clock.seek(0);
+    clock.resume();
+    EXPECT_FALSE(clock.paused());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clock.isActive() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(clock.positionBytes(), FRAMES * 2);
+    clock.stop();
 }
 
 TEST_F(OpenMusicTest, StoppingADeviceEndsPlayback) {

@@ -1,6 +1,9 @@
 #include "platform/audio/Music.h"
 
+#include "base/StderrCapture.h"
+
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cassert>
@@ -21,6 +24,24 @@ int64_t framesIn(nanoseconds elapsed, int32_t sampleRate) {
            count % NANOSECONDS_PER_SECOND * sampleRate / NANOSECONDS_PER_SECOND;
 }
 
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports its errors itself on standard error, also later from SDL's
+// audio thread (an underrun, say). The library SDL loads is the one opened
+// here, so the handler set once here drops them all; without ALSA there is
+// nothing to quiet.
+void silenceAlsa() {
+    static const bool silenced = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(dropAlsaMessage);
+        return setHandler != nullptr;
+    }();
+    (void)silenced;
+}
+
 class SilentMusicClock final : public MusicClock {
 public:
     static constexpr int32_t SAMPLE_RATE = 44100;
@@ -34,25 +55,49 @@ public:
 
     void start() override {
         startedAt_ = now_();
+        framesAtStart_ = 0;
         playing_ = true;
+        paused_ = false;
     }
     bool isActive() const override { return playing_ && playedFrames() < totalFrames_; }
-    int64_t positionBytes() const override { return playedFrames() * channels() * int64_t(sizeof(int16_t)); }
+    int64_t positionBytes() const override { return playedFrames() * frameBytes(); }
     void stop() override {
         stoppedFrames_ = playedFrames();
         playing_ = false;
     }
 
+    void seek(int64_t bytes) override {
+        framesAtStart_ = std::clamp(bytes / frameBytes(), int64_t(0), totalFrames_);
+        startedAt_ = now_();
+    }
+    void pause() override {
+        if (paused_) return;
+        framesAtStart_ = playedFrames();
+        paused_ = true;
+    }
+    void resume() override {
+        if (!paused_) return;
+        startedAt_ = now_();
+        paused_ = false;
+    }
+    bool paused() const override { return paused_; }
+    int64_t lengthBytes() const override { return totalFrames_ * frameBytes(); }
+
 private:
     int64_t playedFrames() const {
         if (!playing_) return stoppedFrames_;
-        return std::min(framesIn(now_() - startedAt_, SAMPLE_RATE), totalFrames_);
+        if (paused_) return framesAtStart_;
+        return std::min(framesAtStart_ + framesIn(now_() - startedAt_, SAMPLE_RATE), totalFrames_);
     }
 
     int64_t totalFrames_;
     MusicTimeSource now_;
+    // Playing runs on from framesAtStart_ at startedAt_; paused, it stays
+    // at framesAtStart_.
     nanoseconds startedAt_{};
+    int64_t framesAtStart_ = 0;
     bool playing_ = false;
+    bool paused_ = false;
     int64_t stoppedFrames_ = 0;
 };
 
@@ -71,8 +116,11 @@ public:
         if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    // Fails with SDL's reason when no device could be opened.
+    // Fails with SDL's reason when no device could be opened. What the sound
+    // libraries print while SDL probes them is not the program's to show.
     Expected<void, std::string> openDevice() {
+        silenceAlsa();
+        StderrCapture quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return unexpected(std::string(SDL_GetError()));
         audioStarted_ = true;
         SDL_AudioSpec wanted{};
@@ -93,10 +141,9 @@ public:
 
     void start() override {
         SDL_LockAudioDevice(device_);
-        handedFrames_ = 0;
-        framesBeforeLastRequest_ = 0;
-        lastRequest_ = steadyTime();
+        handFrom(0);
         playing_ = true;
+        paused_ = false;
         SDL_UnlockAudioDevice(device_);
         SDL_PauseAudioDevice(device_, 0);
     }
@@ -112,8 +159,49 @@ public:
         SDL_LockAudioDevice(device_);
         int64_t frames = heardFrames();
         SDL_UnlockAudioDevice(device_);
-        return frames * channels() * int64_t(sizeof(int16_t));
+        return frames * frameBytes();
     }
+
+    // Sound goes on from the new position with the device's next request;
+    // the block it holds already (about 23 ms) still plays out.
+    void seek(int64_t bytes) override {
+        SDL_LockAudioDevice(device_);
+        int64_t frames = std::clamp(bytes / frameBytes(), int64_t(0), music_.frameCount());
+        handFrom(frames);
+        pausedFrames_ = frames;
+        SDL_UnlockAudioDevice(device_);
+    }
+
+    void pause() override {
+        SDL_LockAudioDevice(device_);
+        if (!paused_) {
+            pausedFrames_ = heardFrames();
+            paused_ = true;
+        }
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 1);
+    }
+
+    // Goes on from what was heard, not from what the device was handed.
+    void resume() override {
+        SDL_LockAudioDevice(device_);
+        bool wasPaused = paused_;
+        if (wasPaused) {
+            handFrom(pausedFrames_);
+            paused_ = false;
+        }
+        SDL_UnlockAudioDevice(device_);
+        if (wasPaused) SDL_PauseAudioDevice(device_, 0);
+    }
+
+    bool paused() const override {
+        SDL_LockAudioDevice(device_);
+        bool result = paused_;
+        SDL_UnlockAudioDevice(device_);
+        return result;
+    }
+
+    int64_t lengthBytes() const override { return music_.frameCount() * frameBytes(); }
 
     void stop() override {
         SDL_PauseAudioDevice(device_, 1);
@@ -127,7 +215,7 @@ private:
     // Runs on SDL's audio thread with the device lock held.
     static void SDLCALL fill(void* opaque, Uint8* stream, int length) {
         auto* clock = static_cast<DeviceMusicClock*>(opaque);
-        const int64_t frameBytes = clock->channels() * int64_t(sizeof(int16_t));
+        const int64_t frameBytes = clock->frameBytes();
         const int64_t requested = length / frameBytes;
         const int64_t available =
             std::clamp(clock->music_.frameCount() - clock->handedFrames_, int64_t(0), requested);
@@ -142,8 +230,16 @@ private:
     }
 
     // The caller holds the device lock.
+    void handFrom(int64_t frames) {
+        handedFrames_ = frames;
+        framesBeforeLastRequest_ = frames;
+        lastRequest_ = steadyTime();
+    }
+
+    // The caller holds the device lock.
     int64_t heardFrames() const {
         if (!playing_) return stoppedFrames_;
+        if (paused_) return pausedFrames_;
         int64_t estimate = framesBeforeLastRequest_ + framesIn(steadyTime() - lastRequest_, sampleRate());
         return std::min({estimate, handedFrames_, music_.frameCount()});
     }
@@ -157,6 +253,8 @@ private:
     int64_t framesBeforeLastRequest_ = 0;
     nanoseconds lastRequest_{};
     bool playing_ = false;
+    bool paused_ = false;
+    int64_t pausedFrames_ = 0;
     int64_t stoppedFrames_ = 0;
 };
 

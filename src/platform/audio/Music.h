@@ -6,6 +6,7 @@
 #include "platform/audio/MusicDecoder.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,16 @@ public:
     virtual int64_t positionBytes() const = 0;
     virtual void stop() = 0;
 
+    // After start(): moves playback to a position, clamped to the track and
+    // taken down to a whole frame; paused or playing stays as it was.
+    virtual void seek(int64_t bytes) = 0;
+    // Holds the position until resume(); isActive() stays true meanwhile.
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual bool paused() const = 0;
+    // The whole track; the end of playback.
+    virtual int64_t lengthBytes() const = 0;
+
     double bytesToSeconds(int64_t bytes) const { return double(bytes) / double(bytesPerSecond()); }
     // The frame time of the playback loop: the position in seconds times
     // 1000, truncated toward zero through 64 bits, of which the low 32 bits
@@ -43,6 +54,14 @@ public:
     int32_t positionMilliseconds() const {
         return int32_t(int64_t(bytesToSeconds(positionBytes()) * 1000.0));
     }
+
+    // The first whole frame at or after a time, so that seeking to a time
+    // gives exactly that frame time (positions round down to milliseconds).
+    int64_t secondsToBytes(double seconds) const {
+        const double frames = seconds > 0 ? std::ceil(seconds * double(sampleRate_) - 1e-6) : 0.0;
+        return int64_t(frames) * frameBytes();
+    }
+    int64_t frameBytes() const { return int64_t(channels_) * int64_t(sizeof(int16_t)); }
 
     int32_t sampleRate() const { return sampleRate_; }
     int32_t channels() const { return channels_; }

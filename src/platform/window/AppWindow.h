@@ -5,10 +5,12 @@
 
 #include "base/Expected.h"
 #include "platform/gl/GlContext.h"
+#include "platform/window/KeyPress.h"
 #include "platform/window/WindowFailure.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -50,6 +52,9 @@ public:
     // Handles the pending window events. Escape or closing the window is
     // reported, for the caller to end the show (also while loading).
     [[nodiscard]] virtual WindowEvents pumpMessages() = 0;
+    // The keys of KeyPress pressed since the last call, in order, as the
+    // pumped events reported them (Escape is a quit request instead).
+    std::vector<KeyPress> takeKeyPresses() { return std::exchange(keyPresses_, {}); }
     // Shows what was drawn into frame buffer 0.
     virtual void present() = 0;
 
@@ -68,7 +73,10 @@ protected:
     AppWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> context)
         : context_(std::move(context)), width_(width), height_(height), sampling_(sampling) {}
 
+    void notePress(KeyPress press) { keyPresses_.push_back(press); }
+
 private:
+    std::vector<KeyPress> keyPresses_;
     std::unique_ptr<GlContext> context_;
     int32_t width_;
     int32_t height_;

@@ -2,6 +2,8 @@
 // platform: the same desktop OpenGL context as the window, with no display.
 #include "platform/window/AppWindow.h"
 
+#include "base/StderrCapture.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -82,6 +84,9 @@ EGLConfig chooseConfig(EGLDisplay display, int32_t samples) {
 }  // namespace
 
 OpenedWindow openHeadless(const WindowRequest& request) {
+    // The driver's own warnings (a device node it may not open, say) are not
+    // the program's to print; failures come back as messages.
+    StderrCapture quiet;
     if (request.width <= 0 || request.height <= 0) {
         return windowFailure(WindowError::BadSize, "the off-screen surface needs a positive size, not " +
                                                  std::to_string(request.width) + " x " +

@@ -2,6 +2,8 @@
 // (the show draws with fixed-function GL and GLSL 1.20).
 #include "platform/window/AppWindow.h"
 
+#include "base/StderrCapture.h"
+
 #include <SDL2/SDL.h>
 
 #include <optional>
@@ -11,6 +13,22 @@
 namespace tarnwick {
 
 namespace {
+
+// Key codes follow the keyboard layout, so the bracket keys are found where
+// the layout has them.
+std::optional<Key> playerKey(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_LEFTBRACKET: return Key::LeftBracket;
+    case SDLK_RIGHTBRACKET: return Key::RightBracket;
+    case SDLK_BACKSLASH: return Key::Backslash;
+    case SDLK_f: return Key::F;
+    default: return std::nullopt;
+    }
+}
 
 class SdlWindow final : public AppWindow {
 public:
@@ -33,7 +51,11 @@ public:
                 events = WindowEvents::QuitRequested;
                 break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) events = WindowEvents::QuitRequested;
+                if (event.key.keysym.sym == SDLK_ESCAPE) {
+                    events = WindowEvents::QuitRequested;
+                } else if (std::optional<Key> key = playerKey(event.key.keysym.sym)) {
+                    notePress({*key, (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0});
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) events = WindowEvents::QuitRequested;
@@ -111,6 +133,10 @@ Expected<void, WindowFailure> startVideo() {
 }  // namespace
 
 OpenedWindow openWindow(const WindowRequest& request) {
+    // The display and driver libraries print their own warnings (a Wayland
+    // library on a system without a Wayland session, say); the reasons that
+    // matter come back through SDL_GetError.
+    StderrCapture quiet;
     if (request.width <= 0 || request.height <= 0) {
         return windowFailure(WindowError::BadSize, "the window needs a positive size, not " +
                                                  std::to_string(request.width) + " x " +

@@ -2,6 +2,7 @@
 #include "platform/window/SetupDialog.h"
 
 #include "platform/window/AppWindow.h"
+#include "base/StderrCapture.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
@@ -155,11 +156,14 @@ void handleEvents(SetupDialogController& controller) {
 
 Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller) {
     DialogSession session;
+    // As for the show's window: the display libraries' own warnings stay out.
+    StderrCapture quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return windowFailure(WindowError::NoDisplay,
                        std::string("no display to show the setup dialog on: ") + SDL_GetError());
     }
     session.videoStarted = true;
+    quiet.finish();
     if (showsNothing()) {
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         std::string reason = asked ? std::string("the video driver \"") + asked + "\" shows nothing"

@@ -1,0 +1,55 @@
+// ShowFile: a show given as a file, either a compiled stream or a text
+// source, told apart by content and not by name; a source is compiled in
+// memory, so every command that takes a show takes both.
+#pragma once
+
+#include "authoring/SourceError.h"
+#include "base/Expected.h"
+#include "core/StreamReader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+enum class ShowFormat {
+    Stream,
+    Source,
+};
+
+// A source is text and holds no zero byte; a stream is made of little-endian
+// 32-bit fields, and its first (the loader mark or the main section's length)
+// already has a zero top byte for any stream below 16 MB.
+ShowFormat detectShowFormat(std::span<const uint8_t> bytes);
+
+struct ShowFile {
+    ShowFormat format = ShowFormat::Stream;
+    // For a source, what it compiled to; a stream is not checked here (the
+    // player's reader checks it as it loads).
+    std::vector<uint8_t> stream;
+    // The file itself first, then for a source every file it names (images,
+    // ...), so a watcher knows all that the show was made from.
+    std::vector<std::filesystem::path> files;
+};
+
+struct ShowFileError {
+    // The whole message, naming the file and, for a source, line and column.
+    std::string message;
+    // Set when a source did not compile.
+    std::optional<SourceError> sourceError;
+    // What was read or tried before the failure, as in ShowFile.
+    std::vector<std::filesystem::path> files;
+};
+
+Expected<ShowFile, ShowFileError> readShowFile(const std::filesystem::path& path);
+
+// "name: byte N: reason" for a stream the player's reader rejected; for a
+// file that was taken as a stream because it is not text, a second line
+// says so, since a show source may have been meant.
+std::string describeStreamError(const std::string& name, ShowFormat format, const StreamError& error);
+
+}  // namespace tarnwick

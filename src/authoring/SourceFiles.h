@@ -1,0 +1,36 @@
+// SourceFiles: the files a show source names (images, and whatever else comes
+// to be read from disk), read relative to the source's folder. Every file
+// asked for is noted, whether it could be read or not, so that whoever
+// watches a source for changes knows which other files to watch.
+#pragma once
+
+#include "base/Expected.h"
+#include "base/FileBytes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+class SourceFiles {
+public:
+    explicit SourceFiles(std::filesystem::path baseDirectory) : baseDirectory_(std::move(baseDirectory)) {}
+
+    // The path as it is opened: relative paths start at the base directory.
+    std::filesystem::path resolve(std::string_view path) const { return baseDirectory_ / path; }
+
+    // Reads the file at resolve(path) and notes it.
+    Expected<std::vector<uint8_t>, FileError> read(std::string_view path);
+
+    // Every file read or tried so far, resolved, each once, in the order of
+    // the first attempt.
+    const std::vector<std::filesystem::path>& referenced() const { return referenced_; }
+
+private:
+    std::filesystem::path baseDirectory_;
+    std::vector<std::filesystem::path> referenced_;
+};
+
+}  // namespace tarnwick

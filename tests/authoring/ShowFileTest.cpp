@@ -1,0 +1,113 @@
+#include "authoring/ShowFile.h"
+
+#include "AuthoringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ShowFile, SourcesAreTextAndStreamsAreNot) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        ShowFormat format;
+    };
+    const Case cases[] = {
+        {"source", "Canvas { width = 4 height = 4 }\n", ShowFormat::Source},
+        {"source in UTF-8 with CRLF", "# Grüße\r\nLocalTime {}\r\n", ShowFormat::Source},
+        {"stream with a loader (mark 465144)", "\xf8\x18\x07\x00\x01\x00\x00\x00"sv, ShowFormat::Stream},
+        {"stream of 16 bytes", "\x10\x00\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x00"sv,
+         ShowFormat::Stream},
+        // Neither: read as a stream, whose reader then says what is wrong.
+        {"PNG", "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR"sv, ShowFormat::Stream},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectShowFormat(bytesOf(c.bytes)), c.format);
+    }
+}
+
+class ShowFileReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("tarnwick-show-file-" + std::to_string(getpid()));
+        fs::create_directories(directory / "pictures");
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    fs::path write(const std::string& name, std::string_view bytes) {
+        fs::path path = directory / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    fs::path directory;
+};
+
+TEST_F(ShowFileReadTest, ASourceCompilesAndListsTheFilesItNames) {
+    std::vector<uint8_t> png = test::fixturePng("rgb.png");
+    ASSERT_FALSE(png.empty());
+    fs::path image = write("pictures/a.png", {reinterpret_cast<const char*>(png.data()), png.size()});
+    // Named twice, listed once.
+    const std::string text = "ExternalBitmap { image = png(\"pictures/a.png\") }\n"
+                             "ExternalBitmap { image = png(\"pictures/a.png\") }\n";
+    fs::path source = write("show.tws", text);
+    auto read = readShowFile(source);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->format, ShowFormat::Source);
+    auto compiled = compileShowSource(text, source.string(), directory);
+    ASSERT_TRUE(compiled) << describe(compiled.error());
+    EXPECT_EQ(read->stream, *compiled);
+    EXPECT_EQ(read->files, (std::vector<fs::path>{source, image}));
+
+    // A stream goes through untouched.
+    fs::path stream = write("show.bin", {reinterpret_cast<const char*>(read->stream.data()), read->stream.size()});
+    auto again = readShowFile(stream);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(again->format, ShowFormat::Stream);
+    EXPECT_EQ(again->stream, read->stream);
+    EXPECT_EQ(again->files, std::vector<fs::path>{stream});
+}
+
+TEST_F(ShowFileReadTest, FailuresNameTheFileAndWhatWasRead) {
+    fs::path source = write("show.tws", "LocalTime {}\nExternalBitmap { image = png(\"gone.png\") }\n");
+    fs::path empty = write("empty.tws", "");
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::string message;
+        std::vector<fs::path> files;
+        bool fromSource;
+    };
+    const Case cases[] = {
+        {"missing image", source, source.string() + ":2:30: the image file " + (directory / "gone.png").string(),
+         {source, directory / "gone.png"}, true},
+        {"empty file", empty, empty.string() + ": the file is empty; expected a compiled show stream or a show source",
+         {empty}, false},
+        {"missing file", directory / "none.tws", (directory / "none.tws").string() + ": cannot open",
+         {directory / "none.tws"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = readShowFile(c.path);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().message.rfind(c.message, 0), 0u) << read.error().message;
+        EXPECT_EQ(read.error().files, c.files);
+        EXPECT_EQ(read.error().sourceError.has_value(), c.fromSource);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
