@@ -33,6 +33,7 @@ struct TextureSize {
 
 class RenderOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Render;
     // Render operators do their work in render; execute leaves them dirty.
     void execute() override {}
     bool isRenderable() const override { return true; }
