@@ -16,7 +16,7 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         const char* kind;
     };
     const Case cases[] = {
-        {"unknown operator class", "FloatOperator {}\n  Sinuss {}", 2, 3, "unknown operator"},
+        {"unknown operator class, with the nearest", "FloatOperator {}\n  Sinuss {}", 2, 3, "(did you mean Sinus?)"},
         {"unknown parameter", "Sinus {\n    amplitud = 1\n}", 2, 5, "no parameter"},
         {"parameter given twice", "Sinus { offset = 1 offset = 2 }", 1, 20, "twice"},
         {"scalar where a vector is wanted", "Noise { range = 1 }", 1, 17, "takes"},
