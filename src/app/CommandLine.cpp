@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/InfoCommand.h"
 #include "app/ShowCommands.h"
 #include "app/TypesCommand.h"
 #include "authoring/Commands.h"
@@ -18,6 +19,7 @@ constexpr const char* USAGE =
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
     "       tarnwick dump STREAM [-o SOURCE]\n"
+    "       tarnwick info SHOW\n"
     "       tarnwick types [NAME]\n"
     "       tarnwick help\n"
     "'tarnwick COMMAND --help' tells more about a command.\n";
@@ -138,6 +140,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "compile") return compile(args.subspan(1), out, err);
     if (command == "dump") return dump(args.subspan(1), out, err);
     if (command == "types") return typesCommand(args.subspan(1), out, err);
+    if (command == "info") return infoCommand(args.subspan(1), out, err);
     if (command == "help" || command == "--help" || command == "-h") {
         out << USAGE;
         return 0;

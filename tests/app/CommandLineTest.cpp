@@ -28,6 +28,8 @@ TEST(CommandLine, UsageErrorsExitWith2) {
         {"play with an unknown option", {"play", "--loud"}},
         {"render without a time", {"render", "--out", "x.png"}},
         {"render with a bad setting", {"render", "--out", "x.png", "--time", "1", "--sampling", "8"}},
+        {"info without a show", {"info"}},
+        {"types with two names", {"types", "Canvas", "Rect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,7 @@ TEST(CommandLine, UsageErrorsExitWith2) {
 TEST(CommandLine, TheProgramAndEveryCommandHaveHelp) {
     const std::vector<std::string> lines[] = {
         {"help"}, {"--help"}, {"play", "--help"}, {"render", "--help"}, {"compile", "--help"}, {"dump", "--help"},
+        {"info", "--help"}, {"types", "--help"},
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args.back());
@@ -64,6 +67,47 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
     EXPECT_EQ(dumped.code, 0) << dumped.err;
     EXPECT_NE(dumped.out.find("Text"), std::string::npos);
     std::filesystem::remove_all(directory);
+}
+
+// The same facts whether the show comes as its source or compiled.
+TEST(CommandLine, InfoTellsWhatTheExampleShowHolds) {
+    auto directory = std::filesystem::temp_directory_path() / "tarnwick-info-test";
+    std::filesystem::create_directories(directory);
+    auto stream = directory / "example.bin";
+    std::string source = std::filesystem::absolute("../../docs/example.tws").string();
+    ASSERT_EQ(runTarnwick({"compile", source, "-o", stream.string()}).code, 0);
+
+    for (const std::string& show : {source, stream.string()}) {
+        SCOPED_TRACE(show);
+        CommandRun r = runTarnwick({"info", show});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(show == source ? " (source)\n" : " (stream)\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nlength: 12 s (the end of the last clip)\n"
+                             "main section: 19 operators (11 float node, 1 float adapter, 4 bitmap, 3 render)\n"
+                             "  images: 1\n"
+                             "    ExternalBitmap"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("loader section: 3 operators (1 bitmap, 2 render)\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("tracks: 2\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" from 10 s to 12 s, offset 1 s, scale 0.5\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("settings receivers: 5\n"), std::string::npos) << r.out;
+    }
+    std::filesystem::remove_all(directory);
+}
+
+TEST(CommandLine, TypesPrintsOneClassOrSuggestsTheNearest) {
+    CommandRun canvas = runTarnwick({"types", "Canvas"});
+    EXPECT_EQ(canvas.code, 0);
+    EXPECT_EQ(canvas.out.rfind("### Canvas\n", 0), 0u) << canvas.out;
+
+    CommandRun misspelt = runTarnwick({"types", "Canvs"});
+    EXPECT_EQ(misspelt.code, 1);
+    EXPECT_NE(misspelt.err.find("(did you mean Canvas?)"), std::string::npos) << misspelt.err;
+
+    CommandRun all = runTarnwick({"types"});
+    EXPECT_EQ(all.code, 0);
+    EXPECT_EQ(all.out.rfind("# Operator reference\n", 0), 0u);
 }
 
 TEST(CommandLine, MissingFilesAreNamedAndExitWith1) {
