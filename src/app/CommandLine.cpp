@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "app/ExportCommand.h"
 #include "app/InfoCommand.h"
+#include "app/ProgressLine.h"
 #include "app/ShowCommands.h"
 #include "app/TypesCommand.h"
 #include "authoring/Commands.h"
@@ -19,6 +21,7 @@ constexpr const char* USAGE =
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
     "       tarnwick dump STREAM [-o SOURCE]\n"
+    "       tarnwick export SHOW --out VIDEO [--fps N] [--from A --to B] [--crf N]\n"
     "       tarnwick info SHOW\n"
     "       tarnwick types [NAME]\n"
     "       tarnwick help\n"
@@ -27,12 +30,30 @@ constexpr const char* USAGE =
 constexpr const char* SETTINGS_HELP =
     "SETTINGS (the setup dialog's choices; its defaults apply):\n"
     "  --width N, --height N   size of the picture in pixels (1024 x 768)\n"
-    "  --fullscreen            switch the display to that size (the default)\n"
-    "  --windowed              show the picture in a window instead\n"
     "  --quality 0..4          Poor, Low, Medium, High, Ultra (2)\n"
     "  --sampling 0|2|4        multisampling of the show's render targets (2)\n"
     "  --aspect RATIO          4:3, 5:4, 16:9 or 16:10 (4:3)\n"
     "  --ms-linear 0|1         filter multisampled targets linearly (1)\n";
+
+// Only play has a display whose mode they choose.
+constexpr const char* DISPLAY_HELP =
+    "  --fullscreen            switch the display to the picture's size (the default)\n"
+    "  --windowed              show the picture in a window instead\n";
+
+constexpr const char* EXPORT_HELP =
+    "usage: tarnwick export SHOW --out VIDEO [--fps N] [--from A] [--to B] [--crf N]\n"
+    "                       [--music FILE | --no-music] [SETTINGS]\n"
+    "Draws the show off-screen, as render does, and encodes it with its music as\n"
+    "an H.264 video (AAC sound) through the ffmpeg program. SHOW is a compiled\n"
+    "stream or a text source.\n"
+    "  --out VIDEO     the video file: .mp4, .mkv or .mov\n"
+    "  --fps N         frames per second (25)\n"
+    "  --from A, --to B  the part of the show in seconds (from 0 to the end of\n"
+    "                  the last clip)\n"
+    "  --crf N         H.264 quality, 0 (lossless) to 51 (worst); 18 looks like\n"
+    "                  the original\n"
+    "  --music FILE    the music track (Tarnwick.ogg in the current directory)\n"
+    "  --no-music      a silent video\n";
 
 constexpr const char* PLAY_HELP =
     "usage: tarnwick play [--project STREAM] [--music FILE] [--no-dialog] [SETTINGS]\n"
@@ -62,7 +83,7 @@ int play(std::span<const std::string> args, std::ostream& out, std::ostream& err
     if (!parsed) return usageError(parsed.error().message, err);
     const PlayOptions& options = *parsed;
     if (options.help) {
-        out << PLAY_HELP << SETTINGS_HELP;
+        out << PLAY_HELP << SETTINGS_HELP << DISPLAY_HELP;
         return 0;
     }
     return playCommand(options, err);
@@ -77,6 +98,16 @@ int render(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return 0;
     }
     return renderCommand(options, out, err);
+}
+
+int exportVideo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    auto parsed = parseExportOptions(args);
+    if (!parsed) return usageError(parsed.error().message, err);
+    if (parsed->help) {
+        out << EXPORT_HELP << SETTINGS_HELP;
+        return 0;
+    }
+    return exportCommand(*parsed, out, err, &err == &std::cerr && standardErrorIsTerminal());
 }
 
 // Prints what an authoring command produced and passes on its exit code.
@@ -141,6 +172,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "dump") return dump(args.subspan(1), out, err);
     if (command == "types") return typesCommand(args.subspan(1), out, err);
     if (command == "info") return infoCommand(args.subspan(1), out, err);
+    if (command == "export") return exportVideo(args.subspan(1), out, err);
     if (command == "help" || command == "--help" || command == "-h") {
         out << USAGE;
         return 0;

@@ -1,5 +1,6 @@
 #include "app/ShowOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +210,64 @@ std::filesystem::path framePath(const std::filesystem::path& out, size_t index, 
     std::filesystem::path path = out;
     path.replace_filename(out.stem().string() + number + out.extension().string());
     return path;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::string> args) {
+    ExportOptions options;
+    ArgumentCursor cursor(args);
+    std::optional<UsageError> error;
+    bool showGiven = false;
+    while (!cursor.atEnd() && !error) {
+        const std::string& option = cursor.take();
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--out" || option == "--project" || option == "--music") {
+            if (auto path = cursor.value(option, error)) {
+                (option == "--out" ? options.out : option == "--music" ? options.music : options.show) = *path;
+                showGiven = showGiven || option == "--project";
+            }
+        } else if (option == "--no-music") {
+            options.withMusic = false;
+        } else if (option == "--from") {
+            options.from = secondsOption(option, cursor, error);
+        } else if (option == "--to") {
+            options.to = secondsOption(option, cursor, error);
+        } else if (option == "--fps" || option == "--crf") {
+            std::optional<std::string> text = cursor.value(option, error);
+            std::optional<int64_t> value;
+            if (text) {
+                value = option == "--fps" ? integerIn(option, *text, 1, 240, error)
+                                          : integerIn(option, *text, 0, 51, error);
+            }
+            if (value) (option == "--fps" ? options.fps : options.crf) = int32_t(*value);
+        } else if (option == "--fullscreen" || option == "--windowed") {
+            error = unknownOption(option);
+        } else if (!parseSettingOption(option, cursor, options.settings, error)) {
+            if (option.starts_with("-") || showGiven) {
+                error = unknownOption(option);
+            } else {
+                options.show = option;
+                showGiven = true;
+            }
+        }
+    }
+    if (error) return unexpected(*error);
+    if (options.help) return options;
+    if (!showGiven) return unexpected(UsageError{"export needs a SHOW, a stream or a source"});
+    if (options.out.empty()) return unexpected(UsageError{"export needs --out VIDEO"});
+    std::string extension = options.out.extension().string();
+    if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {
+        return unexpected(
+            UsageError{"export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'"});
+    }
+    if (options.from && options.to && *options.to <= *options.from) {
+        return unexpected(UsageError{"--to must be after --from"});
+    }
+    return options;
 }
 
 }  // namespace tarnwick

@@ -50,3 +50,26 @@ std::filesystem::path framePath(const std::filesystem::path& out, size_t index, 
 inline constexpr size_t MAX_RENDERED_FRAMES = 1'000'000;
 
 }  // namespace tarnwick
+
+namespace tarnwick {
+
+// export SHOW --out VIDEO [--fps N] [--width W --height H] [--from A --to B]
+// [--crf N] [--music FILE | --no-music] [SETTINGS]
+struct ExportOptions {
+    std::filesystem::path show;
+    std::filesystem::path out;
+    int32_t fps = 25;
+    std::optional<double> from, to;
+    int32_t crf = 18;
+    std::filesystem::path music = "Tarnwick.ogg";
+    bool withMusic = true;
+    Settings settings;
+    bool help = false;
+};
+
+// The video containers export writes, by extension.
+inline constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".mov"};
+
+Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::string> args);
+
+}  // namespace tarnwick
