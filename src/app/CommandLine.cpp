@@ -67,6 +67,8 @@ constexpr const char* PLAY_HELP =
 constexpr const char* RENDER_HELP =
     "usage: tarnwick render [--project STREAM] --out PATH\n"
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
+    "       tarnwick render [--project STREAM] --contact-sheet PATH\n"
+    "                       --from A --to B --every S [SETTINGS]\n"
     "Draws frames of the show off-screen, without a display, and writes them as\n"
     "PNG files. Frames are drawn in time order after loading, as playing would.\n"
     "  --project STREAM  render this show stream instead of the built-in show\n"
@@ -74,7 +76,10 @@ constexpr const char* RENDER_HELP =
     "                    frame number before the extension (shot-0000.png, ...)\n"
     "  --time SECONDS    one frame at this show time\n"
     "  --from A --to B --fps N\n"
-    "                    frames from A to B seconds, N per second\n";
+    "                    frames from A to B seconds, N per second\n"
+    "  --contact-sheet PATH --from A --to B --every S\n"
+    "                    one PNG grid of the frames every S seconds from A to B,\n"
+    "                    each labelled with its time\n";
 
 int usageError(const std::string& message, std::ostream& err);
 
@@ -97,7 +102,7 @@ int render(std::span<const std::string> args, std::ostream& out, std::ostream& e
         out << RENDER_HELP << SETTINGS_HELP;
         return 0;
     }
-    return renderCommand(options, out, err);
+    return renderCommand(options, out, err, &err == &std::cerr && standardErrorIsTerminal());
 }
 
 int exportVideo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

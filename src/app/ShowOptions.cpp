@@ -1,6 +1,7 @@
 #include "app/ShowOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,35 @@ std::optional<double> secondsOption(const std::string& option, ArgumentCursor& c
 
 UsageError unknownOption(const std::string& option) { return UsageError{"unknown option '" + option + "'"}; }
 
+// render writes PNG files only; another extension would promise a format it
+// does not get.
+std::optional<UsageError> notPng(const std::string& option, const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".png") return std::nullopt;
+    return UsageError{option + " writes PNG files (.png), not '" + path.filename().string() + "'"};
+}
+
+// --contact-sheet PATH --from A --to B --every S: one frame every S seconds
+// from A, up to B.
+Expected<RenderOptions, UsageError> contactSheetTimes(RenderOptions options, bool outGiven, bool singleOrFps,
+                                                      std::optional<double> from, std::optional<double> to,
+                                                      std::optional<double> every) {
+    if (outGiven || singleOrFps) {
+        return unexpected(UsageError{"--contact-sheet takes --from, --to and --every, not --out, --time or --fps"});
+    }
+    if (auto wrong = notPng("--contact-sheet", *options.contactSheet)) return unexpected(*wrong);
+    if (!from || !to || !every) return unexpected(UsageError{"--contact-sheet needs --from A --to B --every S"});
+    if (*to < *from) return unexpected(UsageError{"--to must not be before --from"});
+    if (*every <= 0) return unexpected(UsageError{"--every must be more than 0 seconds"});
+    double frames = std::floor((*to - *from) / *every + 1e-6) + 1;
+    if (frames > double(MAX_SHEET_FRAMES)) {
+        return unexpected(UsageError{"a contact sheet holds at most " + std::to_string(MAX_SHEET_FRAMES) + " frames"});
+    }
+    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(*from + double(i) * *every);
+    return options;
+}
+
 }  // namespace
 
 Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args) {
@@ -154,7 +184,7 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
     RenderOptions options;
     ArgumentCursor cursor(args);
     std::optional<UsageError> error;
-    std::optional<double> time, from, to;
+    std::optional<double> time, from, to, every;
     std::optional<int64_t> fps;
     bool outGiven = false;
     while (!cursor.atEnd() && !error) {
@@ -176,13 +206,20 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
             to = secondsOption(option, cursor, error);
         } else if (option == "--fps") {
             if (auto text = cursor.value(option, error)) fps = integerIn(option, *text, 1, 1000, error);
+        } else if (option == "--contact-sheet") {
+            if (auto path = cursor.value(option, error)) options.contactSheet = *path;
+        } else if (option == "--every") {
+            every = secondsOption(option, cursor, error);
         } else if (!parseSettingOption(option, cursor, options.settings, error)) {
             error = unknownOption(option);
         }
     }
     if (error) return unexpected(*error);
     if (options.help) return options;
+    if (options.contactSheet) return contactSheetTimes(options, outGiven, time || fps, from, to, every);
     if (!outGiven || options.out.empty()) return unexpected(UsageError{"render needs --out PATH"});
+    if (auto wrong = notPng("--out", options.out)) return unexpected(*wrong);
+    if (every) return unexpected(UsageError{"--every goes with --contact-sheet; ranges of files take --fps"});
     const bool range = from || to || fps;
     if (time && range) return unexpected(UsageError{"give either --time or --from, --to and --fps, not both"});
     if (time) {

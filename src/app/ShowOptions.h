@@ -29,6 +29,8 @@ struct RenderOptions {
     std::filesystem::path out;
     // Show times in seconds, in order; one PNG each.
     std::vector<double> times;
+    // Set: the frames go into this one PNG grid instead of files of their own.
+    std::optional<std::filesystem::path> contactSheet;
     Settings settings;
     bool help = false;
 };
@@ -48,6 +50,8 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
 std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count);
 
 inline constexpr size_t MAX_RENDERED_FRAMES = 1'000'000;
+// Beyond this a sheet would be too large to look at, or to hold in memory.
+inline constexpr size_t MAX_SHEET_FRAMES = 1000;
 
 }  // namespace tarnwick
 
