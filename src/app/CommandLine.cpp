@@ -24,7 +24,7 @@ constexpr const char* USAGE =
     "       tarnwick export SHOW --out VIDEO [--fps N] [--from A --to B] [--crf N]\n"
     "       tarnwick info SHOW\n"
     "       tarnwick types [NAME]\n"
-    "       tarnwick help\n"
+    "       tarnwick help | --version\n"
     "'tarnwick COMMAND --help' tells more about a command.\n";
 
 constexpr const char* SETTINGS_HELP =
@@ -141,14 +141,38 @@ bool asksForHelp(std::span<const std::string> args) {
     return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
 }
 
+// One input file and an optional -o FILE, in either order.
+struct InputAndOutput {
+    std::string input;
+    std::optional<std::string> output;
+};
+
+std::optional<InputAndOutput> inputAndOutput(std::span<const std::string> args) {
+    InputAndOutput parsed;
+    bool inputGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "-o" || args[i] == "--out") && i + 1 < args.size() && !parsed.output) {
+            parsed.output = args[++i];
+        } else if (!inputGiven && !args[i].starts_with("-")) {
+            parsed.input = args[i];
+            inputGiven = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!inputGiven) return std::nullopt;
+    return parsed;
+}
+
 // compile SOURCE -o STREAM
 int compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (asksForHelp(args)) {
         out << COMPILE_HELP;
         return 0;
     }
-    if (args.size() != 3 || args[1] != "-o") return usageError("compile needs SOURCE -o STREAM", err);
-    return report(compileCommand(args[0], args[2]), out, err);
+    std::optional<InputAndOutput> files = inputAndOutput(args);
+    if (!files || !files->output) return usageError("compile needs SOURCE -o STREAM", err);
+    return report(compileCommand(files->input, *files->output), out, err);
 }
 
 // dump STREAM [-o SOURCE]
@@ -157,13 +181,11 @@ int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err
         out << DUMP_HELP;
         return 0;
     }
+    std::optional<InputAndOutput> files = inputAndOutput(args);
+    if (!files) return usageError("dump needs STREAM [-o SOURCE]", err);
     std::optional<std::filesystem::path> sourcePath;
-    if (args.size() == 3 && args[1] == "-o") {
-        sourcePath = args[2];
-    } else if (args.size() != 1) {
-        return usageError("dump needs STREAM [-o SOURCE]", err);
-    }
-    return report(dumpCommand(args[0], sourcePath), out, err);
+    if (files->output) sourcePath = *files->output;
+    return report(dumpCommand(files->input, sourcePath), out, err);
 }
 
 }  // namespace
@@ -178,6 +200,10 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "types") return typesCommand(args.subspan(1), out, err);
     if (command == "info") return infoCommand(args.subspan(1), out, err);
     if (command == "export") return exportVideo(args.subspan(1), out, err);
+    if (command == "--version" || command == "version") {
+        out << "tarnwick " << TARNWICK_VERSION << "\n";
+        return 0;
+    }
     if (command == "help" || command == "--help" || command == "-h") {
         out << USAGE;
         return 0;

@@ -4,6 +4,8 @@
 #include "authoring/Dumper.h"
 #include "base/FileBytes.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -11,10 +13,14 @@ namespace tarnwick {
 
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+// Empty on success, otherwise "cannot write the file: " and the system's reason.
+std::string writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return std::string("cannot write the file: ") + std::strerror(errno ? errno : EIO);
     file.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(file.flush());
+    if (!file.flush()) return std::string("cannot write the file: ") + std::strerror(errno ? errno : EIO);
+    return {};
 }
 
 CommandResult failure(std::string message) { return CommandResult{1, "", std::move(message)}; }
@@ -27,8 +33,8 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
     auto compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
     if (!compiled) return failure(describe(compiled.error()));
-    if (!writeFile(streamPath, compiled->data(), compiled->size())) {
-        return failure(streamPath.string() + ": cannot write the file");
+    if (std::string problem = writeFile(streamPath, compiled->data(), compiled->size()); !problem.empty()) {
+        return failure(streamPath.string() + ": " + problem);
     }
     return {};
 }
@@ -44,12 +50,13 @@ CommandResult dumpCommand(const std::filesystem::path& streamPath,
     if (!sourcePath) return CommandResult{0, std::move(dumped->source), ""};
     for (const DumpedImage& image : dumped->images) {
         std::filesystem::path imagePath = sourcePath->parent_path() / image.fileName;
-        if (!writeFile(imagePath, image.png.data(), image.png.size())) {
-            return failure(imagePath.string() + ": cannot write the file");
+        if (std::string problem = writeFile(imagePath, image.png.data(), image.png.size()); !problem.empty()) {
+            return failure(imagePath.string() + ": " + problem);
         }
     }
-    if (!writeFile(*sourcePath, dumped->source.data(), dumped->source.size())) {
-        return failure(sourcePath->string() + ": cannot write the file");
+    if (std::string problem = writeFile(*sourcePath, dumped->source.data(), dumped->source.size());
+        !problem.empty()) {
+        return failure(sourcePath->string() + ": " + problem);
     }
     return {};
 }

@@ -24,6 +24,7 @@ TEST(CommandLine, UsageErrorsExitWith2) {
         {"unknown command", {"fly"}},
         {"compile without output", {"compile", "show.tws"}},
         {"compile with a stray argument", {"compile", "a", "-o", "b", "c"}},
+        {"compile with two outputs", {"compile", "a", "-o", "b", "-o", "c"}},
         {"dump with a wrong flag", {"dump", "a", "-x", "b"}},
         {"play with an unknown option", {"play", "--loud"}},
         {"render without a time", {"render", "--out", "x.png"}},
@@ -62,6 +63,10 @@ TEST(CommandLine, CompileAndDumpTheExampleShow) {
     CommandRun compiled = runTarnwick({"compile", source, "-o", stream.string()});
     ASSERT_EQ(compiled.code, 0) << compiled.err;
     EXPECT_GT(std::filesystem::file_size(stream), 0u);
+    // The output may come first.
+    auto again = directory / "again.bin";
+    ASSERT_EQ(runTarnwick({"compile", "-o", again.string(), source}).code, 0);
+    EXPECT_EQ(std::filesystem::file_size(again), std::filesystem::file_size(stream));
 
     CommandRun dumped = runTarnwick({"dump", stream.string()});
     EXPECT_EQ(dumped.code, 0) << dumped.err;
@@ -110,10 +115,25 @@ TEST(CommandLine, TypesPrintsOneClassOrSuggestsTheNearest) {
     EXPECT_EQ(all.out.rfind("# Operator reference\n", 0), 0u);
 }
 
+TEST(CommandLine, VersionNamesTheProgram) {
+    CommandRun r = runTarnwick({"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("tarnwick ", 0), 0u);
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
 TEST(CommandLine, MissingFilesAreNamedAndExitWith1) {
     CommandRun r = runTarnwick({"dump", "/no/such/stream.bin"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("/no/such/stream.bin"), std::string::npos);
+    EXPECT_NE(r.err.find("/no/such/stream.bin: cannot open the file: No such file or directory"), std::string::npos)
+        << r.err;
+
+    std::string source = std::filesystem::absolute("../../docs/example.tws").string();
+    CommandRun unwritable = runTarnwick({"compile", source, "-o", "/no/such/dir/show.bin"});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("/no/such/dir/show.bin: cannot write the file: No such file or directory"),
+              std::string::npos)
+        << unwritable.err;
 }
 
 }  // namespace
