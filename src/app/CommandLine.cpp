@@ -118,6 +118,7 @@ int exportVideo(std::span<const std::string> args, std::ostream& out, std::ostre
 // Prints what an authoring command produced and passes on its exit code.
 int report(const CommandResult& result, std::ostream& out, std::ostream& err) {
     out << result.output;
+    err << result.warnings;
     if (!result.error.empty()) err << "tarnwick: " << result.error << "\n";
     return result.exitCode;
 }
@@ -128,9 +129,12 @@ int usageError(const std::string& message, std::ostream& err) {
 }
 
 constexpr const char* COMPILE_HELP =
-    "usage: tarnwick compile SOURCE -o STREAM\n"
+    "usage: tarnwick compile SOURCE -o STREAM [--werror]\n"
     "Compiles a show written in the text format into a show stream. Errors name\n"
-    "the file, line and column.\n";
+    "the file, line and column. Warnings (legal but surely not meant: an input the\n"
+    "operator ignores, curve keys out of order, a clip that ends before it starts,\n"
+    "a missing font, a text off its canvas) name them too and leave the exit code\n"
+    "at 0; --werror makes them errors.\n";
 
 constexpr const char* DUMP_HELP =
     "usage: tarnwick dump STREAM [-o SOURCE]\n"
@@ -170,9 +174,18 @@ int compile(std::span<const std::string> args, std::ostream& out, std::ostream& 
         out << COMPILE_HELP;
         return 0;
     }
-    std::optional<InputAndOutput> files = inputAndOutput(args);
+    std::vector<std::string> rest;
+    bool werror = false;
+    for (const std::string& arg : args) {
+        if (arg == "--werror") {
+            werror = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    std::optional<InputAndOutput> files = inputAndOutput(rest);
     if (!files || !files->output) return usageError("compile needs SOURCE -o STREAM", err);
-    return report(compileCommand(files->input, *files->output), out, err);
+    return report(compileCommand(files->input, *files->output, werror), out, err);
 }
 
 // dump STREAM [-o SOURCE]

@@ -2,6 +2,8 @@
 
 #include "authoring/Compiler.h"
 #include "authoring/Dumper.h"
+#include "authoring/SourceParser.h"
+#include "authoring/SourceWarnings.h"
 #include "base/FileBytes.h"
 
 #include <cerrno>
@@ -27,16 +29,31 @@ CommandResult failure(std::string message) { return CommandResult{1, "", std::mo
 
 }  // namespace
 
-CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath) {
+CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
+                             bool warningsAreErrors) {
     auto source = readFileBytes(sourcePath);
     if (!source) return failure(sourcePath.string() + ": " + source.error().message);
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
     auto compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
     if (!compiled) return failure(describe(compiled.error()));
-    if (std::string problem = writeFile(streamPath, compiled->data(), compiled->size()); !problem.empty()) {
-        return failure(streamPath.string() + ": " + problem);
+    std::string warnings;
+    if (auto parsed = parseShowSource(text, sourcePath.string(), sourcePath.parent_path())) {
+        for (SourceError& warning : findWarnings(*parsed, sourcePath.string())) {
+            warning.message = "warning: " + warning.message;
+            warnings += describe(warning) + "\n";
+        }
     }
-    return {};
+    if (warningsAreErrors && !warnings.empty()) {
+        CommandResult result = failure("the source has warnings, and --werror makes them errors");
+        result.warnings = std::move(warnings);
+        return result;
+    }
+    if (std::string problem = writeFile(streamPath, compiled->data(), compiled->size()); !problem.empty()) {
+        CommandResult result = failure(streamPath.string() + ": " + problem);
+        result.warnings = std::move(warnings);
+        return result;
+    }
+    return CommandResult{0, "", "", std::move(warnings)};
 }
 
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
