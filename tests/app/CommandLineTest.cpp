@@ -115,6 +115,28 @@ TEST(CommandLine, TypesPrintsOneClassOrSuggestsTheNearest) {
     EXPECT_EQ(all.out.rfind("# Operator reference\n", 0), 0u);
 }
 
+TEST(CommandLine, WarningsKeepTheExitCodeUnlessWerror) {
+    auto directory = std::filesystem::temp_directory_path() / "tarnwick-warnings-test";
+    std::filesystem::create_directories(directory);
+    auto source = directory / "show.tws";
+    std::ofstream(source) << "Layer2D {\n  Cube {}\n}\n";
+    auto stream = directory / "show.bin";
+
+    CommandRun warned = runTarnwick({"compile", source.string(), "-o", stream.string()});
+    EXPECT_EQ(warned.code, 0);
+    EXPECT_EQ(warned.err.rfind(source.string() + ":2:3: warning: Layer2D reads a render as input 1", 0), 0u)
+        << warned.err;
+    EXPECT_TRUE(std::filesystem::exists(stream));
+
+    std::filesystem::remove(stream);
+    CommandRun strict = runTarnwick({"compile", "--werror", source.string(), "-o", stream.string()});
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_NE(strict.err.find(":2:3: warning:"), std::string::npos) << strict.err;
+    EXPECT_NE(strict.err.find("--werror"), std::string::npos) << strict.err;
+    EXPECT_FALSE(std::filesystem::exists(stream));
+    std::filesystem::remove_all(directory);
+}
+
 TEST(CommandLine, VersionNamesTheProgram) {
     CommandRun r = runTarnwick({"--version"});
     EXPECT_EQ(r.code, 0);
