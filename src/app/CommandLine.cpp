@@ -21,7 +21,7 @@ constexpr const char* USAGE =
     "                       (--time SECONDS | --from A --to B --fps N) [SETTINGS]\n"
     "       tarnwick compile SOURCE -o STREAM\n"
     "       tarnwick dump STREAM [-o SOURCE]\n"
-    "       tarnwick export SHOW --out VIDEO [--fps N] [--from A --to B] [--crf N]\n"
+    "       tarnwick export [SHOW] --out VIDEO [--fps N] [--from A --to B] [--crf N]\n"
     "       tarnwick info SHOW\n"
     "       tarnwick types [NAME]\n"
     "       tarnwick help | --version\n"
@@ -41,11 +41,11 @@ constexpr const char* DISPLAY_HELP =
     "  --windowed              show the picture in a window instead\n";
 
 constexpr const char* EXPORT_HELP =
-    "usage: tarnwick export SHOW --out VIDEO [--fps N] [--from A] [--to B] [--crf N]\n"
+    "usage: tarnwick export [SHOW] --out VIDEO [--fps N] [--from A] [--to B] [--crf N]\n"
     "                       [--music FILE | --no-music] [SETTINGS]\n"
     "Draws the show off-screen, as render does, and encodes it with its music as\n"
     "an H.264 video (AAC sound) through the ffmpeg program. SHOW is a compiled\n"
-    "stream or a text source.\n"
+    "stream or a text source (the built-in show when left out).\n"
     "  --out VIDEO     the video file: .mp4, .mkv or .mov\n"
     "  --fps N         frames per second (25)\n"
     "  --from A, --to B  the part of the show in seconds (from 0 to the end of\n"

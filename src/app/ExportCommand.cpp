@@ -1,9 +1,11 @@
 #include "app/ExportCommand.h"
 
+#include "app/EmbeddedShow.h"
 #include "app/FramePipeline.h"
 #include "app/OffscreenShow.h"
 #include "app/ProgressLine.h"
 #include "app/VideoEncoder.h"
+#include "authoring/ShowDecoder.h"
 #include "authoring/ShowFile.h"
 #include "authoring/ShowModel.h"
 
@@ -29,10 +31,18 @@ double showEnd(const ShowModel& show) {
     return double(end) / 1024.0;
 }
 
+Expected<ShowFile, std::string> embeddedShowFile() {
+    auto decoded = decodeShowStream(embeddedShow());
+    if (!decoded) return unexpected("the embedded show: " + describe(decoded.error()));
+    std::span<const uint8_t> bytes = embeddedShow();
+    return ShowFile{std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(*decoded), false};
+}
+
 }  // namespace
 
 int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
-    auto show = readShowFile(options.show);
+    const std::string name = options.show ? options.show->string() : "the embedded show";
+    auto show = options.show ? readShowFile(*options.show) : embeddedShowFile();
     if (!show) {
         err << "tarnwick: " << show.error() << "\n";
         return 1;
@@ -41,7 +51,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     const double to = options.to ? *options.to : showEnd(show->model);
     const size_t frames = size_t(std::floor((to - from) * double(options.fps) + 1e-6));
     if (frames == 0) {
-        err << "tarnwick: " << options.show.string() << ": nothing to export from " << from << " s to " << to
+        err << "tarnwick: " << name << ": nothing to export from " << from << " s to " << to
             << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
         return 1;
     }
@@ -53,7 +63,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
             return 1;
         }
     }
-    auto drawn = OffscreenShow::open(show->stream, options.show.string(), options.settings);
+    auto drawn = OffscreenShow::open(show->stream, name, options.settings);
     if (!drawn) {
         err << "tarnwick: " << drawn.error() << "\n";
         return 1;

@@ -294,7 +294,6 @@ Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::stri
     }
     if (error) return unexpected(*error);
     if (options.help) return options;
-    if (!showGiven) return unexpected(UsageError{"export needs a SHOW, a stream or a source"});
     if (options.out.empty()) return unexpected(UsageError{"export needs --out VIDEO"});
     std::string extension = options.out.extension().string();
     if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {

@@ -57,10 +57,11 @@ inline constexpr size_t MAX_SHEET_FRAMES = 1000;
 
 namespace tarnwick {
 
-// export SHOW --out VIDEO [--fps N] [--width W --height H] [--from A --to B]
+// export [SHOW] --out VIDEO [--fps N] [--width W --height H] [--from A --to B]
 // [--crf N] [--music FILE | --no-music] [SETTINGS]
 struct ExportOptions {
-    std::filesystem::path show;
+    // The embedded show when not given.
+    std::optional<std::filesystem::path> show;
     std::filesystem::path out;
     int32_t fps = 25;
     std::optional<double> from, to;

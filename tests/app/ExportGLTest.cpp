@@ -117,7 +117,6 @@ TEST_F(ExportGLTest, RefusesWhatItCannotWrite) {
     const Case cases[] = {
         {"a container it does not write", {"export", show, "--out", "x.avi"}, 2, "not 'x.avi'"},
         {"a picture for a video", {"export", show, "--out", "x.png"}, 2, "not 'x.png'"},
-        {"no show", {"export", "--out", "x.mp4"}, 2, "needs a SHOW"},
         {"missing music", {"export", show, "--out", (directory / "x.mp4").string(), "--music", "/no/such.ogg"}, 1,
          "/no/such.ogg: No such file or directory"},
     };
