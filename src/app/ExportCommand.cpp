@@ -7,6 +7,7 @@
 #include "app/VideoEncoder.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/ShowFile.h"
+#include "authoring/ShowInfo.h"
 #include "authoring/ShowModel.h"
 
 #include <cerrno>
@@ -23,13 +24,7 @@ namespace {
 constexpr size_t QUEUED_FRAMES = 4;
 
 // The end of the last clip, in seconds.
-double showEnd(const ShowModel& show) {
-    int32_t end = 0;
-    for (const TrackRecord& track : show.tracks) {
-        for (const ClipRecord& clip : track.clips) end = std::max(end, clip.end);
-    }
-    return double(end) / 1024.0;
-}
+double showEnd(const ShowModel& show) { return double(lastClipEnd(show)) / 1024.0; }
 
 Expected<ShowFile, std::string> embeddedShowFile() {
     auto decoded = decodeShowStream(embeddedShow());

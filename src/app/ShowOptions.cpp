@@ -264,8 +264,14 @@ Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::stri
             options.help = true;
         } else if (option == "--out" || option == "--project" || option == "--music") {
             if (auto path = cursor.value(option, error)) {
-                (option == "--out" ? options.out : option == "--music" ? options.music : options.show) = *path;
-                showGiven = showGiven || option == "--project";
+                if (option == "--out") {
+                    options.out = *path;
+                } else if (option == "--music") {
+                    options.music = *path;
+                } else {
+                    options.show = *path;
+                    showGiven = true;
+                }
             }
         } else if (option == "--no-music") {
             options.withMusic = false;

@@ -1,8 +1,10 @@
 #include "authoring/OperatorReference.h"
 
+#include "authoring/SourceNumbers.h"
 #include "core/FloatOperator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -47,15 +49,7 @@ std::string_view kindName(FieldType type) {
     return "?";
 }
 
-// Shortest decimal that reads back as the same float.
-std::string formatNumber(float value) {
-    char text[32];
-    for (int digits = 1; digits < 10; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
-        if (std::strtof(text, nullptr) == value) break;
-    }
-    return text;
-}
+std::string formatNumber(float value) { return formatFloatBits(std::bit_cast<uint32_t>(value)); }
 
 // The value a parameter holds in a new operator, as the text format writes it.
 std::string formatDefault(Operator* parameter, FieldType type) {

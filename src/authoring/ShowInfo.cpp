@@ -75,13 +75,17 @@ void describeSection(const SectionModel& section, const char* title, std::string
 
 }  // namespace
 
-std::string describeShow(const ShowModel& show, size_t streamBytes) {
+int32_t lastClipEnd(const ShowModel& show) {
     int32_t end = 0;
     for (const TrackRecord& track : show.tracks) {
         for (const ClipRecord& clip : track.clips) end = std::max(end, clip.end);
     }
+    return end;
+}
+
+std::string describeShow(const ShowModel& show, size_t streamBytes) {
     std::string text = "stream: " + std::to_string(streamBytes) + " bytes\n";
-    text += "length: " + seconds(end) + " (the end of the last clip)\n";
+    text += "length: " + seconds(lastClipEnd(show)) + " (the end of the last clip)\n";
     describeSection(show.main, "main section", text);
     if (show.loader) describeSection(*show.loader, "loader section", text);
     text += "tracks: " + std::to_string(show.tracks.size()) + "\n";
