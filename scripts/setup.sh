@@ -12,6 +12,7 @@ packages=(
     libimgui-dev
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
+    ffmpeg                      # export encodes through the ffmpeg program
 )
 
 missing=()

@@ -1,16 +1,16 @@
 #include "app/ShowCommands.h"
 
-#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
+#include "app/OffscreenShow.h"
 #include "app/Playback.h"
 #include "app/Player.h"
+#include "app/RenderFrames.h"
 #include "app/SetupDialogState.h"
 #include "app/ShowWatcher.h"
 #include "authoring/ShowFile.h"
 #include "platform/audio/Music.h"
 #include "platform/cpu/CpuCheck.h"
-#include "platform/images/PngWriter.h"
 #include "platform/window/AppWindow.h"
 #include "platform/window/SetupDialog.h"
 #include "render/RenderContext.h"
@@ -143,40 +143,20 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     return 0;
 }
 
-int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
     Settings settings = options.settings;
     auto show = readShow(options.project);
     if (!show) {
         err << "tarnwick: " << show.error() << "\n";
         return 1;
     }
-    OpenedWindow opened = openHeadless({settings.width, settings.height, false, WINDOW_SAMPLING});
-    if (!opened) {
-        err << "tarnwick: cannot draw off-screen: " << opened.error().message << "\n";
+    auto drawn = OffscreenShow::open(
+        show->bytes(), [&](const StreamError& error) { return show->describeLoadError(error); }, settings);
+    if (!drawn) {
+        err << "tarnwick: " << drawn.error() << "\n";
         return 1;
     }
-    AppWindow& window = **opened;
-    RenderContext renderContext(window.context(), {settings.width, settings.height});
-    auto loaded = loadShow(show->bytes(), settings, window);
-    if (!loaded) {
-        err << "tarnwick: " << show->describeLoadError(loaded.error().streamError) << "\n";
-        return 1;
-    }
-    prepareFrameState();
-    for (size_t i = 0; i < options.times.size(); ++i) {
-        drawShowFrame(**loaded, frameTime(options.times[i]));
-        std::vector<uint8_t> frame = window.readFrame();
-        // A screen shows no alpha; the files show what the screen would.
-        for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
-        std::filesystem::path path = framePath(options.out, i, options.times.size());
-        if (auto written = writePng(path.string(), window.width(), window.height(), frame); !written) {
-            err << "tarnwick: " << path.string() << ": " << written.error().message << "\n";
-            return 1;
-        }
-        window.present();
-        out << path.string() << "\n";
-    }
-    return 0;
+    return writeFrames(**drawn, options, out, err, progressOnTerminal);
 }
 
 }  // namespace tarnwick

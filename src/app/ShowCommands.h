@@ -12,6 +12,9 @@ namespace tarnwick {
 // user chose "exit" in the dialog), 1 when something failed, with the
 // reason on err.
 int playCommand(const PlayOptions& options, std::ostream& err);
-int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err);
+// render shows its progress on err when there are several frames; on a
+// terminal (progressOnTerminal) as one line that rewrites itself.
+int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err,
+                  bool progressOnTerminal = false);
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "app/ShowOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +125,35 @@ std::optional<double> secondsOption(const std::string& option, ArgumentCursor& c
 
 UsageError unknownOption(const std::string& option) { return UsageError{"unknown option '" + option + "'"}; }
 
+// render writes PNG files only; another extension would promise a format it
+// does not get.
+std::optional<UsageError> notPng(const std::string& option, const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".png") return std::nullopt;
+    return UsageError{option + " writes PNG files (.png), not '" + path.filename().string() + "'"};
+}
+
+// --contact-sheet PATH --from A --to B --every S: one frame every S seconds
+// from A, up to B.
+Expected<RenderOptions, UsageError> contactSheetTimes(RenderOptions options, bool outGiven, bool singleOrFps,
+                                                      std::optional<double> from, std::optional<double> to,
+                                                      std::optional<double> every) {
+    if (outGiven || singleOrFps) {
+        return unexpected(UsageError{"--contact-sheet takes --from, --to and --every, not --out, --time or --fps"});
+    }
+    if (auto wrong = notPng("--contact-sheet", *options.contactSheet)) return unexpected(*wrong);
+    if (!from || !to || !every) return unexpected(UsageError{"--contact-sheet needs --from A --to B --every S"});
+    if (*to < *from) return unexpected(UsageError{"--to must not be before --from"});
+    if (*every <= 0) return unexpected(UsageError{"--every must be more than 0 seconds"});
+    double frames = std::floor((*to - *from) / *every + 1e-6) + 1;
+    if (frames > double(MAX_SHEET_FRAMES)) {
+        return unexpected(UsageError{"a contact sheet holds at most " + std::to_string(MAX_SHEET_FRAMES) + " frames"});
+    }
+    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(*from + double(i) * *every);
+    return options;
+}
+
 }  // namespace
 
 Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args) {
@@ -160,7 +191,7 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
     RenderOptions options;
     ArgumentCursor cursor(args);
     std::optional<UsageError> error;
-    std::optional<double> time, from, to;
+    std::optional<double> time, from, to, every;
     std::optional<int64_t> fps;
     bool outGiven = false;
     while (!cursor.atEnd() && !error) {
@@ -182,13 +213,20 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
             to = secondsOption(option, cursor, error);
         } else if (option == "--fps") {
             if (auto text = cursor.value(option, error)) fps = integerIn(option, *text, 1, 1000, error);
+        } else if (option == "--contact-sheet") {
+            if (auto path = cursor.value(option, error)) options.contactSheet = *path;
+        } else if (option == "--every") {
+            every = secondsOption(option, cursor, error);
         } else if (!parseSettingOption(option, cursor, options.settings, error)) {
             error = unknownOption(option);
         }
     }
     if (error) return unexpected(*error);
     if (options.help) return options;
+    if (options.contactSheet) return contactSheetTimes(options, outGiven, time || fps, from, to, every);
     if (!outGiven || options.out.empty()) return unexpected(UsageError{"render needs --out PATH"});
+    if (auto wrong = notPng("--out", options.out)) return unexpected(*wrong);
+    if (every) return unexpected(UsageError{"--every goes with --contact-sheet; ranges of files take --fps"});
     const bool range = from || to || fps;
     if (time && range) return unexpected(UsageError{"give either --time or --from, --to and --fps, not both"});
     if (time) {
@@ -216,6 +254,69 @@ std::filesystem::path framePath(const std::filesystem::path& out, size_t index, 
     std::filesystem::path path = out;
     path.replace_filename(out.stem().string() + number + out.extension().string());
     return path;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::string> args) {
+    ExportOptions options;
+    ArgumentCursor cursor(args);
+    std::optional<UsageError> error;
+    bool showGiven = false;
+    while (!cursor.atEnd() && !error) {
+        const std::string& option = cursor.take();
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--out" || option == "--project" || option == "--music") {
+            if (auto path = cursor.value(option, error)) {
+                if (option == "--out") {
+                    options.out = *path;
+                } else if (option == "--music") {
+                    options.music = *path;
+                } else {
+                    options.show = *path;
+                    showGiven = true;
+                }
+            }
+        } else if (option == "--no-music") {
+            options.withMusic = false;
+        } else if (option == "--from") {
+            options.from = secondsOption(option, cursor, error);
+        } else if (option == "--to") {
+            options.to = secondsOption(option, cursor, error);
+        } else if (option == "--fps" || option == "--crf") {
+            std::optional<std::string> text = cursor.value(option, error);
+            std::optional<int64_t> value;
+            if (text) {
+                value = option == "--fps" ? integerIn(option, *text, 1, 240, error)
+                                          : integerIn(option, *text, 0, 51, error);
+            }
+            if (value) (option == "--fps" ? options.fps : options.crf) = int32_t(*value);
+        } else if (option == "--fullscreen" || option == "--windowed") {
+            error = unknownOption(option);
+        } else if (!parseSettingOption(option, cursor, options.settings, error)) {
+            if (option.starts_with("-") || showGiven) {
+                error = unknownOption(option);
+            } else {
+                options.show = option;
+                showGiven = true;
+            }
+        }
+    }
+    if (error) return unexpected(*error);
+    if (options.help) return options;
+    if (options.out.empty()) return unexpected(UsageError{"export needs --out VIDEO"});
+    std::string extension = options.out.extension().string();
+    if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {
+        return unexpected(
+            UsageError{"export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'"});
+    }
+    if (options.from && options.to && *options.to <= *options.from) {
+        return unexpected(UsageError{"--to must be after --from"});
+    }
+    return options;
 }
 
 }  // namespace tarnwick

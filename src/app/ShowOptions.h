@@ -37,6 +37,8 @@ struct RenderOptions {
     std::filesystem::path out;
     // Show times in seconds, in order; one PNG each.
     std::vector<double> times;
+    // Set: the frames go into this one PNG grid instead of files of their own.
+    std::optional<std::filesystem::path> contactSheet;
     Settings settings;
     bool help = false;
 };
@@ -56,5 +58,31 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
 std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count);
 
 inline constexpr size_t MAX_RENDERED_FRAMES = 1'000'000;
+// Beyond this a sheet would be too large to look at, or to hold in memory.
+inline constexpr size_t MAX_SHEET_FRAMES = 1000;
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+// export [SHOW] --out VIDEO [--fps N] [--width W --height H] [--from A --to B]
+// [--crf N] [--music FILE | --no-music] [SETTINGS]
+struct ExportOptions {
+    // The embedded show when not given.
+    std::optional<std::filesystem::path> show;
+    std::filesystem::path out;
+    int32_t fps = 25;
+    std::optional<double> from, to;
+    int32_t crf = 18;
+    std::filesystem::path music = "Tarnwick.ogg";
+    bool withMusic = true;
+    Settings settings;
+    bool help = false;
+};
+
+// The video containers export writes, by extension.
+inline constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".mov"};
+
+Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::string> args);
 
 }  // namespace tarnwick

@@ -3,8 +3,12 @@
 #include "authoring/Compiler.h"
 #include "authoring/Dumper.h"
 #include "authoring/ShowFile.h"
+#include "authoring/SourceParser.h"
+#include "authoring/SourceWarnings.h"
 #include "base/FileBytes.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -12,26 +16,45 @@ namespace tarnwick {
 
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+// Empty on success, otherwise "cannot write the file: " and the system's reason.
+std::string writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return std::string("cannot write the file: ") + std::strerror(errno ? errno : EIO);
     file.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(file.flush());
+    if (!file.flush()) return std::string("cannot write the file: ") + std::strerror(errno ? errno : EIO);
+    return {};
 }
 
 CommandResult failure(std::string message) { return CommandResult{1, "", std::move(message)}; }
 
 }  // namespace
 
-CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath) {
+CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
+                             bool warningsAreErrors) {
     auto source = readFileBytes(sourcePath);
     if (!source) return failure(sourcePath.string() + ": " + source.error().message);
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
     auto compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
     if (!compiled) return failure(describe(compiled.error()));
-    if (!writeFile(streamPath, compiled->data(), compiled->size())) {
-        return failure(streamPath.string() + ": cannot write the file");
+    std::string warnings;
+    if (auto parsed = parseShowSource(text, sourcePath.string(), sourcePath.parent_path())) {
+        for (SourceError& warning : findWarnings(*parsed, sourcePath.string())) {
+            warning.message = "warning: " + warning.message;
+            warnings += describe(warning) + "\n";
+        }
     }
-    return {};
+    if (warningsAreErrors && !warnings.empty()) {
+        CommandResult result = failure("the source has warnings, and --werror makes them errors");
+        result.warnings = std::move(warnings);
+        return result;
+    }
+    if (std::string problem = writeFile(streamPath, compiled->data(), compiled->size()); !problem.empty()) {
+        CommandResult result = failure(streamPath.string() + ": " + problem);
+        result.warnings = std::move(warnings);
+        return result;
+    }
+    return CommandResult{0, "", "", std::move(warnings)};
 }
 
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
@@ -49,20 +72,21 @@ CommandResult dumpCommand(const std::filesystem::path& streamPath,
         for (size_t i = 0; i < dumped->models.size(); ++i) {
             std::filesystem::path modelPath = *modelDirectory / ("model-" + std::to_string(i + 1) + ".obj");
             const std::string& text = dumped->models[i];
-            if (!writeFile(modelPath, text.data(), text.size())) {
-                return failure(modelPath.string() + ": cannot write the file");
+            if (std::string problem = writeFile(modelPath, text.data(), text.size()); !problem.empty()) {
+                return failure(modelPath.string() + ": " + problem);
             }
         }
     }
     if (!sourcePath) return CommandResult{0, std::move(dumped->source), ""};
     for (const DumpedImage& image : dumped->images) {
         std::filesystem::path imagePath = sourcePath->parent_path() / image.fileName;
-        if (!writeFile(imagePath, image.png.data(), image.png.size())) {
-            return failure(imagePath.string() + ": cannot write the file");
+        if (std::string problem = writeFile(imagePath, image.png.data(), image.png.size()); !problem.empty()) {
+            return failure(imagePath.string() + ": " + problem);
         }
     }
-    if (!writeFile(*sourcePath, dumped->source.data(), dumped->source.size())) {
-        return failure(sourcePath->string() + ": cannot write the file");
+    if (std::string problem = writeFile(*sourcePath, dumped->source.data(), dumped->source.size());
+        !problem.empty()) {
+        return failure(sourcePath->string() + ": " + problem);
     }
     return {};
 }

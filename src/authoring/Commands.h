@@ -14,10 +14,15 @@ struct CommandResult {
     std::string output;
     // One message for standard error when exitCode is not 0.
     std::string error;
+    // Lines "source:line:column: warning: message" for standard error.
+    std::string warnings;
 };
 
 // Errors read "source:line:column: message".
-CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath);
+// Warnings leave the exit code alone unless warningsAreErrors, which also
+// leaves the stream unwritten.
+CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
+                             bool warningsAreErrors = false);
 
 // The show may also be a source, compiled first (the dump is then the
 // source in the printer's form). With an output file, images are written

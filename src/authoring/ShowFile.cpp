@@ -1,6 +1,7 @@
 #include "authoring/ShowFile.h"
 
 #include "authoring/Compiler.h"
+#include "authoring/ShowDecoder.h"
 #include "authoring/SourceFiles.h"
 #include "base/FileBytes.h"
 
@@ -40,6 +41,14 @@ Expected<ShowFile, ShowFileError> readShowFile(const std::filesystem::path& path
         return unexpected(ShowFileError{describe(compiled.error()), std::move(compiled.error()), std::move(read)});
     }
     return ShowFile{ShowFormat::Source, std::move(*compiled), std::move(read)};
+}
+
+Expected<DecodedShow, std::string> readDecodedShow(const std::filesystem::path& path) {
+    auto show = readShowFile(path);
+    if (!show) return unexpected(std::move(show.error().message));
+    auto decoded = decodeShowStream(show->stream);
+    if (!decoded) return unexpected(describeStreamError(path.string(), show->format, decoded.error()));
+    return DecodedShow{std::move(*show), std::move(*decoded)};
 }
 
 }  // namespace tarnwick

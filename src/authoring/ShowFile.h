@@ -3,6 +3,7 @@
 // memory, so every command that takes a show takes both.
 #pragma once
 
+#include "authoring/ShowModel.h"
 #include "authoring/SourceError.h"
 #include "base/Expected.h"
 #include "core/StreamReader.h"
@@ -51,5 +52,16 @@ Expected<ShowFile, ShowFileError> readShowFile(const std::filesystem::path& path
 // file that was taken as a stream because it is not text, a second line
 // says so, since a show source may have been meant.
 std::string describeStreamError(const std::string& name, ShowFormat format, const StreamError& error);
+
+// A show file with its records, for commands that describe or export a show
+// rather than play it: the records carry the decoder's names for a source as
+// for its stream, so both describe alike.
+struct DecodedShow {
+    ShowFile file;
+    ShowModel model;
+};
+
+// Errors are one message naming the file and, for a source, line and column.
+Expected<DecodedShow, std::string> readDecodedShow(const std::filesystem::path& path);
 
 }  // namespace tarnwick

@@ -47,6 +47,11 @@ struct Reference {
     SourcePos pos;
 };
 
+// As the source writes it: the name, or @index.
+inline std::string referenceText(const Reference& reference) {
+    return reference.name.empty() ? "@" + std::to_string(reference.index) : reference.name;
+}
+
 // Values in fixed-point units (1/1024), exactly as the stream holds them.
 struct KeyRecord {
     int32_t time = 0;

@@ -13,12 +13,19 @@ bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) !=
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : text_(text) {}
+    // A UTF-8 byte-order mark, which some editors write, is no part of the
+    // source.
+    explicit Lexer(std::string_view text) : text_(text) {
+        if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
+    }
 
     Expected<std::vector<Token>, LexError> run() {
         std::vector<Token> tokens;
         while (true) {
-            skipSpaceAndComments();
+            const bool valueExpected = !tokens.empty() && tokens.back().kind == TokenKind::Symbol &&
+                                       (tokens.back().text == "=" || tokens.back().text == "," ||
+                                        tokens.back().text == "(");
+            if (!skipSpaceAndComments(valueExpected)) return unexpected(LexError{errorPos_, error_});
             Token token;
             token.pos = pos_;
             if (at_ >= text_.size()) {
@@ -56,17 +63,36 @@ private:
         return (digits == 6 || digits == 8) && !isIdentifierChar(after);
     }
 
-    void skipSpaceAndComments() {
+    // A # directly followed by a word of hex digits only is meant as a
+    // colour when the word has a digit or stands where a value goes; with
+    // the wrong number of digits it is an error, not a comment that would
+    // silently drop the value.
+    bool isMalformedColourAt(bool valueExpected) const {
+        size_t digits = hexRun(at_ + 1);
+        if (digits == 0 || isIdentifierChar(peek(1 + digits))) return false;
+        bool hasDigit = false;
+        for (size_t i = 0; i < digits; ++i) hasDigit = hasDigit || isDigit(peek(1 + i));
+        return hasDigit || valueExpected;
+    }
+
+    // False at a malformed colour literal.
+    bool skipSpaceAndComments(bool valueExpected) {
         while (at_ < text_.size()) {
             char c = peek();
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
                 advance();
             } else if (c == '#' && !isColourAt()) {
+                if (isMalformedColourAt(valueExpected)) {
+                    return fail("a colour is # and 6 or 8 hex digits (#rrggbb or #rrggbbaa), not " +
+                                    std::to_string(hexRun(at_ + 1)),
+                                pos_);
+                }
                 while (at_ < text_.size() && peek() != '\n') advance();
             } else {
-                return;
+                return true;
             }
         }
+        return true;
     }
 
     bool fail(std::string message, SourcePos where) {

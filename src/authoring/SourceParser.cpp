@@ -2,6 +2,7 @@
 
 #include "authoring/Base64.h"
 #include "authoring/ObjImport.h"
+#include "authoring/OperatorReference.h"
 #include "authoring/PngEmbedding.h"
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
@@ -331,7 +332,11 @@ private:
         const Token& classToken = next();
         node.pos = classToken.pos;
         node.type = findType(types_, classToken.text);
-        if (!node.type) fail(classToken.pos, "unknown operator class " + inQuotes(classToken.text));
+        if (!node.type) {
+            std::optional<std::string_view> near = nearestClassName(classToken.text, types_);
+            fail(classToken.pos, "unknown operator class " + inQuotes(classToken.text) +
+                                     (near ? " (did you mean " + std::string(*near) + "?)" : ""));
+        }
         std::string className(node.type->name);
         if (peek().kind == TokenKind::Identifier) node.name = next().text;
         expectSymbol("{");

@@ -59,10 +59,6 @@ std::string kindName(std::span<const std::string_view> names, int32_t kind) {
     return kind >= 0 && size_t(kind) < names.size() ? std::string(names[size_t(kind)]) : std::to_string(kind);
 }
 
-std::string referenceText(const Reference& ref) {
-    return ref.name.empty() ? "@" + std::to_string(ref.index) : ref.name;
-}
-
 std::string keyText(const KeyRecord& key) {
     std::string text = formatFixed(key.time) + " -> " + formatFixed(key.value);
     if (key.tension != 0 || key.continuity != 0 || key.bias != 0) {

@@ -16,6 +16,7 @@ inline constexpr Color LINEAR_CURVE{128, 128, 128, 128};
 
 class BitmapOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Bitmap;
     BitmapOperator(int32_t width, int32_t height) : bitmap_(width, height) {}
 
     virtual Bitmap& bitmap() { return bitmap_; }

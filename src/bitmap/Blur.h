@@ -16,13 +16,14 @@ namespace tarnwick {
 // gain: output multiplier in sixteenths.
 class Blur final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(kernel, Int, "", GAUSSIAN) \
-    PARAM(direction, Int, "", BOTH)  \
-    PARAM(wrap, Int, "")             \
-    PARAM(radius, Int, "", 4)        \
-    PARAM(gain, Int, "", 16)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                              \
+    PARAM(kernel, Int, "Kernel shape.||0 box, 1 triangle, 2 Gaussian", GAUSSIAN)                 \
+    PARAM(direction, Int, "Axes blurred.||0 horizontal, 1 vertical, 2 both", BOTH)               \
+    PARAM(wrap, Int, "Non-zero wraps the window around the edges, 0 shortens it there.||0 or 1") \
+    PARAM(radius, Int, "Half width of the kernel.|pixels|0 or more", 4)                          \
+    PARAM(gain, Int, "Output multiplier.|sixteenths (16 = unchanged)", 16)
     TARNWICK_OPERATOR(18, Blur, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Picture to blur."})
 #undef TARNWICK_FIELDS
 
     // Radii are limited to 0..MAX_RADIUS, so a damaged stream cannot ask for

@@ -9,8 +9,9 @@ namespace tarnwick {
 class ExternalBitmap final : public BitmapOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(image, RawPng, "")
+    RAW(image, RawPng, "The picture, a whole PNG file kept in the stream.|PNG")
     TARNWICK_OPERATOR(24, ExternalBitmap, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     // Opaque red until a PNG is decoded, so a missing image stands out.

@@ -13,11 +13,12 @@ namespace tarnwick {
 // A flat colour at the size stored in the stream; inputs are ignored.
 class Canvas final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(width, RawInt32, "")        \
-    RAW(height, RawInt32, "")       \
-    PARAM(color, Color, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                 \
+    RAW(width, RawInt32, "Width of the bitmap.|pixels|1 or more")   \
+    RAW(height, RawInt32, "Height of the bitmap.|pixels|1 or more") \
+    PARAM(color, Color, "Fill colour.")
     TARNWICK_OPERATOR(19, Canvas, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     explicit Canvas(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
@@ -33,11 +34,12 @@ public:
 // with alpha 0, with one the outside leaves the input unchanged.
 class Rect final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)       \
-    PARAM(position, Vector2Int, "")       \
-    PARAM(size, Vector2Int, "", 255, 255) \
-    PARAM(color, Color, "", WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                 \
+    PARAM(position, Vector2Int, "Top-left corner.|1/256 of the bitmap size")        \
+    PARAM(size, Vector2Int, "Width and height.|1/256 of the bitmap size", 255, 255) \
+    PARAM(color, Color, "Fill colour.", WHITE)
     TARNWICK_OPERATOR(37, Rect, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Optional picture the rectangle is laid over."})
 #undef TARNWICK_FIELDS
 
     explicit Rect(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
@@ -50,14 +52,19 @@ public:
 // repeating along the line.
 class Gradient final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)       \
-    PARAM(mode, Int, "")                  \
-    PARAM(start, Vector2Int, "")          \
-    PARAM(end, Vector2Int, "", 256, 0)    \
-    PARAM(colorA, Color, "")              \
-    PARAM(curve, Color, "", LINEAR_CURVE) \
-    PARAM(colorB, Color, "", WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                         \
+    PARAM(mode, Int,                                                                                        \
+        "Shape beyond the ends.||0 transparent, 1 mirrored (colorB at both ends), 2 extended, 3 repeating " \
+        "triangle wave")                                                                                    \
+    PARAM(start, Vector2Int, "Where colorA lies.|1/256 of the bitmap size")                                 \
+    PARAM(end, Vector2Int, "Where colorB lies.|1/256 of the bitmap size", 256, 0)                           \
+    PARAM(colorA, Color, "Colour at start.")                                                                \
+    PARAM(curve, Color,                                                                                     \
+        "Response curve between the colours, one byte per channel: 128 is straight.|0 to 255 per "          \
+        "channel", LINEAR_CURVE)                                                                            \
+    PARAM(colorB, Color, "Colour at end.", WHITE)
     TARNWICK_OPERATOR(26, Gradient, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Optional picture the gradient is laid over."})
 #undef TARNWICK_FIELDS
 
     explicit Gradient(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
@@ -70,14 +77,18 @@ public:
 // repeating outward.
 class Radial final : public BitmapOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)         \
-    PARAM(mode, Int, "")                    \
-    PARAM(center, Vector2Int, "", 128, 128) \
-    PARAM(radius, Int, "", 128)             \
-    PARAM(colorA, Color, "")                \
-    PARAM(curve, Color, "", LINEAR_CURVE)   \
-    PARAM(colorB, Color, "", WHITE)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                         \
+    PARAM(mode, Int,                                                                                        \
+        "Shape.||0 disc, 1 ring from radius to twice it, 2 disc on a colorB background, 3 repeating rings") \
+    PARAM(center, Vector2Int, "Centre of the circle.|1/256 of the bitmap size", 128, 128)                   \
+    PARAM(radius, Int, "Radius where colorB is reached.|pixels", 128)                                       \
+    PARAM(colorA, Color, "Colour at the centre.")                                                           \
+    PARAM(curve, Color,                                                                                     \
+        "Response curve between the colours, one byte per channel: 128 is straight.|0 to 255 per "          \
+        "channel", LINEAR_CURVE)                                                                            \
+    PARAM(colorB, Color, "Colour at the radius.", WHITE)
     TARNWICK_OPERATOR(36, Radial, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Optional picture the shape is laid over."})
 #undef TARNWICK_FIELDS
 
     explicit Radial(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);

@@ -24,6 +24,7 @@ protected:
 // component nodes, which pass them on to the linked parameters.
 class AdapterOperator : public Operator, public FloatAdapterBase {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Adapter;
     void execute() override;
     void invalidate() override;
 
@@ -71,16 +72,19 @@ private:
 class Float2Adapter final : public InputAdapter<2> {
 public:
     TARNWICK_OPERATOR(5, Float2Adapter)
+    TARNWICK_INPUTS({OperatorFamily::Float, 2, "Components x and y, in order."})
 };
 
 class Float3Adapter final : public InputAdapter<3> {
 public:
     TARNWICK_OPERATOR(6, Float3Adapter)
+    TARNWICK_INPUTS({OperatorFamily::Float, 3, "Components x, y and z, in order."})
 };
 
 class Float4Adapter final : public InputAdapter<4> {
 public:
     TARNWICK_OPERATOR(7, Float4Adapter)
+    TARNWICK_INPUTS({OperatorFamily::Float, 4, "Components x, y, z and w (or red, green, blue, alpha), in order."})
 };
 
 }  // namespace tarnwick

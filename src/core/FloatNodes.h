@@ -15,6 +15,7 @@ namespace tarnwick {
 class LocalTime : public FloatOperator {
 public:
     TARNWICK_OPERATOR(9, LocalTime)
+    TARNWICK_INPUTS()
 
     float getValue() override;
     void load(StreamReader& stream) override;
@@ -35,8 +36,9 @@ public:
 class SwitchFloat final : public ParameterisedFloat {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(index, Int, "")
+    PARAM(index, Int, "Which input to answer, clamped into the input list.||0 = first input")
     TARNWICK_OPERATOR(11, SwitchFloat, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Float, MANY_INPUTS, "Candidates, chosen by index."})
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -48,6 +50,7 @@ class MathOperator : public ParameterisedFloat {};
 class Multiply final : public MathOperator {
 public:
     TARNWICK_OPERATOR(47, Multiply)
+    TARNWICK_INPUTS({OperatorFamily::Float, MANY_INPUTS, "Factors; at least two give their product."})
 
     void execute() override;
 };
@@ -56,10 +59,11 @@ public:
 // trunc(seed * input * 137) changes.
 class Noise final : public MathOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(range, Vector2Float, "")  \
-    PARAM(seed, Int, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                  \
+    PARAM(range, Vector2Float, "Lowest and highest value returned.") \
+    PARAM(seed, Int, "Varies the pseudo-random sequence.")
     TARNWICK_OPERATOR(48, Noise, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Float, 1, "Driver: the value changes when trunc(seed x input x 137) changes."})
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -68,11 +72,12 @@ public:
 // amplitude * sin(frequency * input) + offset; the offset alone without input.
 class Sinus final : public MathOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(amplitude, Float, "")     \
-    PARAM(frequency, Float, "")     \
-    PARAM(offset, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                         \
+    PARAM(amplitude, Float, "Height of the wave.")                                          \
+    PARAM(frequency, Float, "Multiplies the input before the sine.|radians per input unit") \
+    PARAM(offset, Float, "Added to the wave; the whole value without an input.")
     TARNWICK_OPERATOR(50, Sinus, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Float, 1, "Angle fed to the sine."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

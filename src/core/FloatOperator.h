@@ -16,9 +16,11 @@ int32_t roundToInt(float x);
 // node: the stream record's tag (0, 1 or 2) says which.
 class FloatOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Float;
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    RAW(value, OwnFloat, "")
+    RAW(value, OwnFloat, "The value: a constant, a curve or a link to another float node.")
     TARNWICK_OPERATOR(4, FloatOperator, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Float, 1, "Node whose value this one follows."})
 #undef TARNWICK_FIELDS
     // The value type, as the defaults of field lists give it.
     using Value = float;

@@ -32,6 +32,10 @@ public:
     Operator(const Operator&) = delete;
     Operator& operator=(const Operator&) = delete;
 
+    // The inputs a class reads, unless it declares them (TARNWICK_INPUTS).
+    static constexpr bool INPUTS_DECLARED = false;
+    static constexpr std::span<const InputSlot> INPUTS{};
+
     virtual ~Operator();
     virtual void execute() {}
     virtual bool isDirty() const { return dirty; }

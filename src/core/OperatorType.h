@@ -96,6 +96,50 @@ struct PayloadField {
     std::string_view doc;
 };
 
+// The kinds of operator a show is built from, one per base class; a class
+// inherits its family's FAMILY constant.
+enum class OperatorFamily : int32_t {
+    Float,
+    // A float adapter: components for vector and colour parameters to link to.
+    Adapter,
+    Spline,
+    Bitmap,
+    Mesh,
+    Emitter,
+    Physics,
+    Scene,
+    Render,
+};
+
+// What an author calls the family in messages and the operator reference.
+constexpr std::string_view familyName(OperatorFamily family) {
+    constexpr std::string_view NAMES[] = {"float node", "float adapter", "spline", "bitmap", "mesh",
+                                          "emitter",    "force field",   "scene",  "render"};
+    return NAMES[int32_t(family)];
+}
+
+// One run of an operator's inputs: count inputs of family (MANY_INPUTS for
+// all the remaining ones), each meaning what meaning says.
+inline constexpr int32_t MANY_INPUTS = -1;
+
+struct InputSlot {
+    OperatorFamily family;
+    int32_t count;
+    std::string_view meaning;
+};
+
+// Declares inside a class the inputs it reads, in order, after
+// TARNWICK_OPERATOR:
+//     TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Picture to blur."})
+// Empty, the class reads no input. A class without the line inherits
+// Operator's INPUTS_DECLARED = false, and the compiler does not judge its
+// inputs; with it, the compiler warns about inputs outside the list and the
+// operator reference prints the list.
+#define TARNWICK_INPUTS(...)                                                                \
+    static constexpr bool INPUTS_DECLARED = true;                                           \
+    static constexpr ::tarnwick::InputSlot INPUT_SLOTS_[] = {__VA_ARGS__ __VA_OPT__(, ){}}; \
+    static constexpr std::span<const ::tarnwick::InputSlot> INPUTS{INPUT_SLOTS_, std::size(INPUT_SLOTS_) - 1};
+
 // Parameters are registered by a zero-size member that the field list
 // declares after them: one type per class, so a derived class's marker never
 // needs an address of its own.
@@ -131,7 +175,8 @@ struct ParametersListed {};
 // The expansions of a field list, one per use. PARAM(name, Kind, doc, default...)
 // declares `KindOperator name` initialised with `KindOperator::Value{default}`,
 // or with the parameter's own default when none is given.
-#define TARNWICK_FIELDS_OF_(...) TARNWICK_FIRST_(__VA_ARGS__ __VA_OPT__(, ) TARNWICK_NO_FIELDS_)
+#define TARNWICK_FIELDS_OF_(...) \
+    TARNWICK_FIRST_(__VA_ARGS__ __VA_OPT__(, ) TARNWICK_NO_FIELDS_)
 #define TARNWICK_FIRST_(first, ...) first
 #define TARNWICK_NO_FIELDS_(PARAM, RAW)
 #define TARNWICK_NOTHING_(...)

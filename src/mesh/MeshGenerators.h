@@ -14,10 +14,11 @@ namespace tarnwick {
 // A box of size, its faces laid out as a cross on a 4 x 3 texture grid.
 class Cube final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector3Int, "") \
-    PARAM(size, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                        \
+    PARAM(segments, Vector3Int, "Grid vertices along x, y and z.|vertices|1 or more each") \
+    PARAM(size, Vector3Float, "Edge lengths along x, y and z.|units")
     TARNWICK_OPERATOR(55, Cube, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -27,11 +28,12 @@ public:
 // segments.x quads. Texture coordinates are all zero.
 class Cylinder final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int, "") \
-    PARAM(height, Float, "")        \
-    PARAM(radius, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                            \
+    PARAM(segments, Vector2Int, "Vertices around the wall and rows along its height.|vertices|2 or more each") \
+    PARAM(height, Float, "Length along z.|units")                                                              \
+    PARAM(radius, Float, "Radius of the wall.|units")
     TARNWICK_OPERATOR(56, Cylinder, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -42,12 +44,13 @@ public:
 // its first execute and again only while evaluation is forced.
 class Line final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)  \
-    PARAM(count, Int, "")            \
-    PARAM(length, Float, "")         \
-    PARAM(uvStart, Vector2Float, "") \
-    PARAM(uvEnd, Vector2Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                           \
+    PARAM(count, Int, "Segments of the strip; it has count + 1 vertices.|segments|0 or more") \
+    PARAM(length, Float, "Length along x.|units")                                             \
+    PARAM(uvStart, Vector2Float, "Texture coordinate of the first vertex.")                   \
+    PARAM(uvEnd, Vector2Float, "Texture coordinate of the last vertex.")
     TARNWICK_OPERATOR(57, Line, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     // Listed for loading only, never as their dependant (see above).
@@ -60,10 +63,11 @@ public:
 // mesh and leaves the operator dirty.
 class Sphere final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int, "") \
-    PARAM(radius, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                       \
+    PARAM(segments, Vector2Int, "Vertices around each ring and number of rings.|vertices|2 or more each") \
+    PARAM(radius, Vector3Float, "Radii along x, y and z.|units")
     TARNWICK_OPERATOR(65, Sphere, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -72,10 +76,11 @@ public:
 // A grid in the XZ plane facing +Y.
 class Plane final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(segments, Vector2Int, "") \
-    PARAM(size, Vector2Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                     \
+    PARAM(segments, Vector2Int, "Grid vertices along x and z.|vertices|1 or more each") \
+    PARAM(size, Vector2Float, "Extent along x and z.|units")
     TARNWICK_OPERATOR(66, Plane, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -85,6 +90,7 @@ public:
 class Point final : public MeshOperator {
 public:
     TARNWICK_OPERATOR(67, Point)
+    TARNWICK_INPUTS()
 
     void execute() override;
 };

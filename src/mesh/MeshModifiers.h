@@ -18,6 +18,7 @@ namespace tarnwick {
 class MeshAdd final : public MeshOperator {
 public:
     TARNWICK_OPERATOR(58, MeshAdd)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, MANY_INPUTS, "Meshes joined in order."})
 
     void execute() override;
 };
@@ -26,12 +27,13 @@ public:
 // input itself). Each list holds all its copies one after the other.
 class MeshMultiply final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(count, Int, "")                \
-    PARAM(translation, Vector3Float, "") \
-    PARAM(rotation, Vector3Float, "")    \
-    PARAM(scale, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                            \
+    PARAM(count, Int, "Number of copies, the first untransformed.|copies|0 or more")           \
+    PARAM(translation, Vector3Float, "Move from one copy to the next.|units")                  \
+    PARAM(rotation, Vector3Float, "Turn from one copy to the next, about x, y and z.|radians") \
+    PARAM(scale, Vector3Float, "Scale from one copy to the next, per axis.")
     TARNWICK_OPERATOR(60, MeshMultiply, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to repeat."})
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -45,11 +47,12 @@ public:
 // only when a count changes. Strips are always copied afresh.
 class MeshTransform final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(translation, Vector3Float, "") \
-    PARAM(rotation, Vector3Float, "")    \
-    PARAM(scale, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                 \
+    PARAM(translation, Vector3Float, "Move.|units")                 \
+    PARAM(rotation, Vector3Float, "Turn about x, y and z.|radians") \
+    PARAM(scale, Vector3Float, "Scale per axis (normals scale too).")
     TARNWICK_OPERATOR(62, MeshTransform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to transform."})
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -62,16 +65,19 @@ public:
 // flat normals afterwards; points and strips keep their input normals.
 class MeshWave final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)     \
-    PARAM(offset, Vector3Float, "")     \
-    PARAM(gain, Vector3Float, "")       \
-    PARAM(phase1, Vector3Float, "")     \
-    PARAM(frequency1, Vector3Float, "") \
-    PARAM(amplitude1, Vector3Float, "") \
-    PARAM(phase2, Vector3Float, "")     \
-    PARAM(frequency2, Vector3Float, "") \
-    PARAM(amplitude2, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                  \
+    PARAM(offset, Vector3Float, "Added to each axis.|units")                                         \
+    PARAM(gain, Vector3Float, "Multiplies each axis before the waves are added.")                    \
+    PARAM(phase1, Vector3Float, "Phase of the first wave, per axis.|radians")                        \
+    PARAM(frequency1, Vector3Float,                                                                  \
+        "Frequency of the first wave over the first other coordinate, per axis.|radians per unit")   \
+    PARAM(amplitude1, Vector3Float, "Height of the first wave, per axis.|units")                     \
+    PARAM(phase2, Vector3Float, "Phase of the second wave, per axis.|radians")                       \
+    PARAM(frequency2, Vector3Float,                                                                  \
+        "Frequency of the second wave over the second other coordinate, per axis.|radians per unit") \
+    PARAM(amplitude2, Vector3Float, "Height of the second wave, per axis.|units")
     TARNWICK_OPERATOR(63, MeshWave, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to ripple."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

@@ -11,6 +11,7 @@ namespace tarnwick {
 // execute of its owner, which may replace any list.
 class MeshOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Mesh;
     ~MeshOperator() override;
 
     // Frees all four lists; uvSetCount stays, it describes the data source

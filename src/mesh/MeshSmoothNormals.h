@@ -16,8 +16,9 @@ namespace tarnwick {
 class MeshSmoothNormals final : public MeshOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(maxAngle, Int, "")
+    PARAM(maxAngle, Int, "Largest bend between faces that is still smoothed.|degrees|0 to 180")
     TARNWICK_OPERATOR(61, MeshSmoothNormals, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh whose normals are smoothed."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

@@ -20,17 +20,20 @@ namespace tarnwick {
 // Points are copied, never deformed.
 class MeshWireDeform final : public MeshOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)    \
-    PARAM(alongAxis, Vector3Float, "") \
-    PARAM(upVector, Vector3Float, "")  \
-    PARAM(pathStart, Float, "")        \
-    PARAM(pathScale, Float, "")        \
-    PARAM(tangentStep, Float, "")      \
-    PARAM(thickness, Float, "")        \
-    PARAM(thicknessSlope, Float, "")   \
-    PARAM(twist, Float, "")            \
-    PARAM(twistSlope, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                        \
+    PARAM(alongAxis, Vector3Float, "Mesh axis that runs along the path (not normalised).") \
+    PARAM(upVector, Vector3Float, "Mesh direction that stays up across the path.")         \
+    PARAM(pathStart, Float, "Path parameter at mesh coordinate 0 along the axis.")         \
+    PARAM(pathScale, Float, "Path parameter per unit along the axis.")                     \
+    PARAM(tangentStep, Float, "Parameter step used to measure the path tangent.")          \
+    PARAM(thickness, Float, "Scale of the cross-section.")                                 \
+    PARAM(thicknessSlope, Float, "Change of thickness per unit along the axis.")           \
+    PARAM(twist, Float, "Turn of the cross-section about the tangent.|degrees")            \
+    PARAM(twistSlope, Float, "Change of twist per unit along the axis.|degrees per unit")
     TARNWICK_OPERATOR(64, MeshWireDeform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to bend."},
+                    {OperatorFamily::Spline, 1, "Path spline."},
+                    {OperatorFamily::Spline, 1, "Optional profile spline: x and y offset the cross-section."})
 #undef TARNWICK_FIELDS
 
     // The tangent is the normalised difference of the path over tangentStep.

@@ -15,14 +15,15 @@ namespace tarnwick {
 // the step, and resetSimulation when time jumps.
 class BoidSwarm final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)       \
-    PARAM(forwardAcceleration, Float, "") \
-    PARAM(neighbourRadius, Float, "")     \
-    PARAM(preferredDistance, Float, "")   \
-    PARAM(separation, Float, "")          \
-    PARAM(cohesion, Float, "")            \
-    PARAM(alignment, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                                  \
+    PARAM(forwardAcceleration, Float, "Speed gained along the body's own x axis per step.|units per second squared") \
+    PARAM(neighbourRadius, Float, "Half size of the box in which other bodies count as neighbours.|units")           \
+    PARAM(preferredDistance, Float, "Distance to the neighbours' centre the body keeps.|units")                      \
+    PARAM(separation, Float, "Steering away when nearer than preferredDistance.")                                    \
+    PARAM(cohesion, Float, "Steering toward the neighbours when farther than preferredDistance.")                    \
+    PARAM(alignment, Float, "Steering toward the neighbours' mean heading.")
     TARNWICK_OPERATOR(68, BoidSwarm, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;

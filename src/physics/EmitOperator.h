@@ -26,6 +26,7 @@ struct EmitterState {
 // on; that input is not executed first.
 class EmitOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Emitter;
     void execute() override;
 
     EmitterState state;

@@ -12,12 +12,13 @@ namespace tarnwick {
 // from an EmitTransform above it or from the scene.
 class PointEmitter final : public EmitOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(lifetime, Float, "")      \
-    PARAM(capacity, Int, "")        \
-    PARAM(rate, Float, "")          \
-    PARAM(speed, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                            \
+    PARAM(lifetime, Float, "How long a particle lives.|seconds")               \
+    PARAM(capacity, Int, "Most particles alive at once.|particles|0 to 65536") \
+    PARAM(rate, Float, "Particles born per second.|particles per second")      \
+    PARAM(speed, Float, "Speed straight up at birth.|units per second")
     TARNWICK_OPERATOR(80, PointEmitter, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -28,11 +29,12 @@ public:
 // unchanged. Without exactly one input it keeps the state it holds.
 class EmitTransform final : public EmitOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(translation, Vector3Float, "") \
-    PARAM(rotation, Vector3Float, "")    \
-    PARAM(scale, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                               \
+    PARAM(translation, Vector3Float, "Move of the placement.|units")                              \
+    PARAM(rotation, Vector3Float, "Turn of the placement and velocity about x, y and z.|radians") \
+    PARAM(scale, Vector3Float, "Scale of the placement and velocity per axis; write (1, 1, 1) to keep it.")
     TARNWICK_OPERATOR(71, EmitTransform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Emitter, 1, "Emitter to place."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

@@ -11,8 +11,10 @@ namespace tarnwick {
 // The same force on every sampled body, every step.
 class ConstantForce final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) PARAM(forceVector, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW) \
+    PARAM(forceVector, Vector3Float, "Force added to every body each step.|units per second squared")
     TARNWICK_OPERATOR(69, ConstantForce, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -25,10 +27,11 @@ private:
 // Forces against the linear velocity and torques against the angular one.
 class DragField final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(linearDrag, Float, "")    \
-    PARAM(angularDrag, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                            \
+    PARAM(linearDrag, Float, "Force against the velocity, per unit of speed.") \
+    PARAM(angularDrag, Float, "Torque against the angular velocity, per unit of it.")
     TARNWICK_OPERATOR(70, DragField, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -55,14 +58,15 @@ struct OrbitSettings {
 // no tangent, and no tangential force.
 class Swirl final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(radius, Float, "")             \
-    PARAM(radialStrength, Float, "")     \
-    PARAM(tangentialStrength, Float, "") \
-    PARAM(radialFalloff, Float, "")      \
-    PARAM(tangentialFalloff, Float, "")  \
-    PARAM(damping, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                      \
+    PARAM(radius, Float, "Radius of the circle around the y axis bodies are pulled to.|units")           \
+    PARAM(radialStrength, Float, "Pull toward the circle.")                                              \
+    PARAM(tangentialStrength, Float, "Push around the axis.")                                            \
+    PARAM(radialFalloff, Float, "Exponent by which the pull falls with the distance to the circle.")     \
+    PARAM(tangentialFalloff, Float, "Exponent by which the push falls with the distance to the circle.") \
+    PARAM(damping, Float, "Brakes the velocity toward the axis.")
     TARNWICK_OPERATOR(82, Swirl, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -78,16 +82,17 @@ private:
 // projected point.
 class PhysicsTube final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(radius, Float, "")             \
-    PARAM(radialStrength, Float, "")     \
-    PARAM(tangentialStrength, Float, "") \
-    PARAM(radialFalloff, Float, "")      \
-    PARAM(tangentialFalloff, Float, "")  \
-    PARAM(radialGain, Float, "")         \
-    PARAM(tangentialGain, Float, "")     \
-    PARAM(damping, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                      \
+    PARAM(radius, Float, "Radius of the circle around the x axis bodies are pulled to.|units")           \
+    PARAM(radialStrength, Float, "Pull toward the circle.")                                              \
+    PARAM(tangentialStrength, Float, "Push around the axis.")                                            \
+    PARAM(radialFalloff, Float, "Exponent by which the pull falls with the distance to the circle.")     \
+    PARAM(tangentialFalloff, Float, "Exponent by which the push falls with the distance to the circle.") \
+    PARAM(radialGain, Float, "Pull added per unit of distance along the axis.")                          \
+    PARAM(tangentialGain, Float, "Push added per unit of distance along the axis.")                      \
+    PARAM(damping, Float, "Brakes the velocity toward the axis.")
     TARNWICK_OPERATOR(78, PhysicsTube, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     void execute() override;

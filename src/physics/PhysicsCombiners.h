@@ -13,6 +13,7 @@ namespace tarnwick {
 class PhysicsAdd final : public PhysicsOperator {
 public:
     TARNWICK_OPERATOR(75, PhysicsAdd)
+    TARNWICK_INPUTS({OperatorFamily::Physics, MANY_INPUTS, "Fields applied in order to the same body."})
 
     void execute() override;
     void applyForces(BodyState& state) override;
@@ -24,11 +25,12 @@ public:
 // scale of (1, 1, 1).
 class PhysicsTransform final : public PhysicsOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(translation, Vector3Float, "") \
-    PARAM(rotation, Vector3Float, "")    \
-    PARAM(scale, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                              \
+    PARAM(translation, Vector3Float, "Move of the field.|units")                 \
+    PARAM(rotation, Vector3Float, "Turn of the field about x, y and z.|radians") \
+    PARAM(scale, Vector3Float, "Scale of the field per axis; exact only at (1, 1, 1).")
     TARNWICK_OPERATOR(77, PhysicsTransform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Physics, 1, "Field to place."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

@@ -36,6 +36,7 @@ struct BodyState {
 // body of a step, reads plain values only.
 class PhysicsOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Physics;
     // Forgets data carried from step to step; the base forwards to the inputs.
     virtual void resetSimulation();
     // Called once at the start of every step; the base forwards to the inputs.

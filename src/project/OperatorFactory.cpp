@@ -19,7 +19,8 @@ template <typename... Types>
 constexpr auto makeTypeTable(OperatorTypeList<Types...>) {
     std::array<OperatorType, sizeof...(Types)> table{OperatorType{
         Types::TYPE_ID, Types::CLASS_NAME, Types::PAYLOAD,
-        []() -> std::unique_ptr<Operator> { return std::make_unique<Types>(); }}...};
+        []() -> std::unique_ptr<Operator> { return std::make_unique<Types>(); }, Types::FAMILY,
+        Types::INPUTS_DECLARED, Types::INPUTS}...};
     std::sort(table.begin(), table.end(), [](const OperatorType& a, const OperatorType& b) { return a.id < b.id; });
     return table;
 }

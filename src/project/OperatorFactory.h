@@ -17,6 +17,10 @@ struct OperatorType {
     std::string_view name;
     std::span<const PayloadField> payload;
     std::unique_ptr<Operator> (*create)();
+    OperatorFamily family = OperatorFamily::Float;
+    // False for a class that does not say which inputs it reads.
+    bool inputsDeclared = false;
+    std::span<const InputSlot> inputs;
 };
 
 // Every creatable type, in increasing id order.

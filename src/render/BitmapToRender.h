@@ -11,13 +11,16 @@ class Bitmap;
 
 class BitmapToRender final : public RenderOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                           \
-    /* GL filter enumerants, passed unchanged. minFilter applies only with */ \
-    /* mipmaps; without them magFilter serves for both. */                    \
-    PARAM(magFilter, Int, "", glenum::LINEAR)                                 \
-    PARAM(mipmaps, Int, "")                                                   \
-    PARAM(minFilter, Int, "", glenum::LINEAR_MIPMAP_LINEAR)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                                \
+    /* GL filter enumerants, passed unchanged. minFilter applies only with */                                      \
+    /* mipmaps; without them magFilter serves for both. */                                                         \
+    PARAM(magFilter, Int,                                                                                          \
+        "GL magnification filter (without mipmaps, minification too).||9728 nearest, 9729 linear", glenum::LINEAR) \
+    PARAM(mipmaps, Int, "Non-zero builds mipmaps.||0 or 1")                                                        \
+    PARAM(minFilter, Int,                                                                                          \
+        "GL minification filter, used with mipmaps.||9728, 9729, 9984 to 9987", glenum::LINEAR_MIPMAP_LINEAR)
     TARNWICK_OPERATOR(84, BitmapToRender, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Picture to upload as a texture."})
 #undef TARNWICK_FIELDS
 
     BitmapToRender();

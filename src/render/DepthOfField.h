@@ -15,14 +15,16 @@ namespace tarnwick {
 // output is opaque.
 class DepthOfField final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                 \
-    /* Eye distance that stays sharp. */                            \
-    PARAM(focus, Float, "", 10)                                     \
-    /* Distance from the focus at which the picture is all blur. */ \
-    PARAM(range, Float, "", 10)                                     \
-    /* Near and far plane of the camera that drew input 0. */       \
-    PARAM(clip, Vector2Float, "", 1, 100)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                            \
+    /* Eye distance that stays sharp. */                                                       \
+    PARAM(focus, Float, "Eye distance that stays sharp.|units", 10)                            \
+    /* Distance from the focus at which the picture is all blur. */                            \
+    PARAM(range, Float, "Distance from the focus at which the picture is all blur.|units", 10) \
+    /* Near and far plane of the camera that drew input 0. */                                  \
+    PARAM(clip, Vector2Float, "Near and far plane of the camera that drew the scene.|units", 1, 100)
     TARNWICK_OPERATOR(91, DepthOfField, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Render, 1, "Sharp scene drawn into a texture with depth."},
+                    {OperatorFamily::Render, 1, "Blurred copy of it."})
 #undef TARNWICK_FIELDS
 
     DepthOfField();

@@ -14,12 +14,15 @@ namespace tarnwick {
 // the edge texels, so a uniform picture stays uniform up to its edges.
 class fxPS2Blur final : public PostEffect {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                                 \
-    PARAM(glowFactor, Float, "", 1)                                                 \
-    /* Taps lie 1 / sampleResolution apart in texture coordinates: the texture's */ \
-    /* width steps one texel, less spreads them wider. 0 outputs nothing. */        \
-    PARAM(sampleResolution, Int, "", DEFAULT_RESOLUTION)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                       \
+    PARAM(glowFactor, Float, "Multiplies each of the two passes; above 1 it glows.", 1)   \
+    /* Taps lie 1 / sampleResolution apart in texture coordinates: the texture's */       \
+    /* width steps one texel, less spreads them wider. 0 outputs nothing. */              \
+    PARAM(sampleResolution, Int,                                                          \
+        "Taps lie 1/sampleResolution apart; the picture width steps one texel.|taps per " \
+        "texture width|0 outputs nothing", DEFAULT_RESOLUTION)
     TARNWICK_OPERATOR(96, fxPS2Blur, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Render, 1, "Picture to blur."})
 #undef TARNWICK_FIELDS
 
     static constexpr int32_t DEFAULT_RESOLUTION = 512;

@@ -13,23 +13,25 @@ namespace tarnwick {
 // unless fillWidth makes it as wide as the target.
 class Layer2D final : public RenderOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                            \
-    /* The pivot, about which the rectangle rotates. */                        \
-    PARAM(position, Vector2Float, "")                                          \
-    /* The rectangle's centre lies at position minus anchor times its size. */ \
-    PARAM(anchor, Vector2Float, "")                                            \
-    PARAM(scale, Vector2Float, "", 1, 1)                                       \
-    /* Degrees, counter-clockwise. */                                          \
-    PARAM(rotation, Float, "")                                                 \
-    /* Multiplies the texture. */                                              \
-    PARAM(color, Color, "", 255, 255, 255, 255)                                \
-    /* GL blend factors, passed unchanged. */                                  \
-    PARAM(blendSrc, Int, "", glenum::SRC_ALPHA)                                \
-    PARAM(blendDst, Int, "", glenum::ONE_MINUS_SRC_ALPHA)                      \
-    PARAM(fillWidth, Int, "")                                                  \
-    /* Loaded with the others and never read. */                               \
-    PARAM(reserved, Int, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                            \
+    /* The pivot, about which the rectangle rotates. */                                                        \
+    PARAM(position, Vector2Float, "Pivot, about which the rectangle rotates.|target units (-0.5 to 0.5)")      \
+    /* The rectangle's centre lies at position minus anchor times its size. */                                 \
+    PARAM(anchor, Vector2Float, "The centre lies at position minus anchor times the size.|rectangle sizes")    \
+    PARAM(scale, Vector2Float, "Size relative to the target height (width with fillWidth).", 1, 1)             \
+    /* Degrees, counter-clockwise. */                                                                          \
+    PARAM(rotation, Float, "Turn, counter-clockwise.|degrees")                                                 \
+    /* Multiplies the texture. */                                                                              \
+    PARAM(color, Color, "Multiplies the picture.", 255, 255, 255, 255)                                         \
+    /* GL blend factors, passed unchanged. */                                                                  \
+    PARAM(blendSrc, Int, "GL source blend factor.||GL enumerant, 770 source alpha", glenum::SRC_ALPHA)         \
+    PARAM(blendDst, Int,                                                                                       \
+        "GL destination blend factor.||GL enumerant, 771 one minus source alpha", glenum::ONE_MINUS_SRC_ALPHA) \
+    PARAM(fillWidth, Int, "Non-zero makes the rectangle as wide as the target.||0 or 1")                       \
+    /* Loaded with the others and never read. */                                                               \
+    PARAM(reserved, Int, "Stored and never read.")
     TARNWICK_OPERATOR(103, Layer2D, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Render, 1, "Picture shown as the layer."})
 #undef TARNWICK_FIELDS
 
     Layer2D();

@@ -34,6 +34,7 @@ struct TextureSize {
 
 class RenderOperator : public Operator, public TextureSource {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Render;
     // Render operators do their work in render; execute leaves them dirty.
     void execute() override {}
     bool isRenderable() const override { return true; }

@@ -9,16 +9,17 @@ namespace tarnwick {
 
 class RenderTarget final : public RenderOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                              \
-    /* Every non-zero value draws into a texture. */                             \
-    PARAM(toTexture, Int, "", 1)                                                 \
-    PARAM(width, Int, "", DEFAULT_TARGET_SIZE)                                   \
-    PARAM(height, Int, "", DEFAULT_TARGET_SIZE)                                  \
-    /* Sample count of the texture; 0 draws single-sampled. */                   \
-    PARAM(samples, Int, "")                                                      \
-    /* Non-zero filters the multisampled texture linearly, otherwise nearest. */ \
-    PARAM(linearFilter, Int, "", 1)
+#define TARNWICK_FIELDS(PARAM, RAW)                                                                           \
+    /* Every non-zero value draws into a texture. */                                                          \
+    PARAM(toTexture, Int, "Non-zero draws the following clips into a texture, 0 onto the screen.||0 or 1", 1) \
+    PARAM(width, Int, "Width of the texture.|pixels|1 or more", DEFAULT_TARGET_SIZE)                          \
+    PARAM(height, Int, "Height of the texture.|pixels|1 or more", DEFAULT_TARGET_SIZE)                        \
+    /* Sample count of the texture; 0 draws single-sampled. */                                                \
+    PARAM(samples, Int, "Multisamples of the texture; 0 draws single-sampled.|samples|0, 2, 4, ...")          \
+    /* Non-zero filters the multisampled texture linearly, otherwise nearest. */                              \
+    PARAM(linearFilter, Int, "Non-zero filters the multisampled texture linearly, otherwise nearest.||0 or 1", 1)
     TARNWICK_OPERATOR(105, RenderTarget, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     // The size drawn into before the first execute.

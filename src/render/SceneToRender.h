@@ -9,6 +9,7 @@ namespace tarnwick {
 class SceneToRender final : public RenderOperator {
 public:
     TARNWICK_OPERATOR(107, SceneToRender)
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to draw."})
 
     void execute() override;
     // Draws nothing unless its single input is a scene node. Binds no frame

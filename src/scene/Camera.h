@@ -39,6 +39,7 @@ public:
     PARAM(targetOffset, Vector3Float, "Added to target, for a second animation on top of the first.|scene units")
     TARNWICK_OPERATOR(110, Camera, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to view."})
 
     void execute() override;
     void draw(ScenePass& pass) override;

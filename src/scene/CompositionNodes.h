@@ -15,6 +15,7 @@ namespace tarnwick {
 class SceneAdd final : public SceneOperator {
 public:
     TARNWICK_OPERATOR(120, SceneAdd)
+    TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn in order."})
 
     void execute() override;
     void draw(ScenePass& pass) override;
@@ -25,12 +26,13 @@ public:
 // number of inputs it draws nothing and keeps its matrix.
 class SceneTransform final : public SceneOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)      \
-    PARAM(translation, Vector3Float, "") \
-    /* Radians about x, y and z. */      \
-    PARAM(rotation, Vector3Float, "")    \
-    PARAM(scale, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                        \
+    PARAM(translation, Vector3Float, "Move.|units")                                        \
+    /* Radians about x, y and z. */                                                        \
+    PARAM(rotation, Vector3Float, "Turn about x, y and z, applied in that order.|radians") \
+    PARAM(scale, Vector3Float, "Scale per axis.")
     TARNWICK_OPERATOR(125, SceneTransform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to transform."})
 #undef TARNWICK_FIELDS
 
     void execute() override;
@@ -45,13 +47,14 @@ public:
 // the copies made by the last positive count.
 class SceneMultiply final : public SceneOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)          \
-    PARAM(count, Int, "")                    \
-    PARAM(translationStep, Vector3Float, "") \
-    /* Radians about x, y and z. */          \
-    PARAM(rotationStep, Vector3Float, "")    \
-    PARAM(scaleStep, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                               \
+    PARAM(count, Int, "Number of copies, the first untransformed.|copies|1 or more")              \
+    PARAM(translationStep, Vector3Float, "Move from one copy to the next.|units")                 \
+    /* Radians about x, y and z. */                                                               \
+    PARAM(rotationStep, Vector3Float, "Turn from one copy to the next about x, y and z.|radians") \
+    PARAM(scaleStep, Vector3Float, "Scale from one copy to the next, per axis.")
     TARNWICK_OPERATOR(124, SceneMultiply, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to repeat."})
 #undef TARNWICK_FIELDS
 
     // Far beyond what a scene draws at interactive rates; a stream asking
@@ -76,8 +79,9 @@ private:
 class SceneExtract final : public SceneOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(index, Int, "")
+    PARAM(index, Int, "Which input of the input to draw.||0 = first")
     TARNWICK_OPERATOR(123, SceneExtract, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene whose input number index is drawn alone."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

@@ -24,6 +24,7 @@ public:
     RAW(model, RawMesh, "The indexed polygon data: positions, normals, colours, texture coordinates, corners, faces, objects.")
     TARNWICK_OPERATOR(114, ExternalScene, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS()
 
     ExternalScene() = default;
     ~ExternalScene() override;

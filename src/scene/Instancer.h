@@ -89,6 +89,8 @@ public:
     PARAM(slotUvOffset, Vector2Float, "Texture-coordinate offset per ring slot, so copies can differ.")
     TARNWICK_OPERATOR(116, Instancer, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Meshes to instance: one MeshToScene is copied per emitted body, several are shattered."},
+                    {OperatorFamily::Emitter, 1, "Emitter that spawns the bodies."})
 
     static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
     // A snapshot is kept every this many steps (one second of show time).

@@ -20,6 +20,7 @@ public:
           "or 1")
     TARNWICK_OPERATOR(118, MeshToScene, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to draw."})
 
     void execute() override;
     void draw(ScenePass& pass) override;

@@ -17,6 +17,8 @@ public:
     PARAM(startTime, Float, "Show time at which every body stands at its starting place.|seconds")
     TARNWICK_OPERATOR(121, SceneApplyPhysics, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Instancer whose bodies move."},
+                    {OperatorFamily::Physics, 1, "Forces on the bodies."})
 
     void execute() override;
     void draw(ScenePass& pass) override;

@@ -19,6 +19,7 @@ public:
     PARAM(passMask, Int, "Passes recorded and replayed: bit 0 the lighting pass, bit 1 the drawing pass.||0 to 3")
     TARNWICK_OPERATOR(122, SceneCache, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene recorded once and replayed."})
 
     SceneCache() = default;
     // The lists go with the node, through the context current then.

@@ -48,6 +48,7 @@ public:
     PARAM(waveAmplitude, Vector3Float, "How far particles drift along x, y and z.|scene units")
     TARNWICK_OPERATOR(113, SceneDustParticles, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Render, 1, "Picture whose colour texture is the sprite atlas."})
 
     // More particles than any frame could draw; a stream asking for more
     // gets this many instead of exhausting memory.

@@ -19,6 +19,7 @@ struct ScenePass {
 
 class SceneOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Scene;
     // Draws this subtree for the current pass into whatever frame buffer is
     // bound.
     virtual void draw(ScenePass& pass) = 0;

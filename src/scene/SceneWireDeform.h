@@ -33,6 +33,9 @@ public:
     PARAM(deltaRotation, Float, "Change of the twist per unit along the map axis.|degrees")
     TARNWICK_OPERATOR(127, SceneWireDeform, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to bend."},
+                    {OperatorFamily::Spline, 1, "Path the scene follows."},
+                    {OperatorFamily::Spline, 1, "Optional profile: its x and y scale the scene across the path."})
 
     SceneWireDeform();
     // The texture goes with the node, through the context current then.

@@ -27,6 +27,7 @@ public:
     PARAM(enabled, Int, "0 leaves the light out; the children are drawn all the same.")
     TARNWICK_OPERATOR(119, PointLight, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn after the light is placed."})
 
     void execute() override;
     void draw(ScenePass& pass) override;
@@ -62,6 +63,7 @@ public:
     PARAM(blending, Int, "Non-zero: blend with blendSrc and blendDst; 0 leaves blending as it was.")
     TARNWICK_OPERATOR(117, Material, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn with the material."})
 
 
 private:
@@ -81,6 +83,7 @@ public:
     PARAM(end, Float, "Eye distance where linear fog hides the geometry completely.|scene units")
     TARNWICK_OPERATOR(115, Fog, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn in the fog."})
 
     void execute() override;
     void draw(ScenePass& pass) override;
@@ -99,6 +102,7 @@ public:
     PARAM(alphaReference, Float, "Value the fragment's alpha is compared with.||0 to 1")
     TARNWICK_OPERATOR(112, DrawStyle, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn in the style."})
 
 
 private:
@@ -115,6 +119,7 @@ public:
     PARAM(depthFunc, Int, "Depth comparison, set in every mode, a GL enumerant (GL_LESS is 513).")
     TARNWICK_OPERATOR(131, ZBuffer, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene drawn with the depth mode."})
 
     void execute() override;
     void draw(ScenePass& pass) override;

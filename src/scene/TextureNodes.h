@@ -41,6 +41,8 @@ public:
     PARAM(wrapT, Int, "Wrapping across v, a GL enumerant: GL_REPEAT (10497) or GL_CLAMP_TO_EDGE (33071).")
     TARNWICK_OPERATOR(128, SetTexture, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to texture."},
+                    {OperatorFamily::Render, 1, "Picture whose colour texture is bound."})
 
     void draw(ScenePass& pass) override;
 };
@@ -71,6 +73,8 @@ public:
     PARAM(eyePlaneQ, Vector4Float, "With GL_EYE_LINEAR, q from the vertex in eye space, as eyePlaneS.")
     TARNWICK_OPERATOR(129, TextureMap, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene whose texture coordinates are generated."},
+                    {OperatorFamily::Render, 1, "Picture whose colour texture is bound."})
 
     void draw(ScenePass& pass) override;
 };
@@ -85,6 +89,7 @@ public:
     PARAM(scale, Vector3Float, "Multiplies the texture coordinates first; (2, 2, 1) repeats a texture twice.")
     TARNWICK_OPERATOR(126, SceneTransformUV, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene whose texture coordinates are transformed."})
 
     void execute() override;
     void draw(ScenePass& pass) override;

@@ -18,6 +18,7 @@ public:
     PARAM(phase, Vector3Float, "Shift of the wave along x, y and z.|radians")
     TARNWICK_OPERATOR(130, WaveDeformer, TARNWICK_FIELDS)
 #undef TARNWICK_FIELDS
+    TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to ripple."})
 
     WaveDeformer();
 

@@ -15,11 +15,12 @@ namespace tarnwick {
 // it is needed and kept until the input or a parameter changes version.
 class SplineCache final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(start, Float, "")         \
-    PARAM(length, Float, "")        \
-    PARAM(intervals, Int, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                \
+    PARAM(start, Float, "First parameter sampled.")                \
+    PARAM(length, Float, "Length of the sampled parameter range.") \
+    PARAM(intervals, Int, "Equal steps the range is sampled in.|steps|1 or more")
     TARNWICK_OPERATOR(135, SplineCache, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline to sample."})
 #undef TARNWICK_FIELDS
 
     // Larger interval counts are capped to keep the table at 16 MB.

@@ -17,6 +17,7 @@ public:
 class SplineAdd final : public MultiInputSpline {
 public:
     TARNWICK_OPERATOR(133, SplineAdd)
+    TARNWICK_INPUTS({OperatorFamily::Spline, MANY_INPUTS, "Splines summed."})
 
     Vec3 evaluate(float t) override;
 };
@@ -25,6 +26,7 @@ public:
 class SplineMultiply final : public MultiInputSpline {
 public:
     TARNWICK_OPERATOR(136, SplineMultiply)
+    TARNWICK_INPUTS({OperatorFamily::Spline, MANY_INPUTS, "Splines multiplied component by component."})
 
     Vec3 evaluate(float t) override;
 };
@@ -35,6 +37,9 @@ public:
 class SplineBlend final : public SplineOperator {
 public:
     TARNWICK_OPERATOR(134, SplineBlend)
+    TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline A, shown at weight 0."},
+                    {OperatorFamily::Spline, 1, "Spline B, shown at weight 1."},
+                    {OperatorFamily::Spline, 1, "Weight spline, per component."})
 
     Vec3 evaluate(float t) override;
 };
@@ -43,14 +48,15 @@ public:
 // translates it, and then rotates the result about the origin (Z·Y·X).
 class SplineTransform final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                        \
-    /* x, y, z move the point; w offsets the parameter. */ \
-    PARAM(translation, Vector4Float, "")                   \
-    /* Radians about x, y and z. */                        \
-    PARAM(rotation, Vector3Float, "")                      \
-    /* x, y, z scale the point; w scales the parameter. */ \
-    PARAM(scale, Vector4Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                      \
+    /* x, y, z move the point; w offsets the parameter. */                               \
+    PARAM(translation, Vector4Float, "x, y, z move the point; w offsets the parameter.") \
+    /* Radians about x, y and z. */                                                      \
+    PARAM(rotation, Vector3Float, "Turn about the origin, about x, y and z.|radians")    \
+    /* x, y, z scale the point; w scales the parameter. */                               \
+    PARAM(scale, Vector4Float, "x, y, z scale the point; w scales the parameter.")
     TARNWICK_OPERATOR(141, SplineTransform, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline to transform."})
 #undef TARNWICK_FIELDS
 
     void execute() override;

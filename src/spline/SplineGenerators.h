@@ -12,6 +12,7 @@ namespace tarnwick {
 class SplineSpiral final : public SplineOperator {
 public:
     TARNWICK_OPERATOR(139, SplineSpiral)
+    TARNWICK_INPUTS()
 
     Vec3 evaluate(float t) override;
 };
@@ -20,12 +21,13 @@ public:
 // and holds the nearer point outside them; the keys may come in either order.
 class SplineRamp final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)     \
-    PARAM(startTime, Float, "")         \
-    PARAM(startPoint, Vector3Float, "") \
-    PARAM(endTime, Float, "")           \
-    PARAM(endPoint, Vector3Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                      \
+    PARAM(startTime, Float, "Parameter at which startPoint is reached.") \
+    PARAM(startPoint, Vector3Float, "Point held before the start.")      \
+    PARAM(endTime, Float, "Parameter at which endPoint is reached.")     \
+    PARAM(endPoint, Vector3Float, "Point held after the end.")
     TARNWICK_OPERATOR(144, SplineRamp, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     Vec3 evaluate(float t) override;

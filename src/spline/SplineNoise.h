@@ -17,18 +17,19 @@ namespace tarnwick {
 // about order / 2 in t and falls to zero outside the knots.
 class SplineNoise final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW)                                               \
-    /* Order k of the B-spline: degree k - 1; below 1 the curve is the origin. */ \
-    PARAM(order, Int, "")                                                         \
-    PARAM(knotOffset, Float, "")                                                  \
-    /* Normalised before use. */                                                  \
-    PARAM(direction, Vector3Float, "")                                            \
-    PARAM(spacing, Float, "")                                                     \
-    PARAM(amplitude, Vector3Float, "")                                            \
-    PARAM(seed, Int, "")                                                          \
-    /* The number of control points. */                                           \
-    PARAM(count, Int, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                                            \
+    /* Order k of the B-spline: degree k - 1; below 1 the curve is the origin. */              \
+    PARAM(order, Int, "B-spline order: degree order - 1.||1 or more")                          \
+    PARAM(knotOffset, Float, "Parameter of the first knot.")                                   \
+    /* Normalised before use. */                                                               \
+    PARAM(direction, Vector3Float, "Direction the control points advance along (normalised).") \
+    PARAM(spacing, Float, "Distance between control points along direction.|units")            \
+    PARAM(amplitude, Vector3Float, "Size of the random wobble per axis.|units")                \
+    PARAM(seed, Int, "Varies the pseudo-random points.")                                       \
+    /* The number of control points. */                                                        \
+    PARAM(count, Int, "Number of control points.|points|0 or more")
     TARNWICK_OPERATOR(137, SplineNoise, TARNWICK_FIELDS)
+    TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
     // Larger values are capped: a show needs a handful, and uncapped they

@@ -12,6 +12,7 @@ namespace tarnwick {
 // The zero point is the answer of every member whose inputs are missing.
 class SplineOperator : public Operator {
 public:
+    static constexpr OperatorFamily FAMILY = OperatorFamily::Spline;
     virtual Vec3 evaluate(float t) = 0;
 };
 

@@ -10,10 +10,11 @@ namespace tarnwick {
 // The mean of the input at `samples` parameters `spacing` apart, centred on t.
 class SplineSmooth final : public SplineOperator {
 public:
-#define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(samples, Int, "")         \
-    PARAM(spacing, Float, "")
+#define TARNWICK_FIELDS(PARAM, RAW)                                      \
+    PARAM(samples, Int, "Number of samples averaged.|samples|1 or more") \
+    PARAM(spacing, Float, "Parameter distance between the samples.")
     TARNWICK_OPERATOR(138, SplineSmooth, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline to smooth."})
 #undef TARNWICK_FIELDS
 
     // Every evaluate reads the input this many times at most: a larger count

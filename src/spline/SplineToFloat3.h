@@ -15,8 +15,9 @@ namespace tarnwick {
 class SplineToFloat3 final : public AdapterOperator {
 public:
 #define TARNWICK_FIELDS(PARAM, RAW) \
-    PARAM(position, Float, "")
+    PARAM(position, Float, "Spline parameter sampled; the x, y, z of the point there are the components.")
     TARNWICK_OPERATOR(10, SplineToFloat3, TARNWICK_FIELDS)
+    TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline sampled."})
 #undef TARNWICK_FIELDS
 
     // Component 0, 1 or 2 answers x, y or z of the owner's spline at the

@@ -1,4 +1,5 @@
 #include "app/CommandRun.h"
+#include "app/OrangeShow.h"
 
 #include "base/StderrCapture.h"
 #include "core/Project.h"
@@ -18,23 +19,8 @@ namespace fs = std::filesystem;
 
 using test::CommandRun;
 
+using test::ORANGE_SHOW;
 using test::runTarnwick;
-
-// A screen target, then an orange layer over the whole screen for the first
-// ten seconds.
-constexpr const char* ORANGE_SHOW = R"(
-RenderTarget screen { toTexture = 0 }
-Layer2D orange {
-    blendSrc = 1
-    blendDst = 0
-    fillWidth = 1
-    BitmapToRender { Canvas { width = 4 height = 4 color = #ff8000ff } }
-}
-timeline {
-    track { clip screen from 0 to 10 }
-    track { clip orange from 0 to 10 }
-}
-)";
 
 // Render opens its own off-screen context, as the program does.
 class ShowCommandsGLTest : public ::testing::Test {

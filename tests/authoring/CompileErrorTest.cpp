@@ -16,7 +16,7 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         const char* kind;
     };
     const Case cases[] = {
-        {"unknown operator class", "FloatOperator {}\n  Sinuss {}", 2, 3, "unknown operator"},
+        {"unknown operator class, with the nearest", "FloatOperator {}\n  Sinuss {}", 2, 3, "(did you mean Sinus?)"},
         {"unknown parameter", "Sinus {\n    amplitud = 1\n}", 2, 5, "no parameter"},
         {"parameter given twice", "Sinus { offset = 1 offset = 2 }", 1, 20, "twice"},
         {"scalar where a vector is wanted", "Noise { range = 1 }", 1, 17, "takes"},
@@ -51,6 +51,10 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         {"tempo given twice", "tempo 120\nSinus s {}\ntempo 124", 3, 1, "twice"},
         {"tempo out of range", "tempo 0\n", 1, 7, "tempo"},
         {"bar without a count", "tempo 120\nSinus s {}\ntimeline { track { clip s from bar to 4 } }", 3, 36, "bars"},
+        {"colour of four digits", "Rect { color = #ff80 }", 1, 16, "6 or 8 hex digits"},
+        {"colour of seven digits", "Rect {\n  color = #ff8000f\n}", 2, 11, "not 7"},
+        {"colour of three letters where a value goes", "Rect { color = #fff }", 1, 16, "not 3"},
+        {"after a byte-order mark", "\xEF\xBB\xBF  Sinuss {}", 1, 3, "did you mean Sinus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +65,14 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         EXPECT_EQ(error.line, c.line) << error.message;
         EXPECT_EQ(error.column, c.column) << error.message;
         EXPECT_NE(error.message.find(c.kind), std::string::npos) << error.message;
+    }
+}
+
+// A # before a word that merely could be hex, away from a value, is a comment.
+TEST(CompileErrors, HexLookingWordsInCommentsStayComments) {
+    for (const char* source : {"#add a pulse\nSinus {}", "Sinus { # face it\n}", "#\nSinus {}"}) {
+        auto compiled = compileShowSource(source, "show.tws", ".");
+        EXPECT_TRUE(compiled) << source << ": " << describe(compiled.error());
     }
 }
 

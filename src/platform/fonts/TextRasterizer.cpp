@@ -294,4 +294,9 @@ std::vector<uint8_t> rasterizeText(const TextRequest& request, const TextCanvas&
     return coverage;
 }
 
+std::string matchedFontFamily(std::string_view family, int32_t style) {
+    FT_Face face = FontLibrary::instance().match(family, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0);
+    return face && face->family_name ? std::string(face->family_name) : std::string();
+}
+
 }  // namespace tarnwick

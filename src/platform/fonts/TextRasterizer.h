@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,5 +48,10 @@ struct TextCanvas {
 // Coverage from 0 (untouched) to 255 (fully inside a glyph or a line), one
 // byte per canvas pixel; aliased text gives only 0 and 255.
 std::vector<uint8_t> rasterizeText(const TextRequest& request, const TextCanvas& canvas);
+
+// The family name of the installed face that text of this family and style
+// would be drawn in (another family when the one asked for is missing), or
+// empty when no usable font is installed.
+std::string matchedFontFamily(std::string_view family, int32_t style);
 
 }  // namespace tarnwick

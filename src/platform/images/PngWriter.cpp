@@ -32,6 +32,9 @@ Expected<void, PngWriteError> writePng(const std::string& path, int32_t width, i
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
+    // Frames are written by the hundred: a larger file written several times
+    // faster is the better trade.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     std::optional<PngWriteError> error;
     if (png_image_write_to_stdio(&image, file, 0, rgba.data(), png_int_32(width) * 4, nullptr) == 0)
         error =

@@ -1,0 +1,97 @@
+#include "app/ExportCommand.h"
+
+#include "app/EmbeddedShow.h"
+#include "app/FramePipeline.h"
+#include "app/OffscreenShow.h"
+#include "app/ProgressLine.h"
+#include "app/VideoEncoder.h"
+#include "authoring/ShowDecoder.h"
+#include "authoring/ShowFile.h"
+#include "authoring/ShowInfo.h"
+#include "authoring/ShowModel.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+namespace tarnwick {
+
+namespace {
+
+// Frames wait in memory at most this many deep for the encoder.
+constexpr size_t QUEUED_FRAMES = 4;
+
+// The end of the last clip, in seconds.
+double showEnd(const ShowModel& show) { return double(lastClipEnd(show)) / 1024.0; }
+
+Expected<DecodedShow, std::string> embeddedShowFile() {
+    auto decoded = decodeShowStream(embeddedShow());
+    if (!decoded) return unexpected("the embedded show: " + describe(decoded.error()));
+    std::span<const uint8_t> bytes = embeddedShow();
+    return DecodedShow{ShowFile{ShowFormat::Stream, std::vector<uint8_t>(bytes.begin(), bytes.end()), {}},
+                       std::move(*decoded)};
+}
+
+}  // namespace
+
+int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
+    const std::string name = options.show ? options.show->string() : "the embedded show";
+    auto show = options.show ? readDecodedShow(*options.show) : embeddedShowFile();
+    if (!show) {
+        err << "tarnwick: " << show.error() << "\n";
+        return 1;
+    }
+    const double from = options.from.value_or(0.0);
+    const double to = options.to ? *options.to : showEnd(show->model);
+    const size_t frames = size_t(std::floor((to - from) * double(options.fps) + 1e-6));
+    if (frames == 0) {
+        err << "tarnwick: " << name << ": nothing to export from " << from << " s to " << to
+            << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
+        return 1;
+    }
+    if (options.withMusic) {
+        std::ifstream music(options.music, std::ios::binary);
+        if (!music) {
+            err << "tarnwick: cannot read the music " << options.music.string() << ": " << std::strerror(errno)
+                << " (--music names another file, --no-music exports without sound)\n";
+            return 1;
+        }
+    }
+    auto describeLoadError = [&](const StreamError& error) {
+        return options.show ? describeStreamError(name, show->file.format, error) : name + ": " + describe(error);
+    };
+    auto drawn = OffscreenShow::open(show->file.stream, describeLoadError, options.settings);
+    if (!drawn) {
+        err << "tarnwick: " << drawn.error() << "\n";
+        return 1;
+    }
+    OffscreenShow& offscreen = **drawn;
+    VideoRequest request{options.out, offscreen.width(), offscreen.height(), options.fps, options.crf, frames,
+                         std::nullopt, from};
+    if (options.withMusic) request.music = options.music;
+    auto encoder = VideoEncoder::start(request);
+    if (!encoder) {
+        err << "tarnwick: " << encoder.error() << "\n";
+        return 1;
+    }
+    FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
+                           QUEUED_FRAMES);
+    ProgressLine progress(err, progressOnTerminal, "export", frames);
+    for (size_t i = 0; i < frames; ++i) {
+        if (!pipeline.push(offscreen.frameAt(from + double(i) / double(options.fps)))) break;
+        progress.update(pipeline.written());
+    }
+    Expected<void, std::string> written = pipeline.finish();
+    Expected<void, std::string> finished = (*encoder)->finish();
+    progress.finish(pipeline.written());
+    if (!written || !finished) {
+        err << "tarnwick: " << (!written ? written.error() : finished.error()) << "\n";
+        return 1;
+    }
+    out << options.out.string() << "\n";
+    return 0;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,58 @@
+#include "app/FramePipeline.h"
+
+namespace tarnwick {
+
+FramePipeline::FramePipeline(Writer writer, int32_t workers, size_t depth)
+    : writer_(std::move(writer)), depth_(depth < 1 ? 1 : depth) {
+    for (int32_t i = 0; i < (workers < 1 ? 1 : workers); ++i) workers_.emplace_back([this] { work(); });
+}
+
+FramePipeline::~FramePipeline() { finish(); }
+
+bool FramePipeline::push(std::vector<uint8_t> frame) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.size() < depth_ || !failure_.empty(); });
+    if (!failure_.empty()) return false;
+    queue_.emplace_back(pushed_++, std::move(frame));
+    changed_.notify_all();
+    return true;
+}
+
+size_t FramePipeline::written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+Expected<void, std::string> FramePipeline::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
+    if (!failure_.empty()) return unexpected(failure_);
+    return {};
+}
+
+void FramePipeline::work() {
+    for (;;) {
+        std::pair<size_t, std::vector<uint8_t>> job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !queue_.empty() || closing_ || !failure_.empty(); });
+            if (!failure_.empty() || queue_.empty()) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            changed_.notify_all();
+        }
+        Expected<void, std::string> result = writer_(job.first, job.second);
+        std::lock_guard lock(mutex_);
+        if (!result && failure_.empty()) failure_ = result.error();
+        if (result) ++written_;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace tarnwick

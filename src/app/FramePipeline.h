@@ -1,0 +1,54 @@
+// FramePipeline: frames handed from the drawing thread to writers on threads
+// of their own, so the next frame is drawn while the last ones are encoded.
+#pragma once
+
+#include "base/Expected.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnwick {
+
+class FramePipeline {
+public:
+    // Writes frame number index; a failure is a message for the user. With
+    // one worker frames are written in order; with more, in any order.
+    using Writer = std::function<Expected<void, std::string>(size_t index, std::vector<uint8_t>& frame)>;
+
+    // depth frames at most wait, so memory stays bounded when writing is
+    // slower than drawing.
+    FramePipeline(Writer writer, int32_t workers, size_t depth);
+    ~FramePipeline();
+    FramePipeline(const FramePipeline&) = delete;
+    FramePipeline& operator=(const FramePipeline&) = delete;
+
+    // Queues the next frame, waiting while the queue is full. False once a
+    // write has failed: drawing more is pointless.
+    bool push(std::vector<uint8_t> frame);
+    // Frames written so far.
+    size_t written() const;
+    // Waits until every queued frame is written; the first failure, if any.
+    Expected<void, std::string> finish();
+
+private:
+    void work();
+
+    Writer writer_;
+    size_t depth_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<size_t, std::vector<uint8_t>>> queue_;
+    size_t pushed_ = 0;
+    size_t written_ = 0;
+    bool closing_ = false;
+    std::string failure_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+// OffscreenShow: a show loaded on an off-screen surface, drawing the frames
+// render, export and the contact sheet write, all alike.
+#pragma once
+
+#include "base/Expected.h"
+#include "core/StreamReader.h"
+#include "project/Settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class AppWindow;
+class Project;
+class RenderContext;
+
+class OffscreenShow {
+public:
+    // Opens the surface at the settings' size and loads stream onto it;
+    // the error is a message for the user, a stream the reader rejects told
+    // by describeLoadError (which names the show).
+    using LoadErrorDescriber = std::function<std::string(const StreamError&)>;
+    static Expected<std::unique_ptr<OffscreenShow>, std::string> open(std::span<const uint8_t> stream,
+                                                                      const LoadErrorDescriber& describeLoadError,
+                                                                      Settings settings);
+    ~OffscreenShow();
+
+    int32_t width() const;
+    int32_t height() const;
+
+    // Draws the frame at show time seconds and reads it back, RGBA with the
+    // top row first and alpha 255, as the screen would show it. Frames are
+    // drawn in the order asked, as playing would.
+    std::vector<uint8_t> frameAt(double seconds);
+
+private:
+    OffscreenShow() = default;
+
+    std::unique_ptr<AppWindow> window_;
+    std::unique_ptr<RenderContext> renderContext_;
+    std::unique_ptr<Project> project_;
+};
+
+}  // namespace tarnwick

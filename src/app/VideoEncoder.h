@@ -1,0 +1,53 @@
+// VideoEncoder: an H.264 video with AAC music, encoded by the ffmpeg program
+// from raw frames piped to it. The encoder runs in a process of its own, so
+// it encodes while the show draws, and its library versions never matter to
+// ours.
+#pragma once
+
+#include "base/Expected.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tarnwick {
+
+struct VideoRequest {
+    std::filesystem::path out;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t fps = 25;
+    int32_t crf = 18;
+    size_t frames = 0;
+    // Muxed from music's time audioStart on, for as long as the frames last.
+    std::optional<std::filesystem::path> music;
+    double audioStart = 0;
+};
+
+class VideoEncoder {
+public:
+    // Starts the encoder; the error says why it cannot, for the user.
+    static Expected<std::unique_ptr<VideoEncoder>, std::string> start(const VideoRequest& request);
+    ~VideoEncoder();
+
+    // One RGBA frame, top row first. Not thread-safe: one writer at a time.
+    Expected<void, std::string> write(std::span<const uint8_t> rgba);
+    // Ends the input and waits for the file to be complete.
+    Expected<void, std::string> finish();
+
+private:
+    VideoEncoder() = default;
+    std::string encoderMessages() const;
+
+    pid_t process_ = -1;
+    int input_ = -1;
+    std::filesystem::path messages_;
+    std::filesystem::path out_;
+};
+
+}  // namespace tarnwick

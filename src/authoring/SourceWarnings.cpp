@@ -1,0 +1,210 @@
+#include "authoring/SourceWarnings.h"
+
+#include "authoring/SourceNumbers.h"
+#include "platform/fonts/TextRasterizer.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnwick {
+
+namespace {
+
+// The slot that input number index falls in, or null beyond the last.
+const InputSlot* slotFor(std::span<const InputSlot> slots, size_t index) {
+    for (const InputSlot& slot : slots) {
+        if (slot.count == MANY_INPUTS || index < size_t(slot.count)) return &slot;
+        index -= size_t(slot.count);
+    }
+    return nullptr;
+}
+
+std::string inputCount(std::span<const InputSlot> slots) {
+    size_t total = 0;
+    for (const InputSlot& slot : slots) total += size_t(slot.count);
+    if (total == 0) return "no inputs";
+    return total == 1 ? "1 input" : std::to_string(total) + " inputs";
+}
+
+std::string article(std::string_view noun) {
+    return std::string(std::string_view("aeiou").find(noun.front()) == std::string_view::npos ? "a " : "an ") +
+           std::string(noun);
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const FieldValue* field(const OperatorNode& node, std::string_view name) {
+    for (size_t i = 0; i < node.type->payload.size() && i < node.fields.size(); ++i) {
+        if (node.type->payload[i].name == name) return &node.fields[i];
+    }
+    return nullptr;
+}
+
+// A constant integer parameter's components; an omitted one counts as the
+// zero every Text parameter starts at. Nothing for curves and links.
+std::optional<std::vector<int32_t>> constantOf(const FieldValue* value, size_t components) {
+    const auto* parameter = value ? std::get_if<ParameterValue>(&value->content) : nullptr;
+    if (!parameter) return std::nullopt;
+    if (parameter->tag == CONSTANT_TAG) return parameter->constant;
+    if (parameter->tag == ANIMATED_TAG || parameter->tag == LINKED_TAG) return std::nullopt;
+    return std::vector<int32_t>(components, 0);
+}
+
+class Checker {
+public:
+    explicit Checker(const std::string& fileName) : fileName_(fileName) {}
+
+    void operators(const std::vector<OperatorNode>& roots) {
+        for (const OperatorNode& root : roots) node(root);
+    }
+
+    void clips(const std::vector<TrackRecord>& tracks) {
+        for (const TrackRecord& track : tracks) {
+            for (const ClipRecord& clip : track.clips) {
+                if (clip.end < clip.start) {
+                    warn(clip.pos, "the clip ends at " + formatFixed(clip.end) + " s, before it starts at " +
+                                       formatFixed(clip.start) + " s, so it never shows");
+                }
+                if (clip.timeScale == 0) warn(clip.pos, "the clip's time scale is 0, which stops its local time");
+            }
+        }
+    }
+
+    std::vector<SourceError> warnings;
+
+private:
+    void warn(SourcePos pos, std::string message) {
+        warnings.push_back(SourceError{fileName_, pos.line, pos.column, std::move(message)});
+    }
+
+    void node(const OperatorNode& op) {
+        inputs(op);
+        for (size_t i = 0; i < op.fields.size(); ++i) {
+            if (const auto* parameter = std::get_if<ParameterValue>(&op.fields[i].content)) {
+                if (parameter->tag == ANIMATED_TAG) curves(op, op.type->payload[i].name, *parameter);
+            }
+        }
+        if (op.type->name == "Text") text(op);
+        for (const OperatorNode& child : op.children) node(child);
+    }
+
+    void inputs(const OperatorNode& op) {
+        if (!op.type->inputsDeclared) return;
+        const std::string className(op.type->name);
+        for (size_t i = 0; i < op.children.size(); ++i) {
+            const OperatorNode& child = op.children[i];
+            const InputSlot* slot = slotFor(op.type->inputs, i);
+            const std::string childName(child.type->name);
+            if (!slot) {
+                warn(child.pos, className + " reads " + inputCount(op.type->inputs) + "; this " + childName +
+                                    " is input " + std::to_string(i + 1) + ", which it ignores");
+            } else if (child.type->family != slot->family) {
+                warn(child.pos, className + " reads " + article(familyName(slot->family)) + " as input " +
+                                    std::to_string(i + 1) + ", not " + article(familyName(child.type->family)) +
+                                    " (" + childName + "), which it ignores");
+            }
+        }
+    }
+
+    void curves(const OperatorNode& op, std::string_view name, const ParameterValue& value) {
+        for (const CurveRecord& curve : value.curves) {
+            if (curve.keys.empty()) {
+                warn(curve.pos, std::string(op.type->name) + " " + std::string(name) +
+                                    ": the curve has no keys, so it holds 0");
+                continue;
+            }
+            for (size_t k = 1; k < curve.keys.size(); ++k) {
+                if (curve.keys[k].time < curve.keys[k - 1].time) {
+                    warn(curve.pos, std::string(op.type->name) + " " + std::string(name) + ": key " +
+                                        std::to_string(k + 1) + " at " + formatFixed(curve.keys[k].time) +
+                                        " s comes after a key at " + formatFixed(curve.keys[k - 1].time) +
+                                        " s; keys go in increasing time");
+                    break;
+                }
+            }
+        }
+    }
+
+    void text(const OperatorNode& op) {
+        const FieldValue* familyField = field(op, "fontFamily");
+        const auto* family = familyField ? std::get_if<std::string>(&familyField->content) : nullptr;
+        std::optional<std::vector<int32_t>> style = constantOf(field(op, "style"), 1);
+        if (!family) return;
+        const int32_t styleBits = style ? (*style)[0] : 0;
+        std::string matched = matchedFontFamily(*family, styleBits);
+        if (matched.empty()) {
+            warn(familyField->pos, "no font is installed to draw the text in");
+            return;
+        }
+        if (!family->empty() && lower(matched) != lower(*family)) {
+            warn(familyField->pos, "the font family '" + *family + "' is not installed; fontconfig picked '" +
+                                       matched + "' instead");
+        }
+        overflow(op, *family, styleBits);
+    }
+
+    // Only where the canvas size is known from the source: a Canvas as the
+    // text's first input, and constant position, size and hint.
+    void overflow(const OperatorNode& op, const std::string& family, int32_t style) {
+        if (op.children.empty() || op.children[0].type->name != "Canvas") return;
+        const OperatorNode& canvas = op.children[0];
+        const FieldValue* widthField = field(canvas, "width");
+        const FieldValue* heightField = field(canvas, "height");
+        const auto* width = widthField ? std::get_if<int32_t>(&widthField->content) : nullptr;
+        const auto* height = heightField ? std::get_if<int32_t>(&heightField->content) : nullptr;
+        std::optional<std::vector<int32_t>> position = constantOf(field(op, "position"), 2);
+        std::optional<std::vector<int32_t>> size = constantOf(field(op, "size"), 1);
+        std::optional<std::vector<int32_t>> hint = constantOf(field(op, "hint"), 1);
+        const FieldValue* textField = field(op, "text");
+        const auto* words = textField ? std::get_if<std::string>(&textField->content) : nullptr;
+        if (!width || !height || !position || !size || !hint || !words || *width <= 0 || *height <= 0 ||
+            int64_t(*width) * *height > MAX_CHECKED_PIXELS) {
+            return;
+        }
+        // Laid out as the Text operator lays it out, on a canvas three times
+        // as large with the real one in its middle, so ink outside shows.
+        TextRequest request;
+        request.family = family;
+        request.style = style;
+        request.pixelSize = float(double(int64_t((*size)[0]) * *height) / 256.0 * 96.0 / 72.0);
+        const int64_t renderingHint = int64_t((*hint)[0]) + 1;
+        request.antiAliased = renderingHint != 1 && renderingHint != 2;
+        request.gridFit = renderingHint == 1 || renderingHint == 3 || renderingHint == 5;
+        request.text = *words;
+        const int32_t originX = int32_t(int64_t((*position)[0]) * *width / 256);
+        const int32_t originY = int32_t(int64_t((*position)[1]) * *height / 256);
+        std::vector<uint8_t> ink =
+            rasterizeText(request, {3 * *width, 3 * *height, *width + originX, *height + originY});
+        if (ink.empty()) return;
+        for (int32_t y = 0; y < 3 * *height; ++y) {
+            for (int32_t x = 0; x < 3 * *width; ++x) {
+                if (ink[size_t(y) * size_t(3 * *width) + size_t(x)] == 0) continue;
+                if (x >= *width && x < 2 * *width && y >= *height && y < 2 * *height) continue;
+                warn(textField->pos, "the text runs off its " + std::to_string(*width) + " x " +
+                                         std::to_string(*height) + " canvas");
+                return;
+            }
+        }
+    }
+
+    // Larger canvases are not measured: the check would cost more than it tells.
+    static constexpr int64_t MAX_CHECKED_PIXELS = 2048 * 2048;
+
+    const std::string& fileName_;
+};
+
+}  // namespace
+
+std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName) {
+    Checker checker(fileName);
+    if (show.loader) checker.operators(show.loader->roots);
+    checker.operators(show.main.roots);
+    checker.clips(show.tracks);
+    return checker.warnings;
+}
+
+}  // namespace tarnwick

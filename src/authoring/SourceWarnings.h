@@ -1,0 +1,19 @@
+// SourceWarnings: what is legal in a show source but surely not meant: an
+// input of a kind the operator ignores or beyond the inputs it reads, curve
+// keys out of time order or no keys at all, a clip that ends before it starts
+// or stands still, a font family that is not installed, a text that runs off
+// its canvas.
+#pragma once
+
+#include "authoring/ShowModel.h"
+#include "authoring/SourceError.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// In source order within each kind of check; file:line:column as errors.
+std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName);
+
+}  // namespace tarnwick

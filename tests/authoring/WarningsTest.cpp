@@ -1,0 +1,92 @@
+#include "authoring/SourceWarnings.h"
+
+#include "AuthoringTestSupport.h"
+#include "authoring/SourceParser.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+std::vector<SourceError> warningsOf(const std::string& source) {
+    auto parsed = parseShowSource(source, "show.tws", ".");
+    if (!parsed) {
+        ADD_FAILURE() << describe(parsed.error());
+        return {};
+    }
+    return findWarnings(*parsed, "show.tws");
+}
+
+// Each source compiles (the player would load it) and draws one warning, at
+// the construct at fault (a field by its name); the message is checked for
+// the words that say why.
+TEST(Warnings, NameThePlaceOfWhatIsSurelyNotMeant) {
+    struct Case {
+        const char* name;
+        const char* source;
+        int32_t line;
+        int32_t column;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"input of a kind the operator ignores", "BitmapToRender {\n  Cube {}\n}", 2, 3,
+         "reads a bitmap as input 1, not a mesh (Cube)"},
+        {"float adapter where a float node is read", "Sinus { Float2Adapter {} }", 1, 9,
+         "reads a float node as input 1, not a float adapter"},
+        {"more inputs than read", "Layer2D { BitmapToRender {} BitmapToRender {} }", 1, 29,
+         "reads 1 input; this BitmapToRender is input 2"},
+        {"an input of a class that reads none", "Canvas { width = 4 height = 4 Rect {} }", 1, 31,
+         "reads no inputs; this Rect is input 1"},
+        {"curve keys out of time order", "Sinus { offset = curve linear hold hold { 0 -> 0; 2 -> 1; 1 -> 0 } }", 1,
+         18, "key 3 at 1 s comes after a key at 2 s"},
+        {"curve without keys", "Sinus { offset = curve linear hold hold {} }", 1, 18, "no keys"},
+        {"clip ending before it starts", "Sinus s {}\ntimeline { track { clip s from 4 to 2 } }", 2, 20,
+         "ends at 2 s, before it starts at 4 s"},
+        {"clip with time scale 0", "Sinus s {}\ntimeline { track { clip s from 0 to 2 scale 0 } }", 2, 20,
+         "time scale is 0"},
+        {"font family that is not installed",
+         "Text { fontFamily = \"No Such Family Anywhere\" text = \"a\" Canvas { width = 64 height = 64 } }", 1, 8,
+         "'No Such Family Anywhere' is not installed; fontconfig picked '"},
+        {"text running off its canvas",
+         "Text { fontFamily = \"DejaVu Sans\" size = 100 text = \"Wide words\"\n"
+         "  Canvas { width = 64 height = 32 } }",
+         1, 46, "runs off its 64 x 32 canvas"},
+        {"text starting left of its canvas",
+         "Text { fontFamily = \"DejaVu Sans\" position = (-64, 100) size = 40 text = \"Hi\"\n"
+         "  Canvas { width = 256 height = 256 } }",
+         1, 67, "runs off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(compileShowSource(c.source, "show.tws", ".")) << "the source must compile";
+        std::vector<SourceError> warnings = warningsOf(c.source);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].file, "show.tws");
+        EXPECT_EQ(warnings[0].line, c.line) << warnings[0].message;
+        EXPECT_EQ(warnings[0].column, c.column) << warnings[0].message;
+        EXPECT_NE(warnings[0].message.find(c.words), std::string::npos) << warnings[0].message;
+    }
+}
+
+TEST(Warnings, WellFormedShowsHaveNone) {
+    const char* sources[] = {
+        "Merge { Canvas { width = 4 height = 4 } Rect {} Rect {} }",
+        "Sinus { offset = curve linear hold hold { 0 -> 0; 1 -> 1; 1 -> 2 } LocalTime {} }",
+        "Text { fontFamily = \"DejaVu Sans\" size = 40 text = \"Hi\" Canvas { width = 256 height = 256 } }",
+        "Layer2D l { BitmapToRender { Canvas { width = 4 height = 4 } } }\n"
+        "timeline { track { clip l from 0 to 0 scale 0.5 } }",
+    };
+    for (const char* source : sources) EXPECT_TRUE(warningsOf(source).empty()) << source;
+}
+
+// The format's own example is what authors copy: it must be clean.
+TEST(Warnings, TheDocsExampleHasNone) {
+    std::vector<uint8_t> bytes = test::readBinaryFile("../../docs/example.tws");
+    ASSERT_FALSE(bytes.empty());
+    auto parsed = parseShowSource(std::string(bytes.begin(), bytes.end()), "example.tws", "../../docs");
+    ASSERT_TRUE(parsed) << describe(parsed.error());
+    for (const SourceError& warning : findWarnings(*parsed, "example.tws")) ADD_FAILURE() << describe(warning);
+}
+
+}  // namespace
+}  // namespace tarnwick
