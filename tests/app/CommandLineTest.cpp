@@ -97,7 +97,7 @@ TEST(CommandLine, InfoTellsWhatTheExampleShowHolds) {
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find(show == source ? " (source)\n" : " (stream)\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\nlength: 12 s (the end of the last clip)\n"
-                             "main section: 34 operators (11 float node, 1 float adapter, 4 bitmap, 1 mesh, 12 scene, 5 render)\n"
+                             "main section: 36 operators (11 float node, 1 float adapter, 4 bitmap, 1 mesh, 14 scene, 5 render)\n"
                              "  images: 1\n"
                              "    ExternalBitmap"),
                   std::string::npos)
