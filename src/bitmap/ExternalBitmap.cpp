@@ -16,7 +16,7 @@ void ExternalBitmap::load(StreamReader& stream) {
     if (stream.failed()) return;
     Expected<DecodedPng, PngError> decoded =
         decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PngPixels::RgbOrRgbaAsStored,
-                  uint64_t(Bitmap::MAX_PIXELS));
+                  PNG_PIXEL_BUDGET);
     if (!decoded) {
         stream.fail("undecodable PNG image: " + decoded.error().message);
         return;

@@ -16,7 +16,7 @@ ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& se
         return;
     }
     int32_t receiversBefore = project.timeReceivers.size();
-    readTree(nullptr);
+    readTree(nullptr, 1);
     readExtraLinks();
     resolveAllLinks();
     checkGraph();
@@ -39,7 +39,7 @@ bool ProjectReader::read() {
     loading_ = true;
     done_ = false;
     precalculating_ = false;
-    readTree(nullptr);
+    readTree(nullptr, 1);
     drawLoadingFrame();
     readExtraLinks();
     drawLoadingFrame();
@@ -83,8 +83,13 @@ void ProjectReader::drawLoadingFrame() {
     if (screen_ && !failed()) screen_->drawLoadingFrame(*this);
 }
 
-void ProjectReader::readTree(Operator* parent) {
+void ProjectReader::readTree(Operator* parent, int32_t depth) {
     int32_t count = stream_.readCount("operator count", 4);
+    if (count > 0 && depth > MAX_DEPTH) {
+        failAtOperator(lastIndex_, recordOffsets_[size_t(lastIndex_)], StreamErrorKind::BadGraph,
+                       "operators nest more than " + std::to_string(MAX_DEPTH) + " levels deep");
+        return;
+    }
     for (int32_t i = 0; i < count && !failed(); ++i) {
         size_t recordStart = stream_.offset();
         if (lastIndex_ >= MAX_OPERATORS_PER_SECTION) {
@@ -117,7 +122,7 @@ void ProjectReader::readTree(Operator* parent) {
             drawLoadingFrame();
             roots_.append(op);
         }
-        readTree(op);
+        readTree(op, depth + 1);
     }
 }
 
@@ -168,7 +173,7 @@ void ProjectReader::checkGraph() {
     if (failed()) return;
     std::vector<Operator*> loaded;
     for (int32_t index = 1; index <= lastIndex_; ++index) loaded.push_back(table_.at(index));
-    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS);
+    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS, MAX_PATH);
     if (checked) return;
     const GraphProblem* problem = &checked.error();
     // Name the nearest loaded operator: parameters and clocks have no index.
