@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 ExternalBitmap::ExternalBitmap(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{255, 0, 0, 255});
+    bitmap_.fill(Pixel{255, 0, 0, 255});
 }
 
 void ExternalBitmap::load(StreamReader& stream) {

@@ -1,5 +1,6 @@
 #include "project/ProjectReader.h"
 
+#include "bitmap/BitmapOperator.h"
 #include "core/GraphCheck.h"
 #include "core/Project.h"
 #include "project/ClipReceivers.h"
@@ -40,6 +41,7 @@ bool ProjectReader::read() {
     done_ = false;
     precalculating_ = false;
     readTree(nullptr, 1);
+    if (!failed()) checkBitmapBudget();
     drawLoadingFrame();
     readExtraLinks();
     drawLoadingFrame();
@@ -63,7 +65,10 @@ bool ProjectReader::run() {
         drawLoadingFrame();
         if (screen_ && screen_->quitRequested()) return false;
         roots_[i]->execute();
+        if (!checkBitmapBudget()) return false;
     }
+    // From here on a refusal is told by the bitmap that meets it.
+    project_.bitmapBytes.tellRefusals = true;
     loading_ = false;
     done_ = true;
     drawLoadingFrame();
@@ -107,6 +112,7 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
             return;
         }
         Operator* op = project_.adopt(std::move(created));
+        if (auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op)) bitmapOperator->useBudget(&project_.bitmapBytes);
         lastIndex_ += 1;
         table_.set(lastIndex_, op);
         recordOffsets_[size_t(lastIndex_)] = recordStart;
@@ -124,6 +130,22 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
         }
         readTree(op, depth + 1);
     }
+}
+
+bool ProjectReader::checkBitmapBudget() {
+    const MemoryBudget& budget = project_.bitmapBytes;
+    if (!budget.firstRefused()) return true;
+    std::string reason = "the show's bitmaps would hold more than " + std::to_string(budget.limit()) +
+                         " bytes; this one asks for " + std::to_string(budget.refusedBytes()) + " more";
+    for (int32_t index = 1; index <= lastIndex_; ++index) {
+        auto* bitmapOperator = dynamic_cast<BitmapOperator*>(table_.at(index));
+        if (bitmapOperator && bitmapOperator->holds(budget.firstRefused())) {
+            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadValue, reason);
+            return false;
+        }
+    }
+    stream_.failAt(stream_.offset(), reason, StreamErrorKind::BadValue);
+    return false;
 }
 
 Operator* ProjectReader::tableEntry(int32_t index, size_t at, const char* role) {

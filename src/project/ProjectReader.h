@@ -81,6 +81,9 @@ private:
     // Fails with an error about the operator at a table index.
     void failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message, int32_t linkTarget = 0);
     Operator* tableEntry(int32_t index, size_t at, const char* role);
+    // Fails, naming the bitmap operator, once the project's bitmap budget has
+    // refused one; true while it has not.
+    bool checkBitmapBudget();
 
     Project& project_;
     StreamReader stream_;

@@ -59,7 +59,14 @@ void SceneMultiply::draw(ScenePass& pass) {
     if (inputs.size() != 1) return;
     if (inputs[0]->isDirty()) inputs[0]->execute();
     int32_t n = childCount();
-    for (int32_t i = 0; i < n; ++i) copies_[size_t(i)].draw(pass);
+    for (int32_t i = 0; i < n; ++i) {
+        if (pass.copiesLeft <= 0) {
+            pass.overBudget = true;
+            return;
+        }
+        --pass.copiesLeft;
+        copies_[size_t(i)].draw(pass);
+    }
 }
 
 // The count is read again, as drawing does: it may have changed since the
