@@ -11,6 +11,7 @@ packages=(
     libsdl2-dev libegl-dev libgl-dev libglu1-mesa libegl-mesa0 libgl1-mesa-dri
     libimgui-dev
     libvorbis-dev libogg-dev
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()
