@@ -18,9 +18,12 @@ namespace {
 
 constexpr int32_t WIDTH = 64;
 constexpr int32_t HEIGHT = 48;
-// No stream may load for longer, or make one frame take longer.
-constexpr double MAX_LOAD_SECONDS = 10.0;
-constexpr double MAX_FRAME_SECONDS = 1.0;
+// No stream may load for longer than 10 s or make one frame take longer than
+// 1 s in the release build; the sanitizers make this build about three times
+// slower, and the machine is shared, so the limits here are three times those.
+constexpr double SANITIZER_SLOWDOWN = 3.0;
+constexpr double MAX_LOAD_SECONDS = 10.0 * SANITIZER_SLOWDOWN;
+constexpr double MAX_FRAME_SECONDS = 1.0 * SANITIZER_SLOWDOWN;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -19,8 +19,9 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
 
-# Loading may take at most 10 s and a frame 1 s (the stream target checks
-# both itself); the time limit here only catches an input stuck elsewhere.
+# Loading may take at most 10 s and a frame 1 s in the release build (the
+# stream target checks both itself, scaled for the sanitizers' slowdown); the
+# time limit here only catches an input stuck elsewhere.
 declare -A dictionary=(
     [StreamFuzzer]=stream.dict [RoundTripFuzzer]=stream.dict [CompilerFuzzer]=source.dict [PngFuzzer]=png.dict)
 declare -A seeds=(
@@ -36,7 +37,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "== $target for ${seconds} s"
     if ! build/fuzz/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
-        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
+        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
         status=1
         echo "$target found a problem; see build/fuzz/$target.log and build/fuzz/findings/"

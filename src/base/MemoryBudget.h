@@ -1,5 +1,6 @@
-// MemoryBudget: a limit on the bytes that the holders sharing it may keep at
-// once, so that limits of single objects cannot add up across many of them.
+// MemoryBudget: a limit on what the holders sharing it may keep at once
+// (bytes, or objects such as scene copies), so that limits of single objects
+// cannot add up across many of them.
 #pragma once
 
 #include <cstdint>

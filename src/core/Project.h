@@ -56,6 +56,10 @@ public:
     // their bytes as they go.
     static constexpr int64_t MAX_BITMAP_BYTES = int64_t(1) << 30;
     MemoryBudget bitmapBytes{MAX_BITMAP_BYTES};
+    // The copies scene multipliers keep together (about 1.3 KB each): four
+    // multipliers at their own cap, far above a real show.
+    static constexpr int64_t MAX_SCENE_COPIES = 262144;
+    MemoryBudget sceneCopies{MAX_SCENE_COPIES};
 
 private:
     // Declared last so that the operators go first: a time receiver leaves

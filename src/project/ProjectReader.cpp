@@ -2,6 +2,7 @@
 
 #include "bitmap/BitmapOperator.h"
 #include "core/GraphCheck.h"
+#include "scene/CompositionNodes.h"
 #include "core/Project.h"
 #include "project/ClipReceivers.h"
 #include "project/OperatorFactory.h"
@@ -41,7 +42,7 @@ bool ProjectReader::read() {
     done_ = false;
     precalculating_ = false;
     readTree(nullptr, 1);
-    if (!failed()) checkBitmapBudget();
+    if (!failed()) checkBudgets();
     drawLoadingFrame();
     readExtraLinks();
     drawLoadingFrame();
@@ -65,10 +66,11 @@ bool ProjectReader::run() {
         drawLoadingFrame();
         if (screen_ && screen_->quitRequested()) return false;
         roots_[i]->execute();
-        if (!checkBitmapBudget()) return false;
+        if (!checkBudgets()) return false;
     }
-    // From here on a refusal is told by the bitmap that meets it.
+    // From here on a refusal is told by the operator that meets it.
     project_.bitmapBytes.tellRefusals = true;
+    project_.sceneCopies.tellRefusals = true;
     loading_ = false;
     done_ = true;
     drawLoadingFrame();
@@ -113,6 +115,7 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
         }
         Operator* op = project_.adopt(std::move(created));
         if (auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op)) bitmapOperator->useBudget(&project_.bitmapBytes);
+        if (auto* multiply = dynamic_cast<SceneMultiply*>(op)) multiply->useBudget(&project_.sceneCopies);
         lastIndex_ += 1;
         table_.set(lastIndex_, op);
         recordOffsets_[size_t(lastIndex_)] = recordStart;
@@ -132,14 +135,23 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
     }
 }
 
-bool ProjectReader::checkBitmapBudget() {
-    const MemoryBudget& budget = project_.bitmapBytes;
-    if (!budget.firstRefused()) return true;
-    std::string reason = "the show's bitmaps would hold more than " + std::to_string(budget.limit()) +
-                         " bytes; this one asks for " + std::to_string(budget.refusedBytes()) + " more";
+bool ProjectReader::checkBudgets() {
+    const MemoryBudget& bitmaps = project_.bitmapBytes;
+    const MemoryBudget& copies = project_.sceneCopies;
+    std::string reason;
+    if (bitmaps.firstRefused()) {
+        reason = "the show's bitmaps would hold more than " + std::to_string(bitmaps.limit()) +
+                 " bytes; this one asks for " + std::to_string(bitmaps.refusedBytes()) + " more";
+    } else if (copies.firstRefused()) {
+        reason = "the show's scene multipliers would keep more than " + std::to_string(copies.limit()) +
+                 " copies; this one asks for " + std::to_string(copies.refusedBytes()) + " more";
+    } else {
+        return true;
+    }
     for (int32_t index = 1; index <= lastIndex_; ++index) {
-        auto* bitmapOperator = dynamic_cast<BitmapOperator*>(table_.at(index));
-        if (bitmapOperator && bitmapOperator->holds(budget.firstRefused())) {
+        Operator* op = table_.at(index);
+        auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op);
+        if ((bitmapOperator && bitmapOperator->holds(bitmaps.firstRefused())) || op == copies.firstRefused()) {
             failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadValue, reason);
             return false;
         }

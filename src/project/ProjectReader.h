@@ -81,9 +81,9 @@ private:
     // Fails with an error about the operator at a table index.
     void failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message, int32_t linkTarget = 0);
     Operator* tableEntry(int32_t index, size_t at, const char* role);
-    // Fails, naming the bitmap operator, once the project's bitmap budget has
-    // refused one; true while it has not.
-    bool checkBitmapBudget();
+    // Fails, naming the operator, once one of the project's budgets (bitmap
+    // bytes, scene copies) has refused it; true while none has.
+    bool checkBudgets();
 
     Project& project_;
     StreamReader stream_;

@@ -349,6 +349,25 @@ TEST(ProjectReader, BitmapsTogetherStayWithinTheProjectsBudget) {
     }
 }
 
+// Two multipliers of 3 copies each, within a budget of 5 copies: the
+// second (table index 3, after the first and its child) is named.
+TEST(ProjectReader, SceneCopiesTogetherStayWithinTheProjectsBudget) {
+    StreamBytes s;
+    s.int32(0).int32(2);
+    for (int32_t i = 0; i < 2; ++i) s.int32(124).constInt(3).byte(3).byte(3).byte(3).int32(1).int32(120).int32(0);
+    s.int32(0).int32(0).int32(0);
+    const auto bytes = withLength(s, 0);
+    Project project;
+    project.sceneCopies.setLimit(5);
+    ProjectReader reader(bytes, Settings(), project);
+    ASSERT_FALSE(reader.run());
+    EXPECT_EQ(reader.error().operatorIndex, 3);
+    EXPECT_EQ(reader.error().operatorClass, "SceneMultiply");
+    EXPECT_EQ(reader.error().message,
+              "the show's scene multipliers would keep more than 5 copies; this one asks for 3 more");
+    EXPECT_EQ(project.sceneCopies.held(), 3);
+}
+
 // A show reloaded while the old one plays: two projects from one stream,
 // each with its own operators, receivers and timeline.
 TEST(ProjectReader, TwoProjectsFromOneStreamAreIndependent) {
