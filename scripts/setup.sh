@@ -13,6 +13,7 @@ packages=(
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

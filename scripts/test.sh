@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the release build,
+# then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
+# and leak checking, then each fuzz target for FUZZ_SECONDS (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 ctest --preset default
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+# Leaks inside Mesa and fontconfig are theirs; scripts/lsan.supp names them.
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ctest --preset sanitize
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

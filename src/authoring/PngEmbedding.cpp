@@ -3,7 +3,6 @@
 #include "platform/images/PngCodec.h"
 
 #include <cstring>
-#include <limits>
 
 namespace tarnwick {
 
@@ -46,7 +45,7 @@ Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uin
     std::optional<size_t> length = embeddedPngLength(file);
     if (!length) return unexpected(std::string("not a complete PNG file"));
     Expected<DecodedPng, PngError> image =
-        decodePng(file.first(*length), PngPixels::ExpandedToRgba, std::numeric_limits<uint64_t>::max());
+        decodePng(file.first(*length), PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
     if (!image) return unexpected("the PNG does not decode: " + image.error().message);
     if (image->rgbOrRgba) return std::vector<uint8_t>(file.begin(), file.begin() + long(*length));
     Expected<std::vector<uint8_t>, PngError> converted = encodePng(image->width, image->height, image->pixels);

@@ -7,6 +7,8 @@
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "base/FileBytes.h"
+#include "project/ProjectReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -361,7 +363,15 @@ private:
                 node.fields[index].pos = token.pos;
                 parseField(node.type->payload[index], node.fields[index].content);
             } else if (token.kind == TokenKind::Identifier) {
+                // Each level is one call here, so the player's depth limit
+                // also keeps this recursion shallow.
+                if (depth_ >= ProjectReader::MAX_DEPTH) {
+                    fail(token.pos, "operators nest more than " + std::to_string(ProjectReader::MAX_DEPTH) +
+                                        " levels deep");
+                }
+                ++depth_;
                 node.children.push_back(parseOperator());
+                --depth_;
             } else {
                 fail(token.pos, "expected a parameter, a child operator or '}' but found " + describeToken(token));
             }
@@ -714,6 +724,8 @@ private:
     size_t at_ = 0;
     SourceFiles& files_;
     TypeCatalogue types_;
+    // Operators open around the one being parsed, itself included.
+    int32_t depth_ = 1;
     // Beats per minute, once the source has given one.
     std::optional<double> tempo_;
 };

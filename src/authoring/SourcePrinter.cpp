@@ -142,7 +142,7 @@ private:
 
     std::string sectionText(const SectionModel& section, const std::string& indent) {
         std::string text;
-        for (const OperatorNode& root : section.roots) text += operatorText(root, indent);
+        for (const OperatorNode& root : section.roots) appendOperator(text, root, indent);
         if (!section.links.empty()) {
             if (!text.empty() && indent.empty()) text += "\n";
             text += indent + "links {\n";
@@ -155,7 +155,9 @@ private:
         return text;
     }
 
-    std::string operatorText(const OperatorNode& node, const std::string& indent) {
+    // Appends rather than returns: a returned text would be copied again by
+    // every enclosing level.
+    void appendOperator(std::string& text, const OperatorNode& node, const std::string& indent) {
         std::string head = indent + std::string(node.type->name) + (node.name.empty() ? "" : " " + node.name) + " {";
         std::string inner = indent + std::string(INDENT);
         std::vector<std::string> assignments;
@@ -164,15 +166,19 @@ private:
             std::optional<std::string> value = fieldText(field.type, node.fields[i].content, inner);
             if (value) assignments.push_back(std::string(field.name) + " = " + *value);
         }
-        if (node.children.empty() && assignments.empty()) return head + "}\n";
+        if (node.children.empty() && assignments.empty()) {
+            text += head + "}\n";
+            return;
+        }
         if (node.children.empty() && assignments.size() == 1 && assignments[0].find('\n') == std::string::npos &&
             head.size() + assignments[0].size() + 3 <= LINE_WIDTH) {
-            return head + " " + assignments[0] + " }\n";
+            text += head + " " + assignments[0] + " }\n";
+            return;
         }
-        std::string text = head + "\n";
+        text += head + "\n";
         for (const std::string& assignment : assignments) text += inner + assignment + "\n";
-        for (const OperatorNode& child : node.children) text += operatorText(child, inner);
-        return text + indent + "}\n";
+        for (const OperatorNode& child : node.children) appendOperator(text, child, inner);
+        text += indent + "}\n";
     }
 
     // Nothing for a parameter that keeps its default.

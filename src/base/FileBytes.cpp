@@ -1,24 +1,68 @@
 #include "base/FileBytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tarnwick {
 
-Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path) {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        return unexpected(FileError{EISDIR, "cannot read the file: it is a directory"});
+namespace {
+
+FileError systemFailure(const char* what) {
+    int error = errno;
+    return FileError{error, std::string(what) + ": " + std::strerror(error)};
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        int error = errno;
-        return unexpected(FileError{error, std::string("cannot open the file: ") + std::strerror(error)});
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+FileError changedWhileRead() { return FileError{EIO, "cannot read the file: its size changed while it was read"}; }
+
+}  // namespace
+
+Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return unexpected(systemFailure("cannot open the file"));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return unexpected(systemFailure("cannot read the file"));
+    if (S_ISDIR(status.st_mode)) return unexpected(FileError{EISDIR, "cannot read the file: it is a directory"});
+    if (!S_ISREG(status.st_mode)) {
+        return unexpected(FileError{EINVAL, "cannot read the file: it is not a regular file (a pipe or a device)"});
     }
-    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
-    if (file.bad()) return unexpected(FileError{EIO, "cannot read the file"});
+    if (uint64_t(status.st_size) > maxBytes) {
+        return unexpected(FileError{EFBIG, "cannot read the file: it has " + std::to_string(status.st_size) +
+                                               " bytes, more than the " + std::to_string(maxBytes) + " allowed"});
+    }
+    std::vector<uint8_t> bytes(size_t(status.st_size));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return unexpected(systemFailure("cannot read the file"));
+        if (got == 0) return unexpected(changedWhileRead());
+        filled += size_t(got);
+    }
+    // One byte more means the file grew after its size was taken.
+    uint8_t extra = 0;
+    ssize_t more = ::read(file.get(), &extra, 1);
+    while (more < 0 && errno == EINTR) more = ::read(file.get(), &extra, 1);
+    if (more != 0) return unexpected(more < 0 ? systemFailure("cannot read the file") : changedWhileRead());
     return bytes;
 }
 

@@ -19,6 +19,14 @@ struct FileError {
     std::string message;
 };
 
-Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path);
+// Far beyond any show, source or image, and small enough that holding one in
+// memory (and a copy of it) stays within what the player may use.
+inline constexpr uint64_t MAX_FILE_BYTES = uint64_t(1) << 30;
+
+// Reads a regular file of at most maxBytes. Anything else (a directory, a
+// FIFO, a device) is refused without waiting for data, and so is a file whose
+// size changes while it is read.
+Expected<std::vector<uint8_t>, FileError> readFileBytes(const std::filesystem::path& path,
+                                                        uint64_t maxBytes = MAX_FILE_BYTES);
 
 }  // namespace tarnwick

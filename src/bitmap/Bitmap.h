@@ -2,6 +2,8 @@
 // with row 0 at the top.
 #pragma once
 
+#include "base/MemoryBudget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,8 @@ struct BitmapSize {
 
 inline constexpr BitmapSize defaultBitmapSize{512, 512};
 
+// The pixels are allocated when first asked for, so a bitmap whose size is
+// replaced before it is used never holds its first size in memory.
 class Bitmap {
 public:
     // The largest pixel count a bitmap may hold (1 GiB of pixels). A size
@@ -39,30 +43,53 @@ public:
 
     // Every pixel starts as zero bytes (transparent black).
     Bitmap(int32_t width, int32_t height);
+    ~Bitmap();
+    // A copy holds the same pixels and is charged to no budget; assigning
+    // charges the target's budget, if it has one.
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+
+    // From now on every size that resize sets or confirms is reserved from
+    // budget (which must outlive this bitmap); a size the budget refuses
+    // leaves an empty 0 x 0 bitmap. Sizes are decided before pixels are
+    // used, so no loop ever sees its bitmap shrink under it.
+    void useBudget(MemoryBudget* budget);
 
     // Keeps the content when the size is unchanged; otherwise every pixel
     // becomes opaque black.
     void resize(BitmapSize size);
+    // Every pixel becomes colour; memory is taken only when pixels are used.
+    void fill(Pixel colour);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     BitmapSize size() const { return {width_, height_}; }
     // width x height, or 0 when either is not positive.
-    int32_t pixelCount() const { return int32_t(pixels_.size()); }
+    int32_t pixelCount() const { return count_; }
 
-    Pixel* pixels() { return pixels_.data(); }
-    const Pixel* pixels() const { return pixels_.data(); }
-    Pixel& at(int32_t column, int32_t row) { return pixels_[size_t(row) * size_t(width_) + size_t(column)]; }
+    Pixel* pixels() { return materialized(); }
+    const Pixel* pixels() const { return materialized(); }
+    Pixel& at(int32_t column, int32_t row) { return materialized()[size_t(row) * size_t(width_) + size_t(column)]; }
     const Pixel& at(int32_t column, int32_t row) const {
-        return pixels_[size_t(row) * size_t(width_) + size_t(column)];
+        return materialized()[size_t(row) * size_t(width_) + size_t(column)];
     }
 
 private:
-    void allocate(BitmapSize size, Pixel fill);
+    void setSize(BitmapSize size, Pixel fill);
+    // Reserves the present size; on refusal the bitmap becomes 0 x 0.
+    void reserve();
+    void release();
+    Pixel* materialized() const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<Pixel> pixels_;
+    int32_t count_ = 0;
+    // What every pixel holds until the pixels exist.
+    Pixel fill_{0, 0, 0, 0};
+    MemoryBudget* budget_ = nullptr;
+    int64_t reservedBytes_ = 0;
+    // Filled on first use; empty until then (and for 0 x 0).
+    mutable std::vector<Pixel> pixels_;
 };
 
 }  // namespace tarnwick

@@ -20,6 +20,10 @@ public:
     BitmapOperator(int32_t width, int32_t height) : bitmap_(width, height) {}
 
     virtual Bitmap& bitmap() { return bitmap_; }
+    // Reserves this operator's pixels from budget from now on (see Bitmap).
+    void useBudget(MemoryBudget* budget) { bitmap_.useBudget(budget); }
+    // Whether holder, as a budget names it, is this operator's bitmap.
+    bool holds(const void* holder) const { return holder == &bitmap_; }
     virtual Bitmap& bitmapForReading() { return bitmap_; }
     // Takes the size of the first input's bitmap, or the default size without
     // an input. Operators whose size comes from their own data keep theirs.

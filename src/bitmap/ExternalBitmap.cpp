@@ -9,14 +9,14 @@
 namespace tarnwick {
 
 ExternalBitmap::ExternalBitmap(int32_t width, int32_t height) : BitmapOperator(width, height) {
-    std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{255, 0, 0, 255});
+    bitmap_.fill(Pixel{255, 0, 0, 255});
 }
 
 void ExternalBitmap::load(StreamReader& stream) {
     if (stream.failed()) return;
     Expected<DecodedPng, PngError> decoded =
         decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PngPixels::RgbOrRgbaAsStored,
-                  uint64_t(Bitmap::MAX_PIXELS));
+                  PNG_PIXEL_BUDGET);
     if (!decoded) {
         stream.fail("undecodable PNG image: " + decoded.error().message);
         return;

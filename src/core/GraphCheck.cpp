@@ -22,11 +22,13 @@ std::vector<Operator*> invalidationTargets(Operator* op) {
 }  // namespace
 
 Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
-                                                   int64_t maxInvalidations) {
+                                                   int64_t maxInvalidations, int32_t maxDepth) {
     enum class State { Open, Done };
     struct NodeInfo {
         State state;
         int64_t invalidations;
+        // Operators on the longest path from here.
+        int32_t depth;
     };
     std::unordered_map<const Operator*, NodeInfo> nodes;
 
@@ -39,7 +41,7 @@ Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> o
 
     for (Operator* root : operators) {
         if (!root || nodes.count(root)) continue;
-        nodes[root] = {State::Open, 0};
+        nodes[root] = {State::Open, 0, 0};
         stack.push_back({root, invalidationTargets(root), 0});
         while (!stack.empty()) {
             Frame& frame = stack.back();
@@ -47,7 +49,7 @@ Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> o
                 Operator* target = frame.targets[frame.next++];
                 auto found = nodes.find(target);
                 if (found == nodes.end()) {
-                    nodes[target] = {State::Open, 0};
+                    nodes[target] = {State::Open, 0, 0};
                     stack.push_back({target, invalidationTargets(target), 0});
                 } else if (found->second.state == State::Open) {
                     return unexpected(
@@ -57,15 +59,23 @@ Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> o
             }
             // Every target is done: one call here plus all calls below.
             int64_t total = 1;
+            int32_t depth = 1;
             for (Operator* target : frame.targets) {
-                total = std::min(total + nodes[target].invalidations, maxInvalidations + 1);
+                const NodeInfo& below = nodes[target];
+                total = std::min(total + below.invalidations, maxInvalidations + 1);
+                depth = std::max(depth, below.depth + 1);
+            }
+            if (depth > maxDepth) {
+                return unexpected(GraphProblem{frame.op, "a change of this operator passes through more than " +
+                                                             std::to_string(maxDepth) +
+                                                             " operators in a row (the graph is too deep)"});
             }
             if (total > maxInvalidations) {
                 return unexpected(GraphProblem{frame.op, "a change of this operator would cause more than " +
                                                              std::to_string(maxInvalidations) +
                                                              " invalidations (too many paths through the graph)"});
             }
-            nodes[frame.op] = {State::Done, total};
+            nodes[frame.op] = {State::Done, total, depth};
             stack.pop_back();
         }
     }

@@ -22,8 +22,9 @@ struct GraphProblem {
 // deep stack of diamonds would double the work at every level. The graph is
 // walked from the given operators along the edges invalidation follows
 // (dependants, and an adapter's component nodes); maxInvalidations bounds the
-// calls one invalidate of any operator may make.
+// calls one invalidate of any operator may make, maxDepth the operators on
+// any one path (invalidation and execution recurse once per step of it).
 Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
-                                                   int64_t maxInvalidations);
+                                                   int64_t maxInvalidations, int32_t maxDepth);
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/DynArray.h"
+#include "base/MemoryBudget.h"
 #include "core/Operator.h"
 #include "core/Timeline.h"
 
@@ -49,6 +50,16 @@ public:
     float time = 0;
     Resolution resolution{640, 480};
     std::vector<std::unique_ptr<Track>> tracks;
+    // What the bitmaps of the show may hold together: 1 GiB, a thousand
+    // default-size bitmaps, far above a real show and below what would
+    // exhaust the machine. Declared before the operators, which give back
+    // their bytes as they go.
+    static constexpr int64_t MAX_BITMAP_BYTES = int64_t(1) << 30;
+    MemoryBudget bitmapBytes{MAX_BITMAP_BYTES};
+    // The copies scene multipliers keep together (about 1.3 KB each): four
+    // multipliers at their own cap, far above a real show.
+    static constexpr int64_t MAX_SCENE_COPIES = 262144;
+    MemoryBudget sceneCopies{MAX_SCENE_COPIES};
 
 private:
     // Declared last so that the operators go first: a time receiver leaves

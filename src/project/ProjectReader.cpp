@@ -1,6 +1,8 @@
 #include "project/ProjectReader.h"
 
+#include "bitmap/BitmapOperator.h"
 #include "core/GraphCheck.h"
+#include "scene/CompositionNodes.h"
 #include "core/Project.h"
 #include "project/ClipReceivers.h"
 #include "project/OperatorFactory.h"
@@ -16,7 +18,7 @@ ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& se
         return;
     }
     int32_t receiversBefore = project.timeReceivers.size();
-    readTree(nullptr);
+    readTree(nullptr, 1);
     readExtraLinks();
     resolveAllLinks();
     checkGraph();
@@ -39,7 +41,8 @@ bool ProjectReader::read() {
     loading_ = true;
     done_ = false;
     precalculating_ = false;
-    readTree(nullptr);
+    readTree(nullptr, 1);
+    if (!failed()) checkBudgets();
     drawLoadingFrame();
     readExtraLinks();
     drawLoadingFrame();
@@ -63,7 +66,11 @@ bool ProjectReader::run() {
         drawLoadingFrame();
         if (screen_ && screen_->quitRequested()) return false;
         roots_[i]->execute();
+        if (!checkBudgets()) return false;
     }
+    // From here on a refusal is told by the operator that meets it.
+    project_.bitmapBytes.tellRefusals = true;
+    project_.sceneCopies.tellRefusals = true;
     loading_ = false;
     done_ = true;
     drawLoadingFrame();
@@ -83,8 +90,13 @@ void ProjectReader::drawLoadingFrame() {
     if (screen_ && !failed()) screen_->drawLoadingFrame(*this);
 }
 
-void ProjectReader::readTree(Operator* parent) {
+void ProjectReader::readTree(Operator* parent, int32_t depth) {
     int32_t count = stream_.readCount("operator count", 4);
+    if (count > 0 && depth > MAX_DEPTH) {
+        failAtOperator(lastIndex_, recordOffsets_[size_t(lastIndex_)], StreamErrorKind::BadGraph,
+                       "operators nest more than " + std::to_string(MAX_DEPTH) + " levels deep");
+        return;
+    }
     for (int32_t i = 0; i < count && !failed(); ++i) {
         size_t recordStart = stream_.offset();
         if (lastIndex_ >= MAX_OPERATORS_PER_SECTION) {
@@ -102,6 +114,8 @@ void ProjectReader::readTree(Operator* parent) {
             return;
         }
         Operator* op = project_.adopt(std::move(created));
+        if (auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op)) bitmapOperator->useBudget(&project_.bitmapBytes);
+        if (auto* multiply = dynamic_cast<SceneMultiply*>(op)) multiply->useBudget(&project_.sceneCopies);
         lastIndex_ += 1;
         table_.set(lastIndex_, op);
         recordOffsets_[size_t(lastIndex_)] = recordStart;
@@ -117,8 +131,33 @@ void ProjectReader::readTree(Operator* parent) {
             drawLoadingFrame();
             roots_.append(op);
         }
-        readTree(op);
+        readTree(op, depth + 1);
     }
+}
+
+bool ProjectReader::checkBudgets() {
+    const MemoryBudget& bitmaps = project_.bitmapBytes;
+    const MemoryBudget& copies = project_.sceneCopies;
+    std::string reason;
+    if (bitmaps.firstRefused()) {
+        reason = "the show's bitmaps would hold more than " + std::to_string(bitmaps.limit()) +
+                 " bytes; this one asks for " + std::to_string(bitmaps.refusedBytes()) + " more";
+    } else if (copies.firstRefused()) {
+        reason = "the show's scene multipliers would keep more than " + std::to_string(copies.limit()) +
+                 " copies; this one asks for " + std::to_string(copies.refusedBytes()) + " more";
+    } else {
+        return true;
+    }
+    for (int32_t index = 1; index <= lastIndex_; ++index) {
+        Operator* op = table_.at(index);
+        auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op);
+        if ((bitmapOperator && bitmapOperator->holds(bitmaps.firstRefused())) || op == copies.firstRefused()) {
+            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadValue, reason);
+            return false;
+        }
+    }
+    stream_.failAt(stream_.offset(), reason, StreamErrorKind::BadValue);
+    return false;
 }
 
 Operator* ProjectReader::tableEntry(int32_t index, size_t at, const char* role) {
@@ -168,7 +207,7 @@ void ProjectReader::checkGraph() {
     if (failed()) return;
     std::vector<Operator*> loaded;
     for (int32_t index = 1; index <= lastIndex_; ++index) loaded.push_back(table_.at(index));
-    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS);
+    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS, MAX_PATH);
     if (checked) return;
     const GraphProblem* problem = &checked.error();
     // Name the nearest loaded operator: parameters and clocks have no index.

@@ -29,6 +29,12 @@ public:
     // real show needs, far below what would stall the player.
     static constexpr int64_t MAX_INVALIDATIONS = 1'000'000;
     static constexpr int64_t MAX_CLIP_WALK = 1'000'000;
+    // How deep operators may nest in the tree, and how many may lie on one
+    // path of the graph (links, parameters and clocks included). Reading,
+    // execution and invalidation go one call deeper per step, so these keep
+    // their stacks small; hand-made shows nest a few dozen levels at most.
+    static constexpr int32_t MAX_DEPTH = 256;
+    static constexpr int32_t MAX_PATH = 1024;
 
     // Reads the optional loader section at once (its frames show an empty
     // progress bar).
@@ -65,7 +71,7 @@ public:
 
 private:
     void drawLoadingFrame();
-    void readTree(Operator* parent);
+    void readTree(Operator* parent, int32_t depth);
     void readExtraLinks();
     void resolveAllLinks();
     void checkGraph();
@@ -75,6 +81,9 @@ private:
     // Fails with an error about the operator at a table index.
     void failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message, int32_t linkTarget = 0);
     Operator* tableEntry(int32_t index, size_t at, const char* role);
+    // Fails, naming the operator, once one of the project's budgets (bitmap
+    // bytes, scene copies) has refused it; true while none has.
+    bool checkBudgets();
 
     Project& project_;
     StreamReader stream_;

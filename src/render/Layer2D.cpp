@@ -9,6 +9,23 @@ namespace tarnwick {
 
 namespace {
 
+// The blend factors of glBlendFunc, dual-source ones included.
+bool isBlendFactor(int32_t factor) {
+    static constexpr GLenum FACTORS[] = {
+        GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+        GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR,
+        GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_SRC_ALPHA_SATURATE, GL_SRC1_COLOR,
+        GL_ONE_MINUS_SRC1_COLOR, GL_SRC1_ALPHA, GL_ONE_MINUS_SRC1_ALPHA};
+    for (GLenum known : FACTORS) {
+        if (GLenum(factor) == known && factor >= 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
 // Truncates toward zero, saturating at the int32 range (NaN gives 0): a
 // very flat input or a huge scale gives products no int32 can hold.
 int32_t truncateToInt(float x) {
@@ -87,7 +104,11 @@ void Layer2D::render() {
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, input->colorTexture());
     gl.Enable(GL_BLEND);
-    gl.BlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
+    // A factor GL does not know would make it ignore the call and flag an
+    // error; skipping the call draws the same without the error.
+    if (isBlendFactor(blendSrc.getValue()) && isBlendFactor(blendDst.getValue())) {
+        gl.BlendFunc(GLenum(blendSrc.getValue()), GLenum(blendDst.getValue()));
+    }
     gl.Color4f(tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
     drawTexturedQuad(x0, y0, x1, y1);
 

@@ -2,6 +2,8 @@
 
 #include "scene/SceneOperator.h"
 
+#include <cstdio>
+
 namespace tarnwick {
 
 void SceneToRender::execute() {
@@ -19,7 +21,13 @@ void SceneToRender::render() {
     ScenePass pass;
     root->draw(pass);
     pass.pass = 1;
+    pass.copiesLeft = ScenePass::MAX_COPIES_PER_WALK;
     root->draw(pass);
+    if (pass.overBudget && !reportedOverBudget_) {
+        reportedOverBudget_ = true;
+        std::fprintf(stderr, "tarnwick: a scene asks for more than %lld copies in one frame; the rest are not drawn\n",
+                     static_cast<long long>(ScenePass::MAX_COPIES_PER_WALK));
+    }
 }
 
 }  // namespace tarnwick

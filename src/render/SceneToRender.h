@@ -14,7 +14,11 @@ public:
     void execute() override;
     // Draws nothing unless its single input is a scene node. Binds no frame
     // buffer and clears nothing: the scene's camera clears.
+    // A walk over its copy budget is drawn only in part, and said once.
     void render() override;
+
+private:
+    bool reportedOverBudget_ = false;
 };
 
 }  // namespace tarnwick

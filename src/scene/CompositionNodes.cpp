@@ -3,6 +3,7 @@
 #include "platform/gl/GlContext.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tarnwick {
 
@@ -45,6 +46,20 @@ void SceneMultiply::execute() {
     int32_t n = std::min(count.getValue(), MAX_COPIES);
     if (n <= 0) return;
 
+    if (budget_) {
+        budget_->give(copyCount_);
+        if (!budget_->take(n, this)) {
+            copies_.reset();
+            copyCount_ = 0;
+            if (budget_->tellRefusals && !budget_->told) {
+                budget_->told = true;
+                std::fprintf(stderr, "tarnwick: the show's scene multipliers would keep more than %lld copies; "
+                                     "one draws nothing\n",
+                             static_cast<long long>(budget_->limit()));
+            }
+            return;
+        }
+    }
     copies_ = std::make_unique<SceneTransform[]>(size_t(n));
     copyCount_ = n;
     Matrix4 step = fromTRS(translationStep.getValue(), rotationStep.getValue(), scaleStep.getValue());
@@ -55,11 +70,22 @@ void SceneMultiply::execute() {
     }
 }
 
+SceneMultiply::~SceneMultiply() {
+    if (budget_) budget_->give(copyCount_);
+}
+
 void SceneMultiply::draw(ScenePass& pass) {
     if (inputs.size() != 1) return;
     if (inputs[0]->isDirty()) inputs[0]->execute();
     int32_t n = childCount();
-    for (int32_t i = 0; i < n; ++i) copies_[size_t(i)].draw(pass);
+    for (int32_t i = 0; i < n; ++i) {
+        if (pass.copiesLeft <= 0) {
+            pass.overBudget = true;
+            return;
+        }
+        --pass.copiesLeft;
+        copies_[size_t(i)].draw(pass);
+    }
 }
 
 // The count is read again, as drawing does: it may have changed since the

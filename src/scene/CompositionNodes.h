@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Matrix4.h"
+#include "base/MemoryBudget.h"
 #include "core/FloatOperator.h"
 #include "core/VectorParameters.h"
 #include "scene/SceneOperator.h"
@@ -61,6 +62,12 @@ public:
     // for more gets this many instead of exhausting memory.
     static constexpr int32_t MAX_COPIES = 65536;
 
+    ~SceneMultiply() override;
+
+    // The copies this node keeps are charged to budget (which must outlive
+    // it) from now on; a count it refuses keeps no copies.
+    void useBudget(MemoryBudget* budget) { budget_ = budget; }
+
     void execute() override;
     void draw(ScenePass& pass) override;
     // The copies that a draw would draw now.
@@ -72,6 +79,7 @@ private:
     // node sets the copies' matrices.
     std::unique_ptr<SceneTransform[]> copies_;
     int32_t copyCount_ = 0;
+    MemoryBudget* budget_ = nullptr;
 };
 
 // Draws one of the inputs of its first input (say one child of a SceneAdd)

@@ -15,6 +15,12 @@ struct ScenePass {
     // Texture-coordinate set for geometry: 1 or more selects a vertex's second
     // set. Written by texture nodes and never reset during the walk.
     int32_t uvSet = 0;
+    // Multipliers inside multipliers multiply their counts, so a walk as a
+    // whole may draw at most this many copies (one full multiplier's worth);
+    // copies beyond it are skipped and overBudget tells the caller.
+    static constexpr int64_t MAX_COPIES_PER_WALK = 65536;
+    int64_t copiesLeft = MAX_COPIES_PER_WALK;
+    bool overBudget = false;
 };
 
 class SceneOperator : public Operator {

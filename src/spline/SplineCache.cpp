@@ -21,6 +21,8 @@ void SplineCache::execute() {
     intervals_ = std::min(intervals.getValue(), MAX_INTERVALS);
     Operator* input = inputs[0];
     input->execute();
+    auto* spline = dynamic_cast<SplineOperator*>(input);
+    cost_ = 1 + 2 * (spline ? spline->evaluationCost() : 1);
     if (input->version() == inputVersion_ && start.version() == startVersion_ &&
         length.version() == lengthVersion_ && intervals.version() == intervalsVersion_) {
         return;

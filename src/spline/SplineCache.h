@@ -28,8 +28,11 @@ public:
 
     void execute() override;
     Vec3 evaluate(float t) override;
+    // A lookup samples the input at most twice.
+    int64_t evaluationCost() override { return cost_; }
 
 private:
+    int64_t cost_ = 1;
     struct Sample {
         bool valid = false;
         Vec3 point = {0, 0, 0};

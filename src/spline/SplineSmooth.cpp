@@ -9,9 +9,18 @@ namespace tarnwick {
 void SplineSmooth::execute() {
     if (!needsExecution()) return;
     markClean();
+    cost_ = 1;
     if (inputs.size() != 1) return;
     inputs[0]->execute();
     int32_t m = std::min(samples.getValue(), MAX_SAMPLES);
+    auto* input = inputAs<SplineOperator>(0);
+    int64_t below = int64_t(std::max(m, 0)) * (input ? input->evaluationCost() : 1);
+    if (below > MAX_EVALUATION_COST) {
+        reportOverBudget("SplineSmooth", below);
+        below = 0;
+        m = 0;
+    }
+    cost_ = 1 + below;
     sampleCount_ = float(m);
     sampleSpacing_ = spacing.getValue();
     inverseCount_ = m > 0 ? 1.0f / sampleCount_ : 0.0f;

@@ -23,8 +23,10 @@ public:
 
     void execute() override;
     Vec3 evaluate(float t) override;
+    int64_t evaluationCost() override { return cost_; }
 
 private:
+    int64_t cost_ = 1;
     float sampleCount_ = 0.0f;
     float sampleSpacing_ = 0.0f;
     float inverseCount_ = 0.0f;

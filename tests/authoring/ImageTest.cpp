@@ -48,6 +48,14 @@ TEST(Images, BrokenFilesAreErrors) {
     }
 }
 
+TEST(Images, AFileWhoseHeaderClaimsAHugeImageIsRefusedBeforeDecoding) {
+    std::vector<uint8_t> file = test::fixturePng("huge-header.png");
+    ASSERT_EQ(file.size(), 65u);
+    auto prepared = prepareImageFile(file);
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.error(), "the PNG does not decode: the PNG image has too many pixels");
+}
+
 // Needs the image operator in the factory; it arrives with the bitmap family.
 class ImageOperatorTest : public testing::Test {
 protected:

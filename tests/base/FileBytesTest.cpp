@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace tarnwick {
 namespace {
 
@@ -13,6 +15,12 @@ TEST(FileBytes, ReadsWholeFilesAndSaysWhyOthersCannotBeRead) {
     std::filesystem::create_directories(directory);
     std::filesystem::path file = directory / "data.bin";
     std::ofstream(file, std::ios::binary) << std::string("a\0b\xff", 4);
+    std::filesystem::path fifo = directory / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse: the size is real, the disk blocks are not.
+    std::filesystem::path huge = directory / "huge.bin";
+    std::ofstream(huge, std::ios::binary).put('x');
+    std::filesystem::resize_file(huge, uint64_t(2) << 30);
 
     auto read = readFileBytes(file);
     ASSERT_TRUE(read) << read.error().message;
@@ -26,6 +34,11 @@ TEST(FileBytes, ReadsWholeFilesAndSaysWhyOthersCannotBeRead) {
     const Case cases[] = {
         {"missing", directory / "missing.bin", ENOENT},
         {"a directory", directory, EISDIR},
+        // Opening one for reading would wait for a writer for ever.
+        {"a FIFO", fifo, EINVAL},
+        {"2 GiB", huge, EFBIG},
+        // Its size reads 0, yet it has content: a file that grew while read.
+        {"growing", "/proc/self/status", EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -323,6 +323,51 @@ TEST(ProjectReader, ExponentialFanOutIsRejected) {
     EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadGraph);
 }
 
+// Canvases of 64 x 64 take 16 KiB each: within a 40 KiB budget two load,
+// the third is named as the one over it.
+TEST(ProjectReader, BitmapsTogetherStayWithinTheProjectsBudget) {
+    for (int32_t count : {2, 3}) {
+        SCOPED_TRACE(count);
+        StreamBytes s;
+        s.int32(0).int32(count);
+        for (int32_t i = 0; i < count; ++i) s.int32(19).int32(64).int32(64).byte(3).int32(0);
+        s.int32(0).int32(0).int32(0);
+        const auto bytes = withLength(s, 0);
+        Project project;
+        project.bitmapBytes.setLimit(40 * 1024);
+        ProjectReader reader(bytes, Settings(), project);
+        ASSERT_EQ(reader.run(), count == 2);
+        if (count == 2) {
+            EXPECT_EQ(project.bitmapBytes.held(), 2 * 64 * 64 * 4);
+            continue;
+        }
+        EXPECT_EQ(reader.error().kind, StreamErrorKind::BadValue);
+        EXPECT_EQ(reader.error().operatorIndex, 3);
+        EXPECT_EQ(reader.error().operatorClass, "Canvas");
+        EXPECT_EQ(reader.error().message,
+                  "the show's bitmaps would hold more than 40960 bytes; this one asks for 16384 more");
+    }
+}
+
+// Two multipliers of 3 copies each, within a budget of 5 copies: the
+// second (table index 3, after the first and its child) is named.
+TEST(ProjectReader, SceneCopiesTogetherStayWithinTheProjectsBudget) {
+    StreamBytes s;
+    s.int32(0).int32(2);
+    for (int32_t i = 0; i < 2; ++i) s.int32(124).constInt(3).byte(3).byte(3).byte(3).int32(1).int32(120).int32(0);
+    s.int32(0).int32(0).int32(0);
+    const auto bytes = withLength(s, 0);
+    Project project;
+    project.sceneCopies.setLimit(5);
+    ProjectReader reader(bytes, Settings(), project);
+    ASSERT_FALSE(reader.run());
+    EXPECT_EQ(reader.error().operatorIndex, 3);
+    EXPECT_EQ(reader.error().operatorClass, "SceneMultiply");
+    EXPECT_EQ(reader.error().message,
+              "the show's scene multipliers would keep more than 5 copies; this one asks for 3 more");
+    EXPECT_EQ(project.sceneCopies.held(), 3);
+}
+
 // A show reloaded while the old one plays: two projects from one stream,
 // each with its own operators, receivers and timeline.
 TEST(ProjectReader, TwoProjectsFromOneStreamAreIndependent) {

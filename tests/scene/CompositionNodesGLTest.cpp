@@ -366,6 +366,28 @@ TEST_F(CompositionNodesGLTest, SceneMultiplyCapsTheCopiesAStreamAsksFor) {
     EXPECT_EQ(multiply.child(SceneMultiply::MAX_COPIES), nullptr);
 }
 
+// Two nested multipliers of 1000 would draw a million copies; the walk stops
+// at its budget and says so.
+TEST_F(CompositionNodesGLTest, NestedMultipliersDrawNoMoreThanTheWalksBudget) {
+    Probe probe{log};
+    SceneMultiply inner;
+    inner.appendInput(&probe);
+    SceneMultiply outer;
+    outer.appendInput(&inner);
+    for (SceneMultiply* multiply : {&inner, &outer}) {
+        multiply->count.setValue(1000);
+        multiply->execute();
+    }
+    ScenePass pass;
+    outer.draw(pass);
+    EXPECT_TRUE(pass.overBudget);
+    EXPECT_EQ(pass.copiesLeft, 0);
+    // Each outer copy spends one copy of the budget and its inner copies 1000
+    // more: 65 whole rounds spend 65 065 of the 65 536, the 66th outer copy
+    // one more, leaving 470 probes for it.
+    EXPECT_EQ(log.size(), size_t(65 * 1000 + 470));
+}
+
 TEST_F(CompositionNodesGLTest, SceneExtractDrawsOnlyTheCandidateAtItsIndex) {
     Probe a{log}, b{log}, c{log};
     SceneAdd add;

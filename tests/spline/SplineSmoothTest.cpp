@@ -56,5 +56,39 @@ TEST(SplineSmooth, NeedsExactlyOneSplineInput) {
     expectNear(wrongKind.evaluate(0.5f), {0, 0, 0});
 }
 
+// Nested smoothers multiply their sample counts; within the budget they
+// average as always, over it the outer one answers zero without evaluating.
+TEST(SplineSmooth, NestedSmoothersStayWithinTheEvaluationBudget) {
+    struct Case {
+        const char* name;
+        int32_t innerSamples;
+        int32_t outerSamples;
+        int expectedEvaluations;
+    };
+    const Case cases[] = {
+        // 100 x (999 + 1) = 100 000, the inner smoother's own evaluates
+        // counted: exactly the budget, so 100 x 999 base evaluations.
+        {"at the budget", 999, 100, 99900},
+        // 1000 x (100 + 1) = 101 000.
+        {"over it", 100, 1000, 0},
+        {"the largest smoother of a smoother", SplineSmooth::MAX_SAMPLES, SplineSmooth::MAX_SAMPLES, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionSpline base([](float) { return Vec3{1, 2, 3}; });
+        SplineSmooth inner;
+        inner.samples.setValue(c.innerSamples);
+        inner.spacing.setValue(0.01f);
+        inner.appendInput(&base);
+        SplineSmooth outer;
+        outer.samples.setValue(c.outerSamples);
+        outer.spacing.setValue(0.01f);
+        outer.appendInput(&inner);
+        Vec3 expected = c.expectedEvaluations ? Vec3{1, 2, 3} : Vec3{0, 0, 0};
+        expectNear(outer.evaluate(0.5f), expected, 1e-3f);
+        EXPECT_EQ(base.evaluations(), c.expectedEvaluations);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

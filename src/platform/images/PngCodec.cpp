@@ -37,6 +37,32 @@ void writeOutput(png_structp png, png_bytep data, size_t length) {
 
 void flushNothing(png_structp) {}
 
+uint32_t bigEndian32(const uint8_t* at) {
+    return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
+}
+
+// The bytes of compressed pixel data (IDAT chunks) the input holds: the
+// chunks are walked as far as they fit, the signature already checked by
+// libpng.
+uint64_t compressedPixelBytes(std::span<const uint8_t> input) {
+    uint64_t total = 0;
+    size_t at = 8;
+    while (input.size() >= at && input.size() - at >= 12) {
+        uint64_t length = bigEndian32(input.data() + at);
+        if (length > input.size() - at - 12) break;
+        if (std::memcmp(input.data() + at + 4, "IDAT", 4) == 0) total += length;
+        if (std::memcmp(input.data() + at + 4, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    return total;
+}
+
+// Deflate cannot expand a byte of input into more than about 1032 bytes of
+// output; a header claiming more rows than its data could fill is refused
+// before any buffer is made for them.
+constexpr uint64_t MAX_INFLATE_RATIO = 1032;
+constexpr uint64_t INFLATE_SLACK = 4096;
+
 void recordError(png_structp png, png_const_charp message) {
     auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
     std::snprintf(io->error, sizeof io->error, "%s", message);
@@ -64,6 +90,10 @@ bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& ima
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);
     if (uint64_t(image.width) * image.height > maxPixels) png_error(png, "the PNG image has too many pixels");
+    const uint64_t storedBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * image.height;
+    if (storedBytes > compressedPixelBytes(io.input) * MAX_INFLATE_RATIO + INFLATE_SLACK) {
+        png_error(png, "the PNG header claims more pixels than its data can hold");
+    }
     const int colorType = png_get_color_type(png, info);
     image.rgbOrRgba = png_get_bit_depth(png, info) == 8 &&
                       (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA);

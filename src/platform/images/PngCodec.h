@@ -42,8 +42,13 @@ struct PngError {
     std::string message;
 };
 
+// The most pixels a show image may have (256 MiB as RGBA): far above any
+// image a show carries, low enough that decoding one stays within memory.
+inline constexpr uint64_t PNG_PIXEL_BUDGET = uint64_t(1) << 26;
+
 // Decodes the PNG image at the start of bytes; an image of more than
-// maxPixels pixels is refused before its pixels are read.
+// maxPixels pixels, or whose header claims more rows than its compressed
+// data could hold, is refused before its pixels are read.
 Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
 
 // width x height pixels of 4 bytes (red, green, blue, alpha), top row first,

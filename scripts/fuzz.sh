@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs each libFuzzer target for SECONDS seconds
+# (default 60), starting from the seed corpus in fuzz/corpus/<target> and
+# its dictionary. New inputs go to build/fuzz/corpus/<target>; an input that
+# crashes, leaks, breaks the memory limit or runs too long is written to
+# build/fuzz/findings/ and fails the script. Every finding becomes a fixture
+# test next to the code it concerns.
+#   scripts/fuzz.sh 600                 # ten minutes each
+#   scripts/fuzz.sh 60 StreamFuzzer     # one target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(StreamFuzzer CompilerFuzzer RoundTripFuzzer PngFuzzer)
+fi
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}"
+
+# Loading may take at most 10 s and a frame 1 s in the release build (the
+# stream target checks both itself, scaled for the sanitizers' slowdown); the
+# time limit here only catches an input stuck elsewhere.
+declare -A dictionary=(
+    [StreamFuzzer]=stream.dict [RoundTripFuzzer]=stream.dict [CompilerFuzzer]=source.dict [PngFuzzer]=png.dict)
+declare -A seeds=(
+    [StreamFuzzer]=stream [RoundTripFuzzer]=stream [CompilerFuzzer]=source [PngFuzzer]=png)
+
+export MESA_SHADER_CACHE_DISABLE=true
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+mkdir -p build/fuzz/findings
+status=0
+for target in "${targets[@]}"; do
+    corpus=build/fuzz/corpus/$target
+    mkdir -p "$corpus"
+    echo "== $target for ${seconds} s"
+    if ! build/fuzz/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
+        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
+        -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
+        status=1
+        echo "$target found a problem; see build/fuzz/$target.log and build/fuzz/findings/"
+    fi
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)|cov: " build/fuzz/$target.log | tail -3 || true
+done
+exit $status

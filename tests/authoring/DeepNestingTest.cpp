@@ -1,0 +1,61 @@
+// Sources and streams nested or chained deeper than the player allows end in
+// a clear error at the operator past the limit, not in a stack overflow; at
+// the limit they still compile, load and dump back to themselves.
+#include "AuthoringTestSupport.h"
+
+#include "mesh/MeshModifiers.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+// depth MeshAdds, each the only child of the one before, one per line.
+std::string nestedSource(int32_t depth) {
+    std::string source;
+    for (int32_t i = 0; i < depth; ++i) source += "MeshAdd {\n";
+    for (int32_t i = 0; i < depth; ++i) source += "}\n";
+    return source;
+}
+
+TEST(DeepNesting, ASourceNestedPastTheLimitNamesTheFirstOperatorTooDeep) {
+    auto compiled = compileShowSource(nestedSource(20000), "deep.tws", ".");
+    ASSERT_FALSE(compiled);
+    // Line 257 opens the 257th level.
+    EXPECT_EQ(compiled.error().line, ProjectReader::MAX_DEPTH + 1);
+    EXPECT_EQ(compiled.error().column, 1);
+    EXPECT_EQ(compiled.error().message, "operators nest more than 256 levels deep");
+}
+
+TEST(DeepNesting, ASourceAtTheLimitCompilesLoadsAndDumpsBackToItself) {
+    std::vector<uint8_t> stream = test::compileOrFail(nestedSource(ProjectReader::MAX_DEPTH));
+    ASSERT_FALSE(stream.empty());
+    std::string dumped = test::dumpOrFail(stream);
+    EXPECT_EQ(test::compileOrFail(dumped), stream);
+}
+
+TEST(DeepNesting, AStreamNestedPastTheLimitIsAnErrorAtTheLastOperatorAllowed) {
+    test::StreamBytes bytes;
+    bytes.int32(0).int32(1);
+    for (int32_t i = 0; i < 10000; ++i) bytes.int32(MeshAdd::TYPE_ID).int32(1);
+    test::LoadedStream loaded(bytes.span());
+    ASSERT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadGraph);
+    EXPECT_EQ(loaded.reader.error().operatorIndex, ProjectReader::MAX_DEPTH);
+    EXPECT_EQ(loaded.reader.error().message, "operators nest more than 256 levels deep");
+}
+
+TEST(DeepNesting, AChainOfLinksLongerThanAPathMayBeIsAnError) {
+    // Each Sinus reads the one before through its offset.
+    std::string source = "Sinus s0 {}\n";
+    for (int32_t i = 1; i < 2000; ++i) {
+        source += "Sinus s" + std::to_string(i) + " { offset = link s" + std::to_string(i - 1) + " }\n";
+    }
+    auto compiled = compileShowSource(source, "chain.tws", ".");
+    ASSERT_FALSE(compiled);
+    EXPECT_NE(compiled.error().message.find("more than 1024 operators in a row"), std::string::npos)
+        << compiled.error().message;
+}
+
+}  // namespace
+}  // namespace tarnwick
