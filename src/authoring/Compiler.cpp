@@ -15,8 +15,8 @@ namespace {
 // operators by name or line.
 class ErrorExplainer {
 public:
-    ErrorExplainer(const WrittenStream& written, const std::vector<const OperatorNode*>& table)
-        : written_(written), table_(table) {
+    ErrorExplainer(const ShowModel& show, const WrittenStream& written, const std::vector<const OperatorNode*>& table)
+        : show_(show), written_(written), table_(table) {
         for (size_t i = 1; i < table.size(); ++i) {
             if (!table[i]->name.empty()) names_[table[i]->name] = int32_t(i);
         }
@@ -26,15 +26,17 @@ public:
         SourcePos pos = written_.positionOf(error.offset);
         std::string message;
         if (const OperatorNode* node = at(error.operatorIndex)) {
-            message = describeNode(*node) + ": ";
+            message = describeNode(*node, pos, fileName) + ": ";
             if (error.kind == StreamErrorKind::BadLink) {
                 if (const FieldValue* field = linkField(*node, error.linkTarget)) pos = field->pos;
                 const OperatorNode* target = at(error.linkTarget);
                 message += "link to " +
-                           (target ? describeNode(*target) : "table index " + std::to_string(error.linkTarget)) + ", ";
+                           (target ? describeNode(*target, pos, fileName)
+                                   : "table index " + std::to_string(error.linkTarget)) +
+                           ", ";
             }
         }
-        return SourceError{fileName, pos.line, pos.column, message + error.message};
+        return SourceError{sourceFileOf(show_, pos, fileName), pos.line, pos.column, message + error.message};
     }
 
 private:
@@ -42,9 +44,11 @@ private:
         return index >= 1 && size_t(index) < table_.size() ? table_[size_t(index)] : nullptr;
     }
 
-    static std::string describeNode(const OperatorNode& node) {
+    // An unnamed operator by its line, and its file when that is not the
+    // file of the error's position.
+    std::string describeNode(const OperatorNode& node, SourcePos errorPos, const std::string& fileName) const {
         std::string className(node.type->name);
-        return node.name.empty() ? "the " + className + " at line " + std::to_string(node.pos.line)
+        return node.name.empty() ? "the " + className + " at " + sourceLineText(show_, node.pos, errorPos, fileName)
                                  : className + " '" + node.name + "'";
     }
 
@@ -59,6 +63,7 @@ private:
         return nullptr;
     }
 
+    const ShowModel& show_;
     const WrittenStream& written_;
     const std::vector<const OperatorNode*>& table_;
     std::map<std::string, int32_t> names_;
@@ -83,7 +88,7 @@ Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view t
     if (auto valid = validateStream(stream.bytes); !valid) {
         const StreamError& rejected = valid.error();
         bool inLoader = show.loader && rejected.offset < stream.mainStart;
-        ErrorExplainer explainer(stream, inLoader ? stream.loaderOperators : stream.mainOperators);
+        ErrorExplainer explainer(show, stream, inLoader ? stream.loaderOperators : stream.mainOperators);
         return unexpected(explainer.explain(rejected, fileName));
     }
     return std::move(stream.bytes);

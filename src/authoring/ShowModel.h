@@ -37,6 +37,9 @@ inline const OperatorType* findType(TypeCatalogue types, int32_t id) {
 struct SourcePos {
     int32_t line = 0;
     int32_t column = 0;
+    // 0 for the source itself, N for the Nth file it included (see
+    // ShowModel::includedFiles).
+    int32_t file = 0;
 };
 
 // An operator of the same section, by its source name or, when the name is
@@ -159,6 +162,22 @@ struct ShowModel {
     std::vector<TrackRecord> tracks;
     std::vector<Reference> settings;
     SourcePos settingsPos;
+    // The files the source included, as errors name them, in the order they
+    // were first read; SourcePos::file N is includedFiles[N - 1].
+    std::vector<std::string> includedFiles;
 };
+
+// The file a position lies in, as errors name it: mainFile (the source
+// itself) or the included file it was read from.
+inline const std::string& sourceFileOf(const ShowModel& show, SourcePos pos, const std::string& mainFile) {
+    bool included = pos.file > 0 && size_t(pos.file) <= show.includedFiles.size();
+    return included ? show.includedFiles[size_t(pos.file) - 1] : mainFile;
+}
+
+// "line N" when pos lies in the file of the position from, else "FILE:N".
+inline std::string sourceLineText(const ShowModel& show, SourcePos pos, SourcePos from, const std::string& mainFile) {
+    if (pos.file == from.file) return "line " + std::to_string(pos.line);
+    return sourceFileOf(show, pos, mainFile) + ":" + std::to_string(pos.line);
+}
 
 }  // namespace tarnwick

@@ -17,9 +17,11 @@ struct NameFailure {
 
 class Writer {
 public:
-    explicit Writer(WrittenStream& out) : out_(out) {}
+    Writer(WrittenStream& out, const ShowModel& show, const std::string& fileName)
+        : out_(out), show_(show), fileName_(fileName) {}
 
-    void write(const ShowModel& show) {
+    void write() {
+        const ShowModel& show = show_;
         if (show.loader) {
             mark(show.loader->pos);
             int32(ProjectReader::LOADER_MAGIC);
@@ -91,8 +93,9 @@ private:
         if (!node.name.empty()) {
             auto [entry, added] = names_.emplace(node.name, int32_t(table.size()));
             if (!added) {
-                throw NameFailure{node.pos, "the name '" + node.name + "' is already given to the operator at line " +
-                                                std::to_string(table[size_t(entry->second)]->pos.line)};
+                SourcePos earlier = table[size_t(entry->second)]->pos;
+                throw NameFailure{node.pos, "the name '" + node.name + "' is already given to the operator at " +
+                                                sourceLineText(show_, earlier, node.pos, fileName_)};
             }
         }
         table.push_back(&node);
@@ -213,6 +216,8 @@ private:
 
     WrittenStream& out_;
     std::map<std::string, int32_t> names_;
+    const ShowModel& show_;
+    const std::string& fileName_;
 };
 
 }  // namespace
@@ -227,9 +232,10 @@ SourcePos WrittenStream::positionOf(size_t offset) const {
 Expected<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName) {
     WrittenStream out;
     try {
-        Writer(out).write(show);
+        Writer(out, show, fileName).write();
     } catch (const NameFailure& failure) {
-        return unexpected(SourceError{fileName, failure.pos.line, failure.pos.column, failure.message});
+        return unexpected(SourceError{sourceFileOf(show, failure.pos, fileName), failure.pos.line, failure.pos.column,
+                                      failure.message});
     }
     return out;
 }

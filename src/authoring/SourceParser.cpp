@@ -45,15 +45,26 @@ std::string describeShape(ParameterShape shape) {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, SourceFiles& files, TypeCatalogue types)
-        : tokens_(std::move(tokens)), files_(files), types_(types) {}
+    Parser(std::vector<Token> tokens, SourceFiles& files, TypeCatalogue types, const std::string& fileName)
+        : tokens_(std::move(tokens)), files_(files), types_(types) {
+        sources_.push_back({std::filesystem::path(fileName).filename(), 0, fileName});
+    }
+
+    // The file a position lies in, as errors name it.
+    const std::string& fileName(SourcePos pos) const { return sources_[size_t(pos.file)].name; }
 
     ShowModel parseShow() {
         ShowModel show;
         bool settingsGiven = false;
-        while (peek().kind != TokenKind::End) {
+        // An included file's tokens end with an End token of their own,
+        // which closes any block left open in that file.
+        while (peek().kind != TokenKind::End || at_ + 1 < tokens_.size()) {
             const Token& token = peek();
-            if (token.isWord("tempo") && peek(1).isNumber()) {
+            if (token.kind == TokenKind::End) {
+                next();
+            } else if (token.isWord("include")) {
+                spliceInclude(show);
+            } else if (token.isWord("tempo") && peek(1).isNumber()) {
                 if (tempo_) fail(token.pos, "the tempo is given twice");
                 next();
                 parseTempo();
@@ -78,13 +89,62 @@ public:
             } else if (token.isSymbol(";")) {
                 next();
             } else {
-                fail(token.pos, "expected an operator or a section (length, loader, links, timeline, settings)");
+                fail(token.pos,
+                     "expected an operator, an include or a section (length, loader, links, timeline, settings)");
             }
         }
         return show;
     }
 
 private:
+    struct SourceFile {
+        // Relative to the source's folder, as SourceFiles reads it.
+        std::filesystem::path path;
+        // The index of the file that included it; the source itself has 0.
+        int32_t includedFrom = 0;
+        std::string name;
+    };
+
+    // include "file.tws": the file's tokens go in place of the directive, so
+    // its operators and sections join the show as if written here.
+    void spliceInclude(ShowModel& show) {
+        SourcePos at = next().pos;
+        SourcePos pathPos = peek().pos;
+        if (peek().kind != TokenKind::String) {
+            fail(pathPos, "expected include \"file.tws\" but found " + describeToken(peek()));
+        }
+        std::filesystem::path path = pathFrom(at, parseStrings());
+        std::string name = files_.resolve(path.string()).lexically_normal().string();
+        std::string chain = name;
+        for (int32_t file = at.file;; file = sources_[size_t(file)].includedFrom) {
+            chain = sources_[size_t(file)].name + " includes " + chain;
+            if (sameFile(sources_[size_t(file)].path, path)) fail(pathPos, "the includes run in a circle: " + chain);
+            if (file == 0) break;
+        }
+        auto bytes = files_.read(path.string());
+        if (!bytes) fail(pathPos, "the included file " + name + ": " + bytes.error().message);
+        auto file = int32_t(sources_.size());
+        sources_.push_back({path, at.file, name});
+        show.includedFiles.push_back(name);
+        auto lexed = tokenize(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        if (!lexed) fail(SourcePos{lexed.error().pos.line, lexed.error().pos.column, file}, lexed.error().message);
+        for (Token& token : *lexed) token.pos.file = file;
+        tokens_.insert(tokens_.begin() + std::ptrdiff_t(at_), lexed->begin(), lexed->end());
+    }
+
+    // A path written in the file at pos is relative to that file's folder;
+    // the source's own paths stay as written.
+    std::filesystem::path pathFrom(SourcePos pos, const std::string& written) const {
+        if (pos.file == 0) return written;
+        return (sources_[size_t(pos.file)].path.parent_path() / written).lexically_normal();
+    }
+
+    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) const {
+        std::error_code error;
+        if (std::filesystem::equivalent(files_.resolve(a.string()), files_.resolve(b.string()), error)) return true;
+        return files_.resolve(a.string()).lexically_normal() == files_.resolve(b.string()).lexically_normal();
+    }
+
     const Token& peek(size_t ahead = 0) const {
         size_t at = std::min(at_ + ahead, tokens_.size() - 1);
         return tokens_[at];
@@ -597,7 +657,8 @@ private:
         fail(token.pos, "expected png(\"file.png\") or png64(\"...\") but found " + describeToken(token));
     }
 
-    std::vector<uint8_t> readImageFile(const std::string& path, SourcePos pos) {
+    std::vector<uint8_t> readImageFile(const std::string& written, SourcePos pos) {
+        std::string path = pathFrom(pos, written).string();
         std::filesystem::path resolved = files_.resolve(path);
         auto file = files_.read(path);
         if (!file) fail(pos, "the image file " + resolved.string() + ": " + file.error().message);
@@ -650,7 +711,7 @@ private:
             next();
             expectSymbol("(");
             SourcePos pathPos = peek().pos;
-            std::string path = parseStrings();
+            std::string path = pathFrom(pathPos, parseStrings()).string();
             expectSymbol(")");
             std::filesystem::path resolved = files_.resolve(path);
             auto file = files_.read(path);
@@ -728,6 +789,9 @@ private:
     int32_t depth_ = 1;
     // Beats per minute, once the source has given one.
     std::optional<double> tempo_;
+    // The source itself first, then every file it included; SourcePos::file
+    // indexes it.
+    std::vector<SourceFile> sources_;
 };
 
 }  // namespace
@@ -745,10 +809,12 @@ Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const st
         const LexError& error = lexed.error();
         return unexpected(SourceError{fileName, error.pos.line, error.pos.column, error.message});
     }
+    Parser parser(std::move(*lexed), files, types, fileName);
     try {
-        return Parser(std::move(*lexed), files, types).parseShow();
+        return parser.parseShow();
     } catch (const ParseFailure& failure) {
-        return unexpected(SourceError{fileName, failure.pos.line, failure.pos.column, failure.message});
+        return unexpected(
+            SourceError{parser.fileName(failure.pos), failure.pos.line, failure.pos.column, failure.message});
     }
 }
 

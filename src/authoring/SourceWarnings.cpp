@@ -56,7 +56,7 @@ std::optional<std::vector<int32_t>> constantOf(const FieldValue* value, size_t c
 
 class Checker {
 public:
-    explicit Checker(const std::string& fileName) : fileName_(fileName) {}
+    Checker(const ShowModel& show, const std::string& fileName) : show_(show), fileName_(fileName) {}
 
     void operators(const std::vector<OperatorNode>& roots) {
         for (const OperatorNode& root : roots) node(root);
@@ -78,7 +78,7 @@ public:
 
 private:
     void warn(SourcePos pos, std::string message) {
-        warnings.push_back(SourceError{fileName_, pos.line, pos.column, std::move(message)});
+        warnings.push_back(SourceError{sourceFileOf(show_, pos, fileName_), pos.line, pos.column, std::move(message)});
     }
 
     void node(const OperatorNode& op) {
@@ -194,13 +194,14 @@ private:
     // Larger canvases are not measured: the check would cost more than it tells.
     static constexpr int64_t MAX_CHECKED_PIXELS = 2048 * 2048;
 
+    const ShowModel& show_;
     const std::string& fileName_;
 };
 
 }  // namespace
 
 std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName) {
-    Checker checker(fileName);
+    Checker checker(show, fileName);
     if (show.loader) checker.operators(show.loader->roots);
     checker.operators(show.main.roots);
     checker.clips(show.tracks);

@@ -1,0 +1,139 @@
+// The figures the built-in show is held to: the time of every frame of the
+// whole show at 25 frames a second, 1280 x 720, drawn off-screen as the
+// player draws them (median, 95th percentile and worst frame), with the
+// show's render targets single-sampled and 4x multisampled, and the load
+// time at each quality of the setup dialog. Wall-clock: the drawing runs on
+// the driver's threads (llvmpipe here), so each frame ends with glFinish.
+//
+//   bash scripts/show-times.sh      # or app_bench --benchmark_filter=Show
+//
+// TARNWICK_SHOW=path measures that show (a stream or a source) instead.
+#include "app/ClipSchedule.h"
+#include "app/EmbeddedShow.h"
+#include "app/LoadedShow.h"
+#include "app/Playback.h"
+#include "authoring/ShowFile.h"
+#include "platform/window/AppWindow.h"
+#include "render/RenderContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+constexpr int32_t WIDTH = 1280;
+constexpr int32_t HEIGHT = 720;
+constexpr double FPS = 25.0;
+// As the player's window, which asks for the most samples the driver offers.
+constexpr int32_t SURFACE_SAMPLING = 4;
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The show to measure, or an error for SkipWithError.
+Expected<std::vector<uint8_t>, std::string> showBytes() {
+    const char* path = std::getenv("TARNWICK_SHOW");
+    if (!path || !*path) {
+        std::span<const uint8_t> embedded = embeddedShow();
+        return std::vector<uint8_t>(embedded.begin(), embedded.end());
+    }
+    auto file = readShowFile(path);
+    if (!file) return unexpected(file.error().message);
+    return std::move(file->stream);
+}
+
+Settings settingsFor(int32_t sampling, int32_t quality) {
+    Settings settings;
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    settings.aspectRatio = 16.0f / 9.0f;
+    settings.sampling = sampling;
+    settings.quality = quality;
+    return settings;
+}
+
+// The nearest-rank percentile of sorted values.
+double percentile(const std::vector<double>& sorted, double fraction) {
+    size_t rank = size_t(std::ceil(fraction * double(sorted.size())));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+// One pass over every frame from 0 to the end of the last clip.
+void ShowFrameTimes(benchmark::State& state) {
+    auto bytes = showBytes();
+    if (!bytes) return state.SkipWithError(bytes.error().c_str());
+    Settings settings = settingsFor(int32_t(state.range(0)), 2);
+    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, SURFACE_SAMPLING});
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    AppWindow& window = **opened;
+    RenderContext render(window.context(), {WIDTH, HEIGHT});
+    auto loaded = loadShow(*bytes, settings, window);
+    if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+    Project& project = **loaded;
+    prepareFrameState();
+    const double length = silentShowLength(project.tracks);
+    const auto frames = size_t(std::floor(length * FPS + 1e-6));
+    std::vector<double> times(frames);
+    size_t worstFrame = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < frames; ++i) {
+            Clock::time_point start = Clock::now();
+            drawShowFrame(project, frameTime(double(i) / FPS));
+            window.present();
+            window.context().gl.Finish();
+            times[i] = millisecondsSince(start);
+            if (times[i] > times[worstFrame]) worstFrame = i;
+        }
+    }
+    if (times.empty()) return state.SkipWithError("the show has no frames");
+    state.counters["frames"] = double(frames);
+    state.counters["worst_at_s"] = double(worstFrame) / FPS;
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["worst_ms"] = times.back();
+    // The project's targets hold pooled textures, so it goes first.
+    loaded->reset();
+}
+BENCHMARK(ShowFrameTimes)->ArgName("sampling")->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Reading and precalculating the show behind the loading screen, as the
+// player does after the dialog, with the window already open.
+void ShowLoadTime(benchmark::State& state) {
+    auto bytes = showBytes();
+    if (!bytes) return state.SkipWithError(bytes.error().c_str());
+    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, SURFACE_SAMPLING});
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    AppWindow& window = **opened;
+    RenderContext render(window.context(), {WIDTH, HEIGHT});
+    double loadMs = 0;
+    for (auto _ : state) {
+        Settings settings = settingsFor(2, int32_t(state.range(0)));
+        Clock::time_point start = Clock::now();
+        auto loaded = loadShow(*bytes, settings, window);
+        window.context().gl.Finish();
+        loadMs = millisecondsSince(start);
+        if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+        state.SetIterationTime(loadMs / 1000.0);
+    }
+    state.counters["load_ms"] = loadMs;
+}
+BENCHMARK(ShowLoadTime)
+    ->ArgName("quality")
+    ->DenseRange(0, 4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+}  // namespace
+}  // namespace tarnwick
