@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 #include <thread>
 
 namespace tarnwick {
@@ -59,10 +60,11 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
         workers, size_t(workers) * QUEUED_PER_WORKER);
     std::optional<ProgressLine> progress;
     if (count > 1) progress.emplace(err, progressOnTerminal, "render", count);
-    for (size_t i = 0; i < count; ++i) {
-        if (!pipeline.push(show.frameAt(options.times[i]))) break;
+    show.drawFrames(options.times, [&](std::vector<uint8_t>& frame) {
+        if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         if (progress) progress->update(pipeline.written());
-    }
+        return true;
+    });
     Expected<void, std::string> written = pipeline.finish();
     if (progress) progress->finish(pipeline.written());
     if (!written) {
