@@ -13,9 +13,11 @@ namespace {
 // As the player's window, which asks for the most samples the driver offers.
 constexpr int32_t SURFACE_SAMPLING = 4;
 
-// Frames being read back at most: the driver fills one while the next draws,
-// and the drawing thread copies it out only after handing over the next.
-constexpr size_t FRAMES_IN_FLIGHT = 2;
+// Frames being read back at most. A frame is copied on the driver's side
+// and read into memory two frames later: by then a software driver has
+// finished it, while reading it any sooner would wait for every frame it
+// still draws.
+constexpr size_t FRAMES_IN_FLIGHT = 3;
 
 }  // namespace
 

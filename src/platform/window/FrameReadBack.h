@@ -1,6 +1,7 @@
 // FrameReadBack: reads frame buffer 0 back into memory, either at once or
-// through pixel buffer objects that the driver fills while the next frames
-// draw, so the drawing thread does not wait for each frame to finish.
+// queued: a queued frame is first copied on the driver's side into a target
+// of its own, and read into memory only when taken, a frame or two later,
+// so the drawing thread does not wait for each frame to finish.
 #pragma once
 
 #include "platform/gl/GlFunctions.h"
@@ -23,43 +24,46 @@ public:
     // Frame buffer 0 now, width x height RGBA pixels, top row first; frames
     // queued by request stay queued.
     std::vector<uint8_t> readNow();
-    // Starts reading frame buffer 0 as it is now into a buffer object, or
-    // reads it at once where the driver has none.
+    // Queues frame buffer 0 as it is now. Without frame-buffer objects it is
+    // read at once instead.
     void request();
     // Frames requested and not yet taken.
     size_t pending() const { return pending_.size(); }
-    // The oldest requested frame as readNow gives it, into frame, waiting
-    // for the driver where needed; with opaque, every alpha is 255. Only
-    // while pending(). A frame of the right size already is filled without
-    // allocating or clearing it first.
+    // The oldest requested frame as readNow gives it, into frame; with
+    // opaque, every alpha is 255. Only while pending(). A frame of the right
+    // size already is filled without allocating or clearing it first.
     void take(bool opaque, std::vector<uint8_t>& frame);
     // Deletes the GL objects; the context must be current. The destructor
     // leaves them to the context's own end.
     void release();
 
 private:
+    // A single-sampled copy of frame buffer 0.
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+    };
     struct Pending {
-        // A buffer object being filled, or 0 when pixels holds the frame.
-        GLuint buffer = 0;
+        // The copy to read, or none when pixels holds the frame.
+        Target target;
         std::vector<uint8_t> pixels;
     };
 
-    // Reads frame buffer 0, resolved where it is multisampled, into the
-    // bound pixel-pack buffer at offset 0 (packBuffer) or into target.
-    void readInto(GLuint packBuffer, void* target);
-    size_t frameBytes() const { return size_t(width_) * size_t(height_) * 4; }
+    bool copiesOnDriver() const;
+    Target acquire();
+    // Copies frame buffer 0 into target, resolving its samples.
+    void copyInto(const Target& target);
+    // Reads framebuffer (0 is frame buffer 0) into frame, top row first.
+    void readFrom(GLuint framebuffer, std::vector<uint8_t>& frame, bool opaque);
 
     const GlFunctions& gl_;
     int32_t width_;
     int32_t height_;
     int32_t sampling_;
-    bool bufferObjects_;
-    // The single-sampled target multisampled frames are resolved into, made
-    // once: making it again for every frame costs an allocation and a clear.
-    GLuint resolved_ = 0;
-    GLuint resolvedColor_ = 0;
     std::deque<Pending> pending_;
-    std::vector<GLuint> spare_;
+    // Targets made once and kept: making one for every frame costs an
+    // allocation and a clear of the whole frame.
+    std::vector<Target> spare_;
 };
 
 }  // namespace tarnwick
