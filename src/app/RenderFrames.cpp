@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <ostream>
-#include <utility>
 #include <thread>
+#include <utility>
 
 namespace tarnwick {
 
@@ -23,10 +23,12 @@ int writeContactSheet(OffscreenShow& show, const RenderOptions& options, std::os
     const size_t count = options.times.size();
     ContactSheet sheet(count, show.width(), show.height());
     ProgressLine progress(err, progressOnTerminal, "contact sheet", count);
-    for (size_t i = 0; i < count; ++i) {
-        sheet.place(i, show.frameAt(options.times[i]), options.times[i]);
-        progress.update(i + 1);
-    }
+    size_t placed = 0;
+    show.drawFrames(options.times, [&](std::vector<uint8_t>& frame) {
+        sheet.place(placed, frame, options.times[placed]);
+        progress.update(++placed);
+        return true;
+    });
     progress.finish(count);
     const std::filesystem::path& path = *options.contactSheet;
     const ContactSheetLayout& layout = sheet.sheetLayout();

@@ -64,8 +64,9 @@ public:
     // is undefined after the swap. Whatever frame buffer is bound for drawing
     // stays bound.
     std::vector<uint8_t> readFrame() const;
-    // The same, queued: requestFrame starts reading frame buffer 0 as it is
-    // now while the next frames draw, and takeFrame hands the oldest frame
+    // The same, queued: requestFrame copies frame buffer 0 as it is now on
+    // the driver's side, without waiting for it, and takeFrame hands the
+    // oldest frame
     // requested and not yet taken, waiting for the driver where needed;
     // with opaque, every alpha is 255. Frames requested are taken in order.
     // A frame that has the right size already is reused as it is: frames
