@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <utility>
 
 namespace tarnwick {
 
@@ -79,10 +80,13 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
                            QUEUED_FRAMES);
     ProgressLine progress(err, progressOnTerminal, "export", frames);
-    for (size_t i = 0; i < frames; ++i) {
-        if (!pipeline.push(offscreen.frameAt(from + double(i) / double(options.fps)))) break;
+    std::vector<double> times(frames);
+    for (size_t i = 0; i < frames; ++i) times[i] = from + double(i) / double(options.fps);
+    offscreen.drawFrames(times, [&](std::vector<uint8_t>& frame) {
+        if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         progress.update(pipeline.written());
-    }
+        return true;
+    });
     Expected<void, std::string> written = pipeline.finish();
     Expected<void, std::string> finished = (*encoder)->finish();
     progress.finish(pipeline.written());

@@ -7,7 +7,7 @@ FramePipeline::FramePipeline(Writer writer, int32_t workers, size_t depth)
     for (int32_t i = 0; i < (workers < 1 ? 1 : workers); ++i) workers_.emplace_back([this] { work(); });
 }
 
-FramePipeline::~FramePipeline() { finish(); }
+FramePipeline::~FramePipeline() { (void)finish(); }
 
 bool FramePipeline::push(std::vector<uint8_t> frame) {
     std::unique_lock lock(mutex_);
@@ -16,6 +16,14 @@ bool FramePipeline::push(std::vector<uint8_t> frame) {
     queue_.emplace_back(pushed_++, std::move(frame));
     changed_.notify_all();
     return true;
+}
+
+std::vector<uint8_t> FramePipeline::recycled() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return {};
+    std::vector<uint8_t> frame = std::move(spare_.back());
+    spare_.pop_back();
+    return frame;
 }
 
 size_t FramePipeline::written() const {
@@ -51,6 +59,8 @@ void FramePipeline::work() {
         std::lock_guard lock(mutex_);
         if (!result && failure_.empty()) failure_ = result.error();
         if (result) ++written_;
+        // As many as can be in flight are kept; more would only hold memory.
+        if (spare_.size() < depth_) spare_.push_back(std::move(job.second));
         changed_.notify_all();
     }
 }

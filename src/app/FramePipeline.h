@@ -31,6 +31,9 @@ public:
     // Queues the next frame, waiting while the queue is full. False once a
     // write has failed: drawing more is pointless.
     bool push(std::vector<uint8_t> frame);
+    // The storage of a frame already written, to draw the next one into
+    // without allocating; empty when none is free.
+    std::vector<uint8_t> recycled();
     // Frames written so far.
     size_t written() const;
     // Waits until every queued frame is written; the first failure, if any.
@@ -44,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<size_t, std::vector<uint8_t>>> queue_;
+    std::vector<std::vector<uint8_t>> spare_;
     size_t pushed_ = 0;
     size_t written_ = 0;
     bool closing_ = false;

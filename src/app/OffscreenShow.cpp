@@ -13,6 +13,12 @@ namespace {
 // As the player's window, which asks for the most samples the driver offers.
 constexpr int32_t SURFACE_SAMPLING = 4;
 
+// Frames being read back at most. A frame is copied on the driver's side
+// and read into memory two frames later: by then a software driver has
+// finished it, while reading it any sooner would wait for every frame it
+// still draws.
+constexpr size_t FRAMES_IN_FLIGHT = 3;
+
 }  // namespace
 
 Expected<std::unique_ptr<OffscreenShow>, std::string> OffscreenShow::open(std::span<const uint8_t> stream,
@@ -41,12 +47,37 @@ int32_t OffscreenShow::width() const { return window_->width(); }
 int32_t OffscreenShow::height() const { return window_->height(); }
 
 std::vector<uint8_t> OffscreenShow::frameAt(double seconds) {
-    drawShowFrame(*project_, frameTime(seconds));
-    std::vector<uint8_t> frame = window_->readFrame();
-    // A screen shows no alpha; the files show what the screen would.
-    for (size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
-    window_->present();
+    std::vector<uint8_t> frame;
+    drawFrames({&seconds, 1}, [&](std::vector<uint8_t>& drawn) {
+        frame = std::move(drawn);
+        return true;
+    });
     return frame;
+}
+
+bool OffscreenShow::drawFrames(std::span<const double> times, const FrameSink& deliver) {
+    AppWindow& window = *window_;
+    // A screen shows no alpha; the files show what the screen would.
+    constexpr bool OPAQUE = true;
+    bool wanted = true;
+    std::vector<uint8_t> frame;
+    for (double seconds : times) {
+        drawShowFrame(*project_, frameTime(seconds));
+        window.requestFrame();
+        window.present();
+        if (window.framesRequested() >= FRAMES_IN_FLIGHT) {
+            window.takeFrame(OPAQUE, frame);
+            wanted = deliver(frame);
+        }
+        if (!wanted) break;
+    }
+    // What was read and is no longer wanted is still taken, so the next call
+    // starts with nothing in flight.
+    while (window.framesRequested() > 0) {
+        window.takeFrame(OPAQUE, frame);
+        if (wanted) wanted = deliver(frame);
+    }
+    return wanted;
 }
 
 }  // namespace tarnwick

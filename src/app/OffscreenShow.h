@@ -37,6 +37,14 @@ public:
     // top row first and alpha 255, as the screen would show it. Frames are
     // drawn in the order asked, as playing would.
     std::vector<uint8_t> frameAt(double seconds);
+    // The frames at times, drawn in order and handed to deliver in order,
+    // each as frameAt gives it. A frame is read back while the next ones
+    // draw, so deliver sees it two frames later. deliver may move the frame
+    // away and leave storage of a used frame in its place, which the next
+    // frame is read into. Stops drawing once deliver returns false, and
+    // returns false then.
+    using FrameSink = std::function<bool(std::vector<uint8_t>& frame)>;
+    bool drawFrames(std::span<const double> times, const FrameSink& deliver);
 
 private:
     OffscreenShow() = default;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace tarnwick {
 
@@ -22,10 +23,12 @@ int writeContactSheet(OffscreenShow& show, const RenderOptions& options, std::os
     const size_t count = options.times.size();
     ContactSheet sheet(count, show.width(), show.height());
     ProgressLine progress(err, progressOnTerminal, "contact sheet", count);
-    for (size_t i = 0; i < count; ++i) {
-        sheet.place(i, show.frameAt(options.times[i]), options.times[i]);
-        progress.update(i + 1);
-    }
+    size_t placed = 0;
+    show.drawFrames(options.times, [&](std::vector<uint8_t>& frame) {
+        sheet.place(placed, frame, options.times[placed]);
+        progress.update(++placed);
+        return true;
+    });
     progress.finish(count);
     const std::filesystem::path& path = *options.contactSheet;
     const ContactSheetLayout& layout = sheet.sheetLayout();
@@ -59,10 +62,11 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
         workers, size_t(workers) * QUEUED_PER_WORKER);
     std::optional<ProgressLine> progress;
     if (count > 1) progress.emplace(err, progressOnTerminal, "render", count);
-    for (size_t i = 0; i < count; ++i) {
-        if (!pipeline.push(show.frameAt(options.times[i]))) break;
+    show.drawFrames(options.times, [&](std::vector<uint8_t>& frame) {
+        if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         if (progress) progress->update(pipeline.written());
-    }
+        return true;
+    });
     Expected<void, std::string> written = pipeline.finish();
     if (progress) progress->finish(pipeline.written());
     if (!written) {

@@ -157,6 +157,30 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
     EXPECT_EQ(test::readPngFile((directory / names[2]).string()).value().rgba[0], 255);
 }
 
+// A range reads each frame back while the next one draws; every file must
+// still be the frame render gives for its time alone, to the byte, and in
+// its place in the numbering.
+TEST_F(ShowCommandsGLTest, RangeFramesEqualFramesRenderedAlone) {
+    std::string range = (directory / "range.png").string();
+    CommandRun rendered = render({"--out", range, "--from", "3", "--to", "4", "--fps", "4"});
+    if (skipped) GTEST_SKIP() << rendered.err;
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    const char* times[] = {"3", "3.25", "3.5", "3.75", "4"};
+    std::vector<uint8_t> previous;
+    for (size_t i = 0; i < std::size(times); ++i) {
+        std::string alone = (directory / ("alone-" + std::to_string(i) + ".png")).string();
+        CommandRun single = render({"--out", alone, "--time", times[i]});
+        ASSERT_EQ(single.code, 0) << single.err;
+        std::vector<uint8_t> expected = test::readPngFile(alone).value().rgba;
+        std::string numbered = (directory / ("range-000" + std::to_string(i) + ".png")).string();
+        std::vector<uint8_t> inRange = test::readPngFile(numbered).value().rgba;
+        EXPECT_TRUE(inRange == expected) << "frame at " << times[i] << " s";
+        // The show moves, so a frame handed out of place would differ.
+        EXPECT_NE(expected, previous) << "frame at " << times[i] << " s";
+        previous = std::move(expected);
+    }
+}
+
 TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
     fs::path bad = directory / "bad.bin";
     std::ofstream(bad, std::ios::binary) << std::string("\x10\x00\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00", 12);

@@ -160,10 +160,11 @@ uint32_t pixelAt(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int
     return uint32_t(rgba[at]) << 24 | uint32_t(rgba[at + 1]) << 16 | uint32_t(rgba[at + 2]) << 8 | rgba[at + 3];
 }
 
-// Frame buffer 0 cleared to blue-grey, with its upper half (GL counts rows
-// from the bottom) red and its top-left pixel green.
-void drawQuarters() {
-    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+// Frame buffer 0 cleared to blue-grey (with red as given), with its upper
+// half (GL counts rows from the bottom) red and its top-left pixel green and
+// half transparent.
+void drawQuarters(float baseRed = 0.2f) {
+    glClearColor(baseRed, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 2, 6, 2);
@@ -227,6 +228,49 @@ TYPED_TEST(FrameReadbackGLTest, ReadsFrameBufferZeroWhateverIsBound) {
     this->gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     this->gl.DeleteFramebuffersEXT(1, &framebuffer);
     this->gl.DeleteRenderbuffersEXT(1, &color);
+}
+
+// Frames queued while others draw come out in the order drawn, each as it was
+// when requested; opaque ones with alpha 255. The pixel-pack buffer the
+// caller had bound stays bound, and reading does not disturb it.
+TYPED_TEST(FrameReadbackGLTest, QueuedFramesComeOutInOrderAsTheyWereDrawn) {
+    struct Case {
+        const char* name;
+        float baseRed;
+        bool opaque;
+        uint32_t topLeft;
+        uint32_t bottomRight;
+    };
+    const Case cases[] = {
+        {"first, as drawn", 0.2f, false, 0x00FF0080u, 0x336699FFu},
+        {"second, opaque", 0.4f, true, 0x00FF00FFu, 0x666699FFu},
+        {"third, opaque", 0.6f, true, 0x00FF00FFu, 0x996699FFu},
+    };
+    GLuint callersBuffer = 0;
+    this->gl.GenBuffersARB(1, &callersBuffer);
+    this->gl.BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, callersBuffer);
+    this->gl.BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 16, nullptr, GL_STREAM_READ_ARB);
+    for (const Case& c : cases) {
+        drawQuarters(c.baseRed);
+        this->window().requestFrame();
+        this->window().present();
+    }
+    EXPECT_EQ(this->window().framesRequested(), 3u);
+    std::vector<uint8_t> frame;
+    for (const Case& c : cases) {
+        this->window().takeFrame(c.opaque, frame);
+        ASSERT_EQ(frame.size(), 6u * 4u * 4u) << c.name;
+        EXPECT_EQ(pixelAt(frame, 6, 0, 0), c.topLeft) << c.name;
+        EXPECT_EQ(pixelAt(frame, 6, 1, 0), 0xFF0000FFu) << c.name;
+        EXPECT_EQ(pixelAt(frame, 6, 5, 3), c.bottomRight) << c.name;
+    }
+    EXPECT_EQ(this->window().framesRequested(), 0u);
+    GLint packBinding = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &packBinding);
+    EXPECT_EQ(GLuint(packBinding), callersBuffer);
+    this->gl.BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    this->gl.DeleteBuffersARB(1, &callersBuffer);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {

@@ -5,6 +5,7 @@
 
 #include "base/Expected.h"
 #include "platform/gl/GlContext.h"
+#include "platform/window/FrameReadBack.h"
 #include "platform/window/KeyPress.h"
 #include "platform/window/WindowFailure.h"
 
@@ -63,6 +64,16 @@ public:
     // is undefined after the swap. Whatever frame buffer is bound for drawing
     // stays bound.
     std::vector<uint8_t> readFrame() const;
+    // The same, queued: requestFrame copies frame buffer 0 as it is now on
+    // the driver's side, without waiting for it, and takeFrame hands the
+    // oldest frame
+    // requested and not yet taken, waiting for the driver where needed;
+    // with opaque, every alpha is 255. Frames requested are taken in order.
+    // A frame that has the right size already is reused as it is: frames
+    // are large, and clearing fresh memory for each costs more than copying.
+    void requestFrame() { readBack_->request(); }
+    size_t framesRequested() const { return readBack_->pending(); }
+    void takeFrame(bool opaque, std::vector<uint8_t>& frame) { readBack_->take(opaque, frame); }
 
     // The context's entry points and limits; current on the thread that
     // opened the window while the window lives.
@@ -71,9 +82,13 @@ public:
 
 protected:
     AppWindow(int32_t width, int32_t height, int32_t sampling, std::unique_ptr<GlContext> context)
-        : context_(std::move(context)), width_(width), height_(height), sampling_(sampling) {}
+        : context_(std::move(context)), width_(width), height_(height), sampling_(sampling),
+          readBack_(std::make_unique<FrameReadBack>(context_->gl, width, height, sampling)) {}
 
     void notePress(KeyPress press) { keyPresses_.push_back(press); }
+    // For the implementations' destructors, while the context is still
+    // current: deletes what reading frames back made on it.
+    void releaseReadBack() { readBack_->release(); }
 
 private:
     std::vector<KeyPress> keyPresses_;
@@ -81,6 +96,7 @@ private:
     int32_t width_;
     int32_t height_;
     int32_t sampling_;
+    std::unique_ptr<FrameReadBack> readBack_;
 };
 
 // The window, or why none opened.

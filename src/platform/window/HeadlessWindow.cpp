@@ -34,6 +34,7 @@ public:
             // multisampled surface that was drawn into but never resolved;
             // reading the frame resolves it.
             if (sampling() > 0) readFrame();
+            releaseReadBack();
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
         eglDestroySurface(display_, surface_);

@@ -38,6 +38,7 @@ public:
 
     // Destroying a full-screen window puts the desktop's display mode back.
     ~SdlWindow() override {
+        releaseReadBack();
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
     }
