@@ -466,7 +466,9 @@ void Instancer::drawTrail(InstanceRecord& record, ImmediateSink& sink) {
     int32_t p = record.trailPosition;
     int32_t v = record.vertexCount;
 
-    if (segments > 1) {
+    // A mesh with no vertices and no points (a generator asked for no
+    // faces) leaves empty history rows: there is no band to draw.
+    if (segments > 1 && (v > 0 || record.pointCount > 0)) {
         Vec4 nearColor = colourAsFloats(trailColor.getValue()) * (1.0f / 255.0f);
         Vec4 colorStep = (colourAsFloats(trailFarColor.getValue()) - colourAsFloats(trailColor.getValue())) *
                          (1.0f / (255.0f * float(slices)));

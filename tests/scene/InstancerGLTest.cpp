@@ -115,5 +115,31 @@ TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBeh
     }
 }
 
+// A mesh generator asked for no faces gives instances with nothing to draw;
+// their trails have empty history rows, which must not be read.
+TEST_F(InstancerGLTest, TrailsOfAnEmptyMeshDrawNothing) {
+    SimpleMesh empty;
+    test::BareMeshNode leaf{empty};
+    PointEmitter emitter;
+    emitter.rate.setValue(10);
+    emitter.lifetime.setValue(2);
+    emitter.capacity.setValue(8);
+    ConstantForce push;
+    push.forceVector.setValue({10, 0, 0});
+    test::SimulatedShow show(leaf, emitter, push, 0);
+    show.instancer.trailLength.setValue(16);
+    show.instancer.trailInterval.setValue(0.05f);
+    show.instancer.trailColor.setValue({255, 0, 0, 255});
+    gl.ClearColor(0, 0, 0, 1);
+    for (int frame = 0; frame <= 30; ++frame) {
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        show.physics.currentTime.setValue(float(frame) / 30.0f);
+        ScenePass pass{1, 0};
+        show.physics.draw(pass);
+    }
+    auto lit = trailColumnsWhere(readPicture(), [](PixelRgba p) { return p.r > 0 || p.g > 0 || p.b > 0; });
+    EXPECT_EQ(lit.first, -1);
+}
+
 }  // namespace
 }  // namespace tarnwick
