@@ -6,4 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build build/default --target tarnwick
-build/default/src/app/tarnwick render --contact-sheet docs/show.png --from 0 --to 164 --every 4 "$@"
+# The show is framed for 16:9; later options win over these.
+build/default/src/app/tarnwick render --contact-sheet docs/show.png --from 0 --to 164 --every 4 \
+    --width 1280 --height 720 --aspect 16:9 "$@"
