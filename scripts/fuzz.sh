@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs each libFuzzer target for SECONDS seconds
+# Builds the sanitize preset (clang, whose build holds the fuzz targets) and
+# runs each libFuzzer target for SECONDS seconds
 # (default 60), starting from the seed corpus in fuzz/corpus/<target> and
 # its dictionary. New inputs go to build/fuzz/corpus/<target>; an input that
 # crashes, leaks, breaks the memory limit or runs too long is written to
@@ -16,8 +17,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(StreamFuzzer CompilerFuzzer RoundTripFuzzer PngFuzzer)
 fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]}"
+scripts/sanitize-build.sh --target "${targets[@]}"
 
 # Loading may take at most 10 s and a frame 1 s in the release build (the
 # stream target checks both itself, scaled for the sanitizers' slowdown); the
@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus"
     echo "== $target for ${seconds} s"
-    if ! build/fuzz/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
+    if ! build/sanitize/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
         -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
         status=1

@@ -8,8 +8,7 @@ scripts/setup.sh
 scripts/build.sh
 ctest --preset default
 
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize
+scripts/sanitize-build.sh
 # Leaks inside Mesa and fontconfig are theirs; scripts/lsan.supp names them.
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ctest --preset sanitize

@@ -47,9 +47,17 @@ Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uin
     Expected<DecodedPng, PngError> image =
         decodePng(file.first(*length), PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
     if (!image) return unexpected("the PNG does not decode: " + image.error().message);
-    if (image->rgbOrRgba) return std::vector<uint8_t>(file.begin(), file.begin() + long(*length));
+    // The player finds where an embedded image ends by its chunks; bytes it
+    // would cut elsewhere, or could not show, are written anew from the
+    // pixels, which gives chunks it reads as they are meant.
+    auto playable = [](const std::vector<uint8_t>& png) {
+        return isPlayablePng(png) && embeddedPngLength(png) == png.size();
+    };
+    std::vector<uint8_t> kept(file.begin(), file.begin() + long(*length));
+    if (image->rgbOrRgba && playable(kept)) return kept;
     Expected<std::vector<uint8_t>, PngError> converted = encodePng(image->width, image->height, image->pixels);
     if (!converted) return unexpected("the PNG cannot be converted to 8-bit RGBA: " + converted.error().message);
+    if (!playable(*converted)) return unexpected(std::string("the PNG cannot be embedded so that the player reads it"));
     return std::move(*converted);
 }
 

@@ -56,6 +56,21 @@ TEST(Images, AFileWhoseHeaderClaimsAHugeImageIsRefusedBeforeDecoding) {
     EXPECT_EQ(prepared.error(), "the PNG does not decode: the PNG image has too many pixels");
 }
 
+// Found by fuzzing: a chunk whose type and data spell "IEND" before the real
+// end made the image kept as it was, though the player would cut it there.
+TEST(Images, AFileThePlayerWouldCutShortIsWrittenAnew) {
+    std::vector<uint8_t> file = test::fixturePng("end-inside-a-chunk.png");
+    ASSERT_EQ(file.size(), 195u);
+    auto prepared = prepareImageFile(file);
+    if (!prepared) {
+        EXPECT_NE(prepared.error(), "");
+        return;
+    }
+    EXPECT_TRUE(isPlayablePng(*prepared));
+    EXPECT_EQ(embeddedPngLength(*prepared), prepared->size());
+    EXPECT_EQ(prepareImageFile(*prepared).value(), *prepared);
+}
+
 // Needs the image operator in the factory; it arrives with the bitmap family.
 class ImageOperatorTest : public testing::Test {
 protected:

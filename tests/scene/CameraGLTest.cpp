@@ -289,6 +289,10 @@ TEST_F(MeshToSceneGLTest, DrawsEveryListInTheDrawingWalkOnly) {
     };
     const Probe probes[] = {{"point", 12, 51}, {"strip", 51, 51}, {"triangle", 12, 12}, {"quad", 51, 12}};
 
+    // A new surface holds whatever its memory held; start from black so
+    // that the lighting walk is seen to draw nothing.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ScenePass lighting;
     camera.draw(lighting);
     for (const Probe& p : probes) EXPECT_EQ(test::pixelAt(p.x, p.y), test::BLACK_RGB) << p.name;
