@@ -35,14 +35,15 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
     auto source = readFileBytes(sourcePath);
     if (!source) return failure(sourcePath.string() + ": " + source.error().message);
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
-    auto compiled = compileShowSource(text, sourcePath.string(), sourcePath.parent_path());
+    // Parsed once: the compiler writes the stream from it, the warnings read it.
+    auto parsed = parseShowSource(text, sourcePath.string(), sourcePath.parent_path());
+    if (!parsed) return failure(describe(parsed.error()));
+    auto compiled = compileShowModel(*parsed, sourcePath.string());
     if (!compiled) return failure(describe(compiled.error()));
     std::string warnings;
-    if (auto parsed = parseShowSource(text, sourcePath.string(), sourcePath.parent_path())) {
-        for (SourceError& warning : findWarnings(*parsed, sourcePath.string())) {
-            warning.message = "warning: " + warning.message;
-            warnings += describe(warning) + "\n";
-        }
+    for (SourceError& warning : findWarnings(*parsed, sourcePath.string())) {
+        warning.message = "warning: " + warning.message;
+        warnings += describe(warning) + "\n";
     }
     if (warningsAreErrors && !warnings.empty()) {
         CommandResult result = failure("the source has warnings, and --werror makes them errors");

@@ -81,7 +81,10 @@ Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view t
                                                              SourceFiles& files) {
     auto parsed = parseShowSource(text, fileName, files);
     if (!parsed) return unexpected(std::move(parsed.error()));
-    const ShowModel& show = *parsed;
+    return compileShowModel(*parsed, fileName);
+}
+
+Expected<std::vector<uint8_t>, SourceError> compileShowModel(const ShowModel& show, const std::string& fileName) {
     auto written = writeShowStream(show, fileName);
     if (!written) return unexpected(std::move(written.error()));
     WrittenStream& stream = *written;

@@ -4,6 +4,7 @@
 
 #include "authoring/SourceError.h"
 #include "authoring/SourceFiles.h"
+#include "authoring/ShowModel.h"
 #include "base/Expected.h"
 
 #include <cstdint>
@@ -24,5 +25,8 @@ Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view t
 // them.
 Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
                                                              SourceFiles& files);
+// Writes and checks a show already parsed, for callers that also read the
+// parsed show (for warnings) and so parse it only once.
+Expected<std::vector<uint8_t>, SourceError> compileShowModel(const ShowModel& show, const std::string& fileName);
 
 }  // namespace tarnwick
