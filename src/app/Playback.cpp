@@ -5,6 +5,7 @@
 #include "core/Project.h"
 #include "platform/audio/Music.h"
 #include "platform/window/AppWindow.h"
+#include "render/RenderContext.h"
 #include "render/RenderOperator.h"
 
 namespace tarnwick {
@@ -34,6 +35,7 @@ void drawShowFrame(Project& project, float t) {
         gl.PopAttrib();
     }
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    RenderContext::current().pool.endFrame();
 }
 
 void runPlaybackLoop(AppWindow& window, MusicClock& music, Project& project) {

@@ -179,6 +179,7 @@ RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
     for (RenderTexture* texture : textures) {
         if (texture->useCount == 0 && texture->size() == size) {
             ++texture->useCount;
+            texture->lastAcquired = frame_;
             return texture;
         }
     }
@@ -186,8 +187,20 @@ RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
     const GLint largest = limits.maxTextureSize;
     if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return nullptr;
     auto* texture = new RenderTexture(size, 1, hasDepth, limits.multisampleSupported);
+    texture->lastAcquired = frame_;
     textures.append(texture);
     return texture;
+}
+
+void RenderTexturePool::endFrame() {
+    ++frame_;
+    for (int32_t i = textures.size() - 1; i >= 0; --i) {
+        RenderTexture* texture = textures[i];
+        if (texture->useCount == 0 && frame_ - texture->lastAcquired > KEEP_FRAMES) {
+            delete texture;
+            textures.removeAt(i);
+        }
+    }
 }
 
 void CurrentTarget::makeCurrent(RenderTarget* target) {

@@ -43,6 +43,8 @@ public:
     float scale = 1.0f;
     // Holders; 0 means the pool may hand the texture to the next requester.
     int32_t useCount;
+    // The pool's frame count when the texture was last handed out.
+    uint64_t lastAcquired = 0;
 
 private:
     void createObjects();
@@ -67,9 +69,12 @@ private:
     bool hasDepth_;
 };
 
-// Every RenderTexture its context made, in creation order; none is
-// destroyed before the context. A holder releases its texture by
-// decrementing useCount and forgetting it.
+// Every RenderTexture its context made that is held or was wanted lately,
+// in creation order. A holder releases its texture by decrementing useCount
+// and forgetting it; a released texture that no frame has asked for in
+// KEEP_FRAMES frames is deleted, so sizes a show stopped asking for (an
+// animated target size, the show before a reload) do not hold memory for
+// good.
 class RenderTexturePool {
 public:
     RenderTexturePool() = default;
@@ -81,8 +86,16 @@ public:
     // one, with useCount already counting the caller. Null when no texture of
     // this size can exist (not positive, or beyond what the driver allows).
     RenderTexture* acquire(TextureSize size, bool hasDepth);
+    // Called after each frame: deletes the released textures that have not
+    // been asked for in the last KEEP_FRAMES frames.
+    void endFrame();
+
+    static constexpr uint64_t KEEP_FRAMES = 50;
 
     DynArray<RenderTexture*> textures;
+
+private:
+    uint64_t frame_ = 0;
 };
 
 // Which RenderTarget the show draws into; none means the screen.

@@ -3,6 +3,7 @@
 #include "core/FloatNodes.h"
 #include "core/Project.h"
 #include "platform/audio/Music.h"
+#include "render/RenderContext.h"
 #include "render/RenderOperator.h"
 #include "support/HeadlessGL.h"
 
@@ -41,6 +42,8 @@ TEST_F(PlaybackGLTest, FramesFollowTheMusicClockUntilTheMusicEnds) {
     auto now = std::make_shared<std::chrono::nanoseconds>(0);
     std::unique_ptr<MusicClock> music = makeSilentMusicClock(1.0, [now] { return *now += std::chrono::milliseconds(7); });
 
+    // As the player: a render context outlives the show.
+    RenderContext render(window().context(), {16, 16});
     Project project;
     RecordingClip early(project), late(project);
     FloatOperator parked;

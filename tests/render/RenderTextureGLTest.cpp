@@ -57,6 +57,41 @@ TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents)
     for (RenderTexture* held : {again, second, otherSize}) --held->useCount;
 }
 
+// A target whose size changes every frame asks for a new texture each
+// time; the released ones may not pile up (they did, hundreds of megabytes a
+// minute), while a texture still held, or released and soon wanted again,
+// stays.
+TEST_F(RenderTextureGLTest, ThePoolDeletesReleasedTexturesNoFrameAskedForLately) {
+    RenderTexturePool& pool = renderContext().pool;
+    for (int32_t i = 0; i < int32_t(RenderTexturePool::KEEP_FRAMES) + 1; ++i) pool.endFrame();
+    const int32_t before = pool.textures.size();
+
+    RenderTexture* held = pool.acquire({20, 20}, false);
+    RenderTexture* soonAgain = pool.acquire({21, 21}, false);
+    const GLuint heldName = held->colorTexture();
+    const GLuint soonAgainName = soonAgain->colorTexture();
+    --soonAgain->useCount;
+    constexpr int32_t FRAMES = 300;
+    for (int32_t frame = 0; frame < FRAMES; ++frame) {
+        RenderTexture* animated = pool.acquire({100 + frame, 30}, false);
+        ASSERT_NE(animated, nullptr);
+        --animated->useCount;
+        if (frame % 40 == 0) {
+            EXPECT_EQ(pool.acquire({21, 21}, false), soonAgain) << "frame " << frame;
+            --soonAgain->useCount;
+        }
+        pool.endFrame();
+        ASSERT_LE(pool.textures.size(), before + 2 + int32_t(RenderTexturePool::KEEP_FRAMES) + 1) << "frame " << frame;
+    }
+    EXPECT_TRUE(glIsTexture(heldName)) << "a held texture is never deleted";
+    EXPECT_EQ(held->useCount, 1);
+    EXPECT_TRUE(glIsTexture(soonAgainName));
+    for (int32_t i = 0; i < int32_t(RenderTexturePool::KEEP_FRAMES) + 1; ++i) pool.endFrame();
+    EXPECT_FALSE(glIsTexture(soonAgainName)) << "unasked for longer than the pool keeps textures";
+    EXPECT_EQ(pool.textures.size(), before + 1);
+    --held->useCount;
+}
+
 TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
     struct Case {
         const char* name;
