@@ -84,7 +84,9 @@ Expected<std::unique_ptr<VideoEncoder>, std::string> VideoEncoder::start(const V
 }
 
 VideoEncoder::~VideoEncoder() {
-    finish();
+    // Only an encoder abandoned on an error path is still open here; that
+    // error has been reported, and the encoder's own would repeat it.
+    static_cast<void>(finish());
     if (!messages_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(messages_, ignored);
@@ -104,7 +106,8 @@ Expected<void, std::string> VideoEncoder::write(std::span<const uint8_t> rgba) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int error = errno;
-            finish();
+            // Its exit status adds nothing to the messages read below.
+            static_cast<void>(finish());
             std::string messages = encoderMessages();
             return unexpected(out_.string() + ": the encoder stopped taking frames (" + std::strerror(error) + ")" +
                               (messages.empty() ? "" : ": " + messages));
