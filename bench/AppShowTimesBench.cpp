@@ -1,13 +1,15 @@
 // The figures the built-in show is held to: the time of every frame of the
 // whole show at 25 frames a second, 1280 x 720, drawn off-screen as the
 // player draws them (median, 95th percentile and worst frame), with the
-// show's render targets single-sampled and 4x multisampled, and the load
-// time at each quality of the setup dialog. Wall-clock: the drawing runs on
+// window and the show's render targets single-sampled and 4x multisampled,
+// and the load time at each quality of the setup dialog. Wall-clock: the drawing runs on
 // the driver's threads (llvmpipe here), so each frame ends with glFinish.
 //
 //   bash scripts/show-times.sh      # or app_bench --benchmark_filter=Show
 //
-// TARNWICK_SHOW=path measures that show (a stream or a source) instead.
+// TARNWICK_SHOW=path measures that show (a stream or a source) instead;
+// TARNWICK_FRAME_LOG=path writes each frame's show time and milliseconds
+// there, one line each, to find the heavy stretches.
 #include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,6 @@ namespace {
 constexpr int32_t WIDTH = 1280;
 constexpr int32_t HEIGHT = 720;
 constexpr double FPS = 25.0;
-// As the player's window, which asks for the most samples the driver offers.
-constexpr int32_t SURFACE_SAMPLING = 4;
 
 using Clock = std::chrono::steady_clock;
 
@@ -73,7 +74,7 @@ void ShowFrameTimes(benchmark::State& state) {
     auto bytes = showBytes();
     if (!bytes) return state.SkipWithError(bytes.error().c_str());
     Settings settings = settingsFor(int32_t(state.range(0)), 2);
-    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, SURFACE_SAMPLING});
+    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, windowSampling(settings)});
     if (!opened) return state.SkipWithError(opened.error().message.c_str());
     AppWindow& window = **opened;
     RenderContext render(window.context(), {WIDTH, HEIGHT});
@@ -96,6 +97,10 @@ void ShowFrameTimes(benchmark::State& state) {
         }
     }
     if (times.empty()) return state.SkipWithError("the show has no frames");
+    if (const char* logPath = std::getenv("TARNWICK_FRAME_LOG"); logPath && *logPath) {
+        std::ofstream log(logPath);
+        for (size_t i = 0; i < frames; ++i) log << double(i) / FPS << ' ' << times[i] << '\n';
+    }
     state.counters["frames"] = double(frames);
     state.counters["worst_at_s"] = double(worstFrame) / FPS;
     std::sort(times.begin(), times.end());
@@ -112,7 +117,7 @@ BENCHMARK(ShowFrameTimes)->ArgName("sampling")->Arg(0)->Arg(4)->Iterations(1)->U
 void ShowLoadTime(benchmark::State& state) {
     auto bytes = showBytes();
     if (!bytes) return state.SkipWithError(bytes.error().c_str());
-    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, SURFACE_SAMPLING});
+    OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, windowSampling(settingsFor(2, 2))});
     if (!opened) return state.SkipWithError(opened.error().message.c_str());
     AppWindow& window = **opened;
     RenderContext render(window.context(), {WIDTH, HEIGHT});

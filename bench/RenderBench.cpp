@@ -58,9 +58,15 @@ void BitmapToRenderUpload512(benchmark::State& state) {
 }
 BENCHMARK(BitmapToRenderUpload512)->ArgName("mipmaps")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Blending: 0 replaces (GL_ONE, GL_ZERO), 1 mixes by alpha, 2 adds; filter:
+// GL_NEAREST or GL_LINEAR. A software rasteriser charges for each.
 void Layer2DFullScreen1024x768(benchmark::State& state) {
     if (!context()) return state.SkipWithError("no off-screen OpenGL");
+    static constexpr int32_t BLENDS[][2] = {{GL_ONE, GL_ZERO}, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_ONE, GL_ONE}};
     LayerOfCanvas graph;
+    graph.layer.blendSrc.setValue(BLENDS[state.range(0)][0]);
+    graph.layer.blendDst.setValue(BLENDS[state.range(0)][1]);
+    graph.texture.magFilter.setValue(int32_t(state.range(1)));
     graph.texture.execute();
     for (auto _ : state) {
         graph.layer.render();
@@ -68,7 +74,11 @@ void Layer2DFullScreen1024x768(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
-BENCHMARK(Layer2DFullScreen1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Layer2DFullScreen1024x768)
+    ->ArgNames({"blend", "filter"})
+    ->ArgsProduct({{0, 1, 2}, {GL_NEAREST, GL_LINEAR}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The blend pass alone: its inputs are a target with depth and a picture
 // that stay as they are. It runs before the glow, whose freed textures have

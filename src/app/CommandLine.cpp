@@ -33,7 +33,7 @@ constexpr const char* SETTINGS_HELP =
     "SETTINGS (the setup dialog's choices; its defaults apply):\n"
     "  --width N, --height N   size of the picture in pixels (1024 x 768)\n"
     "  --quality 0..4          Poor, Low, Medium, High, Ultra (2)\n"
-    "  --sampling 0|2|4        multisampling of the show's render targets (2)\n"
+    "  --sampling 0|2|4        multisampling of the window and the show's render targets (2)\n"
     "  --aspect RATIO          4:3, 5:4, 16:9 or 16:10 (4:3)\n"
     "  --ms-linear 0|1         filter multisampled targets linearly (1)\n";
 

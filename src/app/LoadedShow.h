@@ -23,6 +23,11 @@ struct LoadFailure {
     StreamError streamError;
 };
 
+// The samples a show's window asks for: those chosen for its render
+// targets. A software rasteriser pays for every sample of every layer laid
+// onto the window, so choosing none has to make the whole show cheaper.
+inline int32_t windowSampling(const Settings& settings) { return settings.sampling; }
+
 // With the window's context and a render context for it current: notes
 // whether vertex shaders can read textures, reads and precalculates the
 // stream while drawing loading frames, and leaves a cleared, presented

@@ -10,9 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-// As the player's window, which asks for the most samples the driver offers.
-constexpr int32_t SURFACE_SAMPLING = 4;
-
 // Frames being read back at most. A frame is copied on the driver's side
 // and read into memory two frames later: by then a software driver has
 // finished it, while reading it any sooner would wait for every frame it
@@ -24,7 +21,7 @@ constexpr size_t FRAMES_IN_FLIGHT = 3;
 Expected<std::unique_ptr<OffscreenShow>, std::string> OffscreenShow::open(std::span<const uint8_t> stream,
                                                                           const LoadErrorDescriber& describeLoadError,
                                                                           Settings settings) {
-    OpenedWindow opened = openHeadless({settings.width, settings.height, false, SURFACE_SAMPLING});
+    OpenedWindow opened = openHeadless({settings.width, settings.height, false, windowSampling(settings)});
     if (!opened) return unexpected("cannot draw off-screen: " + opened.error().message);
     std::unique_ptr<OffscreenShow> show(new OffscreenShow);
     show->window_ = std::move(*opened);

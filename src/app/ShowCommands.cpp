@@ -23,10 +23,6 @@ namespace tarnwick {
 
 namespace {
 
-// The window always asks for the most samples the driver offers; the
-// sampling setting is for the show's own render targets.
-constexpr int32_t WINDOW_SAMPLING = 4;
-
 constexpr const char* RENDER_HINT =
     "without a display, frames can be drawn to files: tarnwick render --out frame.png --time SECONDS";
 
@@ -108,7 +104,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         err << "tarnwick: " << show.error() << "\n";
         return 1;
     }
-    OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, WINDOW_SAMPLING});
+    OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, windowSampling(settings)});
     if (!opened) {
         err << "tarnwick: cannot open the show's window: " << opened.error().message << "\n";
         if (opened.error().kind == WindowError::NoDisplay) err << RENDER_HINT << "\n";
