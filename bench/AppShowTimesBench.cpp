@@ -9,7 +9,8 @@
 //
 // TARNWICK_SHOW=path measures that show (a stream or a source) instead;
 // TARNWICK_FRAME_LOG=path writes each frame's show time and milliseconds
-// there, one line each, to find the heavy stretches.
+// there, one line each, to find the heavy stretches; TARNWICK_RANGE=A:B
+// measures only the frames from A to B seconds.
 #include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
@@ -20,9 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -69,6 +73,29 @@ double percentile(const std::vector<double>& sorted, double fraction) {
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// User and system time of every thread of the process: the drawing's work,
+// which a shared machine's load changes far less than the wall clock.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The first frame and the number of frames to draw: every frame from 0 to
+// the show's length, or those of TARNWICK_RANGE.
+std::pair<size_t, size_t> frameRange(double length) {
+    auto whole = size_t(std::floor(length * FPS + 1e-6));
+    double from = 0, to = length;
+    if (const char* range = std::getenv("TARNWICK_RANGE"); range && std::sscanf(range, "%lf:%lf", &from, &to) != 2) {
+        from = 0;
+        to = length;
+    }
+    auto first = std::min(whole, size_t(std::max(0.0, from) * FPS));
+    auto last = std::min(whole, size_t(std::max(0.0, to) * FPS));
+    return {first, last > first ? last - first : 0};
+}
+
 // One pass over every frame from 0 to the end of the last clip.
 void ShowFrameTimes(benchmark::State& state) {
     auto bytes = showBytes();
@@ -83,13 +110,14 @@ void ShowFrameTimes(benchmark::State& state) {
     Project& project = **loaded;
     prepareFrameState();
     const double length = silentShowLength(project.tracks);
-    const auto frames = size_t(std::floor(length * FPS + 1e-6));
+    auto [first, frames] = frameRange(length);
     std::vector<double> times(frames);
     size_t worstFrame = 0;
+    const double processorBefore = processorSeconds();
     for (auto _ : state) {
         for (size_t i = 0; i < frames; ++i) {
             Clock::time_point start = Clock::now();
-            drawShowFrame(project, frameTime(double(i) / FPS));
+            drawShowFrame(project, frameTime(double(first + i) / FPS));
             window.present();
             window.context().gl.Finish();
             times[i] = millisecondsSince(start);
@@ -99,10 +127,11 @@ void ShowFrameTimes(benchmark::State& state) {
     if (times.empty()) return state.SkipWithError("the show has no frames");
     if (const char* logPath = std::getenv("TARNWICK_FRAME_LOG"); logPath && *logPath) {
         std::ofstream log(logPath);
-        for (size_t i = 0; i < frames; ++i) log << double(i) / FPS << ' ' << times[i] << '\n';
+        for (size_t i = 0; i < frames; ++i) log << double(first + i) / FPS << ' ' << times[i] << '\n';
     }
     state.counters["frames"] = double(frames);
-    state.counters["worst_at_s"] = double(worstFrame) / FPS;
+    state.counters["cpu_ms"] = (processorSeconds() - processorBefore) * 1000.0 / double(frames);
+    state.counters["worst_at_s"] = double(first + worstFrame) / FPS;
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
