@@ -123,18 +123,8 @@ TEST_F(SceneCacheGLTest, TexturedGeometryLooksAsItDoesDrawnLive) {
         test::BitmapPicture picture(2, 2, [](int32_t x, int32_t y) { return test::quadrantTexel(x, y); });
         test::MeshLeaf square;
         test::addSquare(square.source.mesh, 2, test::WHITE_VERTEX);
-        SetTexture textured;
-        textured.wrapS.setValue(GL_REPEAT);
-        textured.wrapT.setValue(GL_REPEAT);
-        // Object planes mapping the square's x and y from -1..1 onto 0..1.
-        TextureMap mapped;
-        mapped.generateS.setValue(1);
-        mapped.generateT.setValue(1);
-        mapped.modeS.setValue(GL_OBJECT_LINEAR);
-        mapped.modeT.setValue(GL_OBJECT_LINEAR);
-        mapped.objectPlaneS.setValue({0.5f, 0, 0, 0.5f});
-        mapped.objectPlaneT.setValue({0, 0.5f, 0, 0.5f});
-        SceneOperator& texturing = c.generatedCoordinates ? static_cast<SceneOperator&>(mapped) : textured;
+        test::TexturingNodes nodes;
+        SceneOperator& texturing = nodes.pick(c.generatedCoordinates);
         SceneCache cache;
         cache.passMask.setValue(3);
         Camera camera;

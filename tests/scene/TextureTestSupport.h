@@ -5,6 +5,7 @@
 
 #include "SceneTestSupport.h"
 #include "bitmap/Bitmap.h"
+#include "scene/TextureNodes.h"
 
 #include <array>
 #include <cstdint>
@@ -46,5 +47,25 @@ inline Pixel quadrantTexel(int32_t x, int32_t y, std::array<uint8_t, 4> alphas =
     const Rgb c = colours[index];
     return {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), alphas[size_t(index)]};
 }
+
+// The two ways to lay the texture on the square as its first coordinate set
+// lays it: SetTexture repeating it, or TextureMap generating s and t from
+// object planes that map x and y from -1..1 onto 0..1.
+struct TexturingNodes {
+    TexturingNodes() {
+        textured.wrapS.setValue(GL_REPEAT);
+        textured.wrapT.setValue(GL_REPEAT);
+        mapped.generateS.setValue(1);
+        mapped.generateT.setValue(1);
+        mapped.modeS.setValue(GL_OBJECT_LINEAR);
+        mapped.modeT.setValue(GL_OBJECT_LINEAR);
+        mapped.objectPlaneS.setValue({0.5f, 0, 0, 0.5f});
+        mapped.objectPlaneT.setValue({0, 0.5f, 0, 0.5f});
+    }
+    SceneOperator& pick(bool generated) { return generated ? static_cast<SceneOperator&>(mapped) : textured; }
+
+    SetTexture textured;
+    TextureMap mapped;
+};
 
 }  // namespace tarnwick::test
