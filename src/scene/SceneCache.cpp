@@ -32,7 +32,15 @@ void SceneCache::record(ScenePass& pass, int32_t passIndex) {
     list = gl.GenLists(1);
     pass.pass = passIndex;
     gl.NewList(list, GL_COMPILE);
+    // Array switches act at once and are not recorded: a list holds only the
+    // vertex attributes whose arrays are on while it is compiled. Recording
+    // happens when the cache executes, outside the draw of any texturing node
+    // above it, so the texture coordinates are switched on here; otherwise a
+    // cache under SetTexture would replay its geometry with one texel.
+    gl.PushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     drawChild(inputs[0], pass);
+    gl.PopClientAttrib();
     gl.EndList();
 }
 

@@ -3,6 +3,9 @@
 #include "scene/SceneCache.h"
 
 #include "ShaderNodeTestSupport.h"
+#include "TextureTestSupport.h"
+#include "render/RenderTestSupport.h"
+#include "scene/TextureNodes.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,54 @@ TEST_F(SceneCacheGLTest, BothRecordingsShareOneWalkContext) {
         cache.appendInput(&probe);
         cache.execute();
         EXPECT_EQ(probe.seenInDrawing, mask == 3 ? 1 : 0);
+    }
+}
+
+// A cached subtree looks as it does drawn live, in the recording frame and
+// in the replaying one, whether the texturing node is inside the cache or
+// above it. Above it, the node only binds the texture when the list is
+// replayed, so the list itself must hold the texture coordinates.
+TEST_F(SceneCacheGLTest, TexturedGeometryLooksAsItDoesDrawnLive) {
+    struct Case {
+        const char* name;
+        bool textureAboveCache;
+        bool generatedCoordinates;
+    };
+    const Case cases[] = {
+        {"SetTexture inside", false, false},
+        {"SetTexture above", true, false},
+        {"TextureMap inside", false, true},
+        {"TextureMap above", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Not uploaded yet: the cache's first execution brings it up.
+        test::BitmapPicture picture(2, 2, [](int32_t x, int32_t y) { return test::quadrantTexel(x, y); });
+        test::MeshLeaf square;
+        test::addSquare(square.source.mesh, 2, test::WHITE_VERTEX);
+        test::TexturingNodes nodes;
+        SceneOperator& texturing = nodes.pick(c.generatedCoordinates);
+        SceneCache cache;
+        cache.passMask.setValue(3);
+        Camera camera;
+        test::frameOrigin(camera);
+        if (c.textureAboveCache) {
+            cache.appendInput(&square.leaf);
+            texturing.appendInput(&cache);
+            texturing.appendInput(&picture.texture);
+            camera.appendInput(&texturing);
+        } else {
+            texturing.appendInput(&square.leaf);
+            texturing.appendInput(&picture.texture);
+            cache.appendInput(&texturing);
+            camera.appendInput(&cache);
+        }
+        for (const char* frame : {"recording frame", "replaying frame"}) {
+            SCOPED_TRACE(frame);
+            test::drawScene(camera);
+            EXPECT_EQ(test::readQuadrants(), test::AS_STORED);
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        }
     }
 }
 

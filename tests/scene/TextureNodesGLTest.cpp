@@ -2,7 +2,10 @@
 // texture of four colours on a square, read back quadrant by quadrant.
 #include "scene/TextureNodes.h"
 
-#include "SceneTestSupport.h"
+#include "TextureTestSupport.h"
+#include "mesh/MeshGenerators.h"
+#include "render/RenderTestSupport.h"
+#include "scene/StateNodes.h"
 #include "scene/TextureSource.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +15,15 @@
 namespace tarnwick {
 namespace {
 
+using test::AS_STORED;
+using test::BLUE_RGB;
+using test::GREEN_RGB;
+using test::Quadrants;
+using test::readQuadrants;
 using test::Rgb;
-
-constexpr Rgb RED_RGB = {255, 0, 0};
-constexpr Rgb GREEN_RGB = {0, 255, 0};
-constexpr Rgb BLUE_RGB = {0, 0, 255};
-constexpr Rgb WHITE_RGB = {255, 255, 255};
-constexpr Color WHITE_VERTEX = {255, 255, 255, 255};
+using test::RED_RGB;
+using test::WHITE_RGB;
+using test::WHITE_VERTEX;
 
 // A texture made here, as a render operator would make one: texel rows from
 // the bottom, red and green in row 0 (t < 0.5), blue and white in row 1,
@@ -46,24 +51,6 @@ public:
 private:
     GLuint name_ = 0;
 };
-
-// The quadrants of a square of side 2 at distance 5 (columns and rows 19.2
-// to 44.8), sampled at their centres: texture coordinates about 0.25 and
-// 0.75.
-struct Quadrants {
-    Rgb bottomLeft, bottomRight, topLeft, topRight;
-    friend bool operator==(const Quadrants&, const Quadrants&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Quadrants& q) {
-        return out << "bottom " << q.bottomLeft << " " << q.bottomRight << ", top " << q.topLeft << " "
-                   << q.topRight;
-    }
-};
-
-constexpr Quadrants AS_STORED = {RED_RGB, GREEN_RGB, BLUE_RGB, WHITE_RGB};
-
-Quadrants readQuadrants() {
-    return {test::pixelAt(25, 25), test::pixelAt(38, 25), test::pixelAt(25, 38), test::pixelAt(38, 38)};
-}
 
 // Camera -> texturing node -> ... -> square, the texture as the node's
 // second input.
@@ -208,6 +195,74 @@ TEST_F(TextureNodesGLTest, SceneTransformUVMovesTheTextureOverTheGeometry) {
         textured.appendInput(&scene.texture);
 
         EXPECT_EQ(scene.draw(textured), c.expected);
+    }
+}
+
+// The cap of a Cylinder (radius 1, facing the camera) under a texture whose
+// four texels have alphas 255 (red), 128 (green), 0 (blue) and 255 (white),
+// lit by a white emission over a grey background. The generated shape
+// carries texture coordinates (0, 0) only, so SetTexture shows its bottom-left
+// texel all over; TextureMap generates them from the cap's x and y. The
+// texture is multiplied with the lit colour, whose alpha is 1, so the
+// texels' alphas reach the blending and the alpha test.
+TEST_F(TextureNodesGLTest, ATexturedCylinderCapShowsTheTextureAlphaThroughBlendingAndTheAlphaTest) {
+    constexpr Rgb GREY = {100, 100, 100};
+    // Green at alpha 128/255 over grey: 255 x 0.502 + 100 x 0.498 and 100 x 0.498.
+    constexpr Rgb GREEN_OVER_GREY = {50, 178, 50};
+    struct Case {
+        const char* name;
+        bool generated;
+        int32_t blending, alphaTest;
+        Quadrants expected;
+    };
+    const Case cases[] = {
+        {"SetTexture: one texel", false, 0, 0, {RED_RGB, RED_RGB, RED_RGB, RED_RGB}},
+        {"TextureMap, opaque", true, 0, 0, AS_STORED},
+        {"TextureMap, blended", true, 1, 0, {RED_RGB, GREEN_OVER_GREY, GREY, WHITE_RGB}},
+        {"TextureMap, alpha above 0.6", true, 0, 1, {RED_RGB, GREY, GREY, WHITE_RGB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BitmapPicture picture(
+            2, 2, [](int32_t x, int32_t y) { return test::quadrantTexel(x, y, {255, 128, 0, 255}); });
+        Cylinder disc;
+        disc.segments.setValue({48, 2});
+        disc.height.setValue(0.02f);
+        disc.radius.setValue(1);
+        MeshToScene leaf;
+        leaf.appendInput(&disc);
+        test::TexturingNodes nodes;
+        SceneOperator& texturing = nodes.pick(c.generated);
+        texturing.appendInput(&leaf);
+        texturing.appendInput(&picture.texture);
+        // Cull mode 0 drops the bottom cap, which faces away and would blend
+        // a second time.
+        DrawStyle style;
+        style.polygonMode.setValue(2);
+        style.alphaTest.setValue(c.alphaTest);
+        style.alphaFunc.setValue(GL_GREATER);
+        style.alphaReference.setValue(0.6f);
+        style.appendInput(&texturing);
+        Material material;
+        material.emission.setValue({255, 255, 255, 255});
+        material.blending.setValue(c.blending);
+        material.blendSrc.setValue(GL_SRC_ALPHA);
+        material.blendDst.setValue(GL_ONE_MINUS_SRC_ALPHA);
+        material.appendInput(&style);
+        Camera camera;
+        test::frameOrigin(camera);
+        camera.clearColor.setValue({100, 100, 100, 255});
+        camera.appendInput(&material);
+        // On, as a light in the scene leaves it; the fixture restores it.
+        glEnable(GL_LIGHTING);
+
+        test::drawScene(camera);
+
+        Quadrants drawn = readQuadrants();
+        EXPECT_TRUE(test::near(drawn.bottomLeft, c.expected.bottomLeft));
+        EXPECT_TRUE(test::near(drawn.bottomRight, c.expected.bottomRight));
+        EXPECT_TRUE(test::near(drawn.topLeft, c.expected.topLeft));
+        EXPECT_TRUE(test::near(drawn.topRight, c.expected.topRight));
     }
 }
 
