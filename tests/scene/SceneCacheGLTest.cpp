@@ -162,7 +162,9 @@ TEST_F(SceneCacheGLTest, ReRecordingReplacesTheListsAndTheNodeDeletesThem) {
     test::drawScene(*cache, 64, 64);
     GLuint lists[2] = {cache->lightingList(), cache->drawingList()};
     for (GLuint list : firstLists) {
-        if (list != lists[0] && list != lists[1]) EXPECT_FALSE(glIsList(list)) << list;
+        if (list != lists[0] && list != lists[1]) {
+            EXPECT_FALSE(glIsList(list)) << list;
+        }
     }
     cache.reset();
     EXPECT_FALSE(glIsList(lists[0]));
