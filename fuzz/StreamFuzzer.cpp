@@ -10,6 +10,7 @@
 #include "render/RenderContext.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,14 +21,27 @@ constexpr int32_t WIDTH = 64;
 constexpr int32_t HEIGHT = 48;
 // No stream may load for longer than 10 s or make one frame take longer than
 // 1 s in the release build; the sanitizers make this build about three times
-// slower, and the machine is shared, so the limits here are three times those.
+// slower, so the limits here are three times those.
 constexpr double SANITIZER_SLOWDOWN = 3.0;
 constexpr double MAX_LOAD_SECONDS = 10.0 * SANITIZER_SLOWDOWN;
 constexpr double MAX_FRAME_SECONDS = 1.0 * SANITIZER_SLOWDOWN;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Wall-clock and processor time (of every thread) since a start. A stream
+// breaks a limit only when both exceed it: on a busy machine the wall clock
+// alone grows with the other load (a frame of 0.4 s took 3.25 s once), and
+// the processor time alone counts the driver's threads twice over.
+class Stopwatch {
+public:
+    bool exceeds(double limit) const { return wallSeconds() > limit && processorSeconds() > limit; }
+    double wallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    }
+    double processorSeconds() const { return double(std::clock() - processorStart_) / CLOCKS_PER_SEC; }
+
+private:
+    std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+    std::clock_t processorStart_ = std::clock();
+};
 
 struct Screen {
     std::unique_ptr<tarnwick::AppWindow> window;
@@ -64,21 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.vertexTextureSupport = opened.window->context().limits.maxVertexTextureImageUnits > 0;
     Project project;
     project.setResolution(WIDTH, HEIGHT);
-    auto loadStart = std::chrono::steady_clock::now();
+    Stopwatch loading;
     ProjectReader reader(std::span(data, size), settings, project);
     bool loaded = reader.run();
-    if (double seconds = secondsSince(loadStart); seconds > MAX_LOAD_SECONDS) {
-        std::fprintf(stderr, "loading took %.1f s\n", seconds);
+    if (loading.exceeds(MAX_LOAD_SECONDS)) {
+        std::fprintf(stderr, "loading took %.1f s (%.1f s of processor time)\n", loading.wallSeconds(),
+                     loading.processorSeconds());
         std::abort();
     }
     if (!loaded) return 0;
     const GlFunctions& gl = opened.window->context().gl;
     for (float t : {0.0f, 1.5f, 7.25f, 0.5f}) {
-        auto frameStart = std::chrono::steady_clock::now();
+        Stopwatch frame;
         drawShowFrame(project, t);
         gl.Finish();
-        if (double seconds = secondsSince(frameStart); seconds > MAX_FRAME_SECONDS) {
-            std::fprintf(stderr, "the frame at %g s took %.2f s\n", double(t), seconds);
+        if (frame.exceeds(MAX_FRAME_SECONDS)) {
+            std::fprintf(stderr, "the frame at %g s took %.2f s (%.2f s of processor time)\n", double(t),
+                         frame.wallSeconds(), frame.processorSeconds());
             std::abort();
         }
         if (GLenum error = gl.GetError(); error != GL_NO_ERROR) {

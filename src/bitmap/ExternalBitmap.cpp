@@ -26,9 +26,12 @@ void ExternalBitmap::load(StreamReader& stream) {
     if (!image.channels) return;
 
     bitmap_.resize({int32_t(image.width), int32_t(image.height)});
+    // The show's bitmap budget may have refused the size: the bitmap is
+    // empty then, with no pixels to copy into.
+    int32_t count = bitmap_.pixelCount();
+    if (count == 0) return;
     Pixel* pixels = bitmap_.pixels();
     const uint8_t* from = image.pixels.data();
-    int32_t count = bitmap_.pixelCount();
     if (image.channels == 4) {
         std::memcpy(pixels, from, size_t(count) * sizeof(Pixel));
     } else {

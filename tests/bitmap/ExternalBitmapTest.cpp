@@ -1,5 +1,6 @@
 #include "bitmap/ExternalBitmap.h"
 
+#include "base/MemoryBudget.h"
 #include "bitmap/StoredBitmap.h"
 #include "core/StreamReader.h"
 #include "support/StreamBytes.h"
@@ -153,6 +154,19 @@ TEST(ExternalBitmapTest, DecodesRgbAndRgbaAndStopsRightAfterIend) {
         EXPECT_EQ(image.bitmap().size(), (BitmapSize{int32_t(c.contents.width), int32_t(c.contents.height)}));
         EXPECT_EQ(pixelsOf(image.bitmap()), c.expected);
     }
+}
+
+// A show whose other bitmaps used up the budget leaves the picture empty; the
+// stream reads on past it (copying into the refused pixels was found by
+// fuzzing).
+TEST(ExternalBitmapTest, APictureTheBudgetRefusesStaysEmptyAndTheStreamReadsOn) {
+    MemoryBudget budget(4 * 3);
+    ExternalBitmap image;
+    image.useBudget(&budget);
+    Loaded loaded = loadAfterPrefix(image, encodePng(rgba2x2()));
+    EXPECT_FALSE(loaded.failed);
+    EXPECT_EQ(loaded.following, 123456);
+    EXPECT_EQ(image.bitmap().pixelCount(), 0);
 }
 
 TEST(ExternalBitmapTest, LargeRgbImageIsOpaqueEverywhere) {
