@@ -55,20 +55,35 @@ void runRange(benchmark::State& state, std::vector<std::string> args, int32_t fr
     std::filesystem::remove_all(directory);
 }
 
+// At the default multisampling (2, which a driver offering only 4 serves with
+// 4) and single-sampled, framed for 16:9 as the show is.
 void RenderFirst24SecondsToPng(benchmark::State& state) {
     runRange(state,
              {"render", "--out", "OUT/frame.png", "--from", "0", "--to", "24", "--fps", "25", "--width", "1280",
-              "--height", "720"},
+              "--height", "720", "--aspect", "16:9", "--sampling", std::to_string(state.range(0))},
              FRAMES);
 }
-BENCHMARK(RenderFirst24SecondsToPng)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RenderFirst24SecondsToPng)
+    ->ArgName("sampling")
+    ->Arg(2)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void ExportFirst24SecondsToVideo(benchmark::State& state) {
     runRange(state,
-             {"export", "--out", "OUT/show.mp4", "--to", "24", "--no-music", "--width", "1280", "--height", "720"},
+             {"export", "--out", "OUT/show.mp4", "--to", "24", "--no-music", "--width", "1280", "--height", "720",
+              "--aspect", "16:9", "--sampling", std::to_string(state.range(0))},
              FRAMES - 1);
 }
-BENCHMARK(ExportFirst24SecondsToVideo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ExportFirst24SecondsToVideo)
+    ->ArgName("sampling")
+    ->Arg(2)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tarnwick

@@ -26,7 +26,7 @@ std::string writeFile(const std::filesystem::path& path, const void* data, size_
     return {};
 }
 
-CommandResult failure(std::string message) { return CommandResult{1, "", std::move(message)}; }
+CommandResult failure(std::string message) { return CommandResult{1, "", std::move(message), ""}; }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ CommandResult dumpCommand(const std::filesystem::path& streamPath,
             }
         }
     }
-    if (!sourcePath) return CommandResult{0, std::move(dumped->source), ""};
+    if (!sourcePath) return CommandResult{0, std::move(dumped->source), "", ""};
     for (const DumpedImage& image : dumped->images) {
         std::filesystem::path imagePath = sourcePath->parent_path() / image.fileName;
         if (std::string problem = writeFile(imagePath, image.png.data(), image.png.size()); !problem.empty()) {

@@ -128,7 +128,7 @@ bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& ima
     return true;
 }
 
-bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_bytep>& rows) {
+bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_bytep>& rows, PngCompression compression) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, recordError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -141,6 +141,10 @@ bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_byte
         return false;
     }
     png_set_write_fn(png, &io, writeOutput, flushNothing);
+    if (compression == PngCompression::Fast) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
+        png_set_compression_level(png, 1);
+    }
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -162,7 +166,8 @@ Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixe
     return image;
 }
 
-Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                                   PngCompression compression) {
     assert(rgba.size() == size_t(width) * height * 4);
     std::vector<uint8_t> encoded;
     std::vector<png_bytep> rows(height);
@@ -170,7 +175,7 @@ Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t heig
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + size_t(width) * 4 * y);
     PngIo io;
     io.output = &encoded;
-    if (!encodeInto(io, width, height, rows)) return unexpected(PngError{io.error});
+    if (!encodeInto(io, width, height, rows, compression)) return unexpected(PngError{io.error});
     return encoded;
 }
 

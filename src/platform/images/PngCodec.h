@@ -51,8 +51,15 @@ inline constexpr uint64_t PNG_PIXEL_BUDGET = uint64_t(1) << 26;
 // data could hold, is refused before its pixels are read.
 Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
 
+// How hard the encoder works on the size: images stored in a show are
+// written once and read on every load; frames rendered to disk come by the
+// hundred, and a file a sixth larger written half again as fast is the
+// better trade there.
+enum class PngCompression { Small, Fast };
+
 // width x height pixels of 4 bytes (red, green, blue, alpha), top row first,
 // as the bytes of an 8-bit RGBA PNG file.
-Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                                   PngCompression compression = PngCompression::Small);
 
 }  // namespace tarnwick
