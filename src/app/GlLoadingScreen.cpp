@@ -54,6 +54,10 @@ void GlLoadingScreen::drawLoadingFrame(const ProjectReader& reader) {
         quitRequested_ = true;
         return;
     }
+    const float progress = reader.progress();
+    const LoadingFramePacing::Clock::time_point now = pacing_.now();
+    if (progress < 1.0f && lastDrawn_ && now - *lastDrawn_ < pacing_.interval) return;
+    lastDrawn_ = now;
     const RenderContext& context = RenderContext::current();
     const GlFunctions& gl = context.gl();
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -67,7 +71,6 @@ void GlLoadingScreen::drawLoadingFrame(const ProjectReader& reader) {
     gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
     gl.UseProgram(0);
 
-    float progress = reader.progress();
     // A loader graph whose root cannot draw would leave the screen black for
     // the whole load; the bar shows progress instead.
     if (auto* loader = dynamic_cast<RenderOperator*>(reader.loaderRoot())) {

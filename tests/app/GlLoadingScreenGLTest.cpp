@@ -43,11 +43,17 @@ struct LoadingFrame {
     std::vector<uint8_t> rgba;
 };
 
-// Draws through the real screen and keeps what each frame showed.
+// Draws through the real screen and keeps what each frame showed; a frame
+// the screen passed over shows the magenta the window was cleared to. Every
+// frame is drawn unless a pacing is given.
 class RecordingScreen final : public LoadingScreen {
 public:
-    explicit RecordingScreen(AppWindow& window) : screen_(window), window_(window) {}
+    explicit RecordingScreen(AppWindow& window, LoadingFramePacing pacing = {LoadingFramePacing::Clock::duration(0)})
+        : screen_(window, std::move(pacing)), window_(window) {}
     void drawLoadingFrame(const ProjectReader& reader) override {
+        window_.context().gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
         screen_.drawLoadingFrame(reader);
         frames.push_back({reader.progress(), window_.readFrame()});
     }
@@ -76,14 +82,18 @@ BarRow measureBar(const std::vector<uint8_t>& rgba) {
     return row;
 }
 
-TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
-    // 47 roots to precalculate, so the last ones dim the bar.
-    constexpr int32_t ROOTS = 47;
+// A stream of 47 roots to precalculate, so the last ones dim the bar.
+constexpr int32_t ROOTS = 47;
+std::vector<uint8_t> manyRootsStream() {
     StreamBytes stream;
     stream.int32(0).int32(ROOTS);
     for (int32_t i = 0; i < ROOTS; ++i) stream.int32(test::FLOAT).constFloat(1).int32(0);
     stream.int32(0).int32(0).int32(0);
-    std::vector<uint8_t> bytes = test::withLength(stream, 0);
+    return test::withLength(stream, 0);
+}
+
+TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
+    std::vector<uint8_t> bytes = manyRootsStream();
 
     // The project's targets hold pooled textures, so it goes first.
     RenderContext render(window().context(), {WIDTH, HEIGHT});
@@ -117,6 +127,31 @@ TEST_F(GlLoadingScreenGLTest, TheBarFillsAndFadesAsTheStreamLoads) {
         EXPECT_EQ(frame.rgba[size_t(HEIGHT / 2) * WIDTH * 4], 0);
     }
     EXPECT_TRUE(sawDimmed);
+}
+
+// A clock that moves 10 ms at every reading against a pace of 33 ms: every
+// fourth frame is drawn, and the finished one whenever it comes.
+TEST_F(GlLoadingScreenGLTest, FramesComeNoFasterThanThePaceButTheFinishedOneAlways) {
+    std::vector<uint8_t> bytes = manyRootsStream();
+    RenderContext render(window().context(), {WIDTH, HEIGHT});
+    Project project;
+    LoadingFramePacing::Clock::time_point now{};
+    RecordingScreen screen(window(), {std::chrono::milliseconds(33), [&] {
+                                          now += std::chrono::milliseconds(10);
+                                          return now;
+                                      }});
+    Settings settings;
+    ProjectReader reader(bytes, settings, project, &screen);
+    ASSERT_TRUE(reader.run());
+
+    ASSERT_GT(screen.frames.size(), size_t(ROOTS));
+    for (size_t i = 0; i < screen.frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const bool drawn = screen.frames[i].rgba[size_t(HEIGHT / 2) * WIDTH * 4] == 0;
+        const bool last = i + 1 == screen.frames.size();
+        EXPECT_EQ(drawn, i % 4 == 0 || last);
+    }
+    EXPECT_EQ(screen.frames.back().progress, 1.0f);
 }
 
 // A loader graph whose only animation follows the progress: a layer of an
