@@ -72,6 +72,9 @@ Screen& screen() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tarnwick;
     Screen& opened = screen();
+    // Every input starts with an empty pool, as a fresh player would: the
+    // textures the last one released would otherwise be kept for a while.
+    opened.render->pool.deleteReleased();
     Settings settings;
     settings.width = WIDTH;
     settings.height = HEIGHT;

@@ -186,10 +186,34 @@ RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
     const GlLimits& limits = RenderContext::current().limits();
     const GLint largest = limits.maxTextureSize;
     if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return nullptr;
+    const int64_t wanted = worstCaseBytes(size, hasDepth);
+    if (heldBytes() + wanted > MAX_BYTES) deleteReleased();
+    if (heldBytes() + wanted > MAX_BYTES) return nullptr;
     auto* texture = new RenderTexture(size, 1, hasDepth, limits.multisampleSupported);
     texture->lastAcquired = frame_;
     textures.append(texture);
     return texture;
+}
+
+int64_t RenderTexturePool::worstCaseBytes(TextureSize size, bool hasDepth) {
+    const int64_t samples = std::max<GLint>(RenderContext::current().limits().maxSamples, 0);
+    const int64_t bytesPerSample = hasDepth ? 8 : 4;
+    return int64_t(size.width) * size.height * bytesPerSample * (1 + samples);
+}
+
+int64_t RenderTexturePool::heldBytes() const {
+    int64_t total = 0;
+    for (const RenderTexture* texture : textures) total += worstCaseBytes(texture->size(), texture->hasDepth());
+    return total;
+}
+
+void RenderTexturePool::deleteReleased() {
+    for (int32_t i = textures.size() - 1; i >= 0; --i) {
+        if (textures[i]->useCount == 0) {
+            delete textures[i];
+            textures.removeAt(i);
+        }
+    }
 }
 
 void RenderTexturePool::endFrame() {

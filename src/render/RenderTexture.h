@@ -89,12 +89,24 @@ public:
     // Called after each frame: deletes the released textures that have not
     // been asked for in the last KEEP_FRAMES frames.
     void endFrame();
+    // Deletes every released texture now, as when a show is unloaded.
+    void deleteReleased();
 
     static constexpr uint64_t KEEP_FRAMES = 50;
+    // What the pool's textures may take at most, counted as if each were
+    // multisampled with the driver's most samples: a stream asking for
+    // targets beyond it (a few of 8192 x 8192 would take gigabytes) has
+    // those draw nowhere, as a size beyond the driver's limit does. Released
+    // textures are deleted before a request is refused.
+    static constexpr int64_t MAX_BYTES = int64_t(1) << 30;
 
     DynArray<RenderTexture*> textures;
 
 private:
+    // The most bytes a texture of this size may come to take.
+    static int64_t worstCaseBytes(TextureSize size, bool hasDepth);
+    int64_t heldBytes() const;
+
     uint64_t frame_ = 0;
 };
 

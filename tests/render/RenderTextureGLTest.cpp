@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -90,6 +92,39 @@ TEST_F(RenderTextureGLTest, ThePoolDeletesReleasedTexturesNoFrameAskedForLately)
     EXPECT_FALSE(glIsTexture(soonAgainName)) << "unasked for longer than the pool keeps textures";
     EXPECT_EQ(pool.textures.size(), before + 1);
     --held->useCount;
+}
+
+// As many 1024 x 1024 textures with depth as the budget holds, counted with
+// the driver's most samples each, are handed out; one more is refused while
+// they are held. A released one is deleted to make room for another size.
+TEST_F(RenderTextureGLTest, ThePoolRefusesTexturesBeyondItsBudgetAfterDeletingReleasedOnes) {
+    RenderTexturePool& pool = renderContext().pool;
+    pool.deleteReleased();
+    ASSERT_TRUE(pool.textures.empty()) << "the suite holds no texture between tests";
+    const int64_t samples = std::max<GLint>(window().context().limits.maxSamples, 0);
+    const int64_t perTexture = int64_t(1024) * 1024 * 8 * (1 + samples);
+    const int64_t fitting = RenderTexturePool::MAX_BYTES / perTexture;
+    ASSERT_GE(fitting, 2);
+
+    std::vector<RenderTexture*> held;
+    for (int64_t i = 0; i < fitting; ++i) {
+        held.push_back(pool.acquire({1024, 1024}, true));
+        ASSERT_NE(held.back(), nullptr) << "texture " << i;
+    }
+    EXPECT_EQ(pool.acquire({1024, 1024}, true), nullptr);
+
+    const GLuint releasedName = held.back()->colorTexture();
+    --held.back()->useCount;
+    held.pop_back();
+    RenderTexture* otherSize = pool.acquire({2048, 512}, true);
+    EXPECT_NE(otherSize, nullptr);
+    EXPECT_FALSE(glIsTexture(releasedName)) << "the released texture made room";
+    held.push_back(otherSize);
+
+    for (RenderTexture* texture : held) {
+        if (texture) --texture->useCount;
+    }
+    pool.deleteReleased();
 }
 
 TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
