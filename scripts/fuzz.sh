@@ -14,7 +14,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(StreamFuzzer CompilerFuzzer RoundTripFuzzer PngFuzzer)
+    targets=(StreamFuzzer CompilerFuzzer RoundTripFuzzer PngFuzzer ObjFuzzer)
 fi
 
 scripts/sanitize-build.sh --target "${targets[@]}"
@@ -23,9 +23,10 @@ scripts/sanitize-build.sh --target "${targets[@]}"
 # stream target checks both itself, scaled for the sanitizers' slowdown); the
 # time limit here only catches an input stuck elsewhere.
 declare -A dictionary=(
-    [StreamFuzzer]=stream.dict [RoundTripFuzzer]=stream.dict [CompilerFuzzer]=source.dict [PngFuzzer]=png.dict)
+    [StreamFuzzer]=stream.dict [RoundTripFuzzer]=stream.dict [CompilerFuzzer]=source.dict [PngFuzzer]=png.dict
+    [ObjFuzzer]=obj.dict)
 declare -A seeds=(
-    [StreamFuzzer]=stream [RoundTripFuzzer]=stream [CompilerFuzzer]=source [PngFuzzer]=png)
+    [StreamFuzzer]=stream [RoundTripFuzzer]=stream [CompilerFuzzer]=source [PngFuzzer]=png [ObjFuzzer]=obj)
 
 export MESA_SHADER_CACHE_DISABLE=true
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
