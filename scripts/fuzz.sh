@@ -27,6 +27,13 @@ declare -A dictionary=(
     [ObjFuzzer]=obj.dict)
 declare -A seeds=(
     [StreamFuzzer]=stream [RoundTripFuzzer]=stream [CompilerFuzzer]=source [PngFuzzer]=png [ObjFuzzer]=obj)
+# No stream may take more than 2 GiB in the release build. The stream target
+# draws, and there the sanitizers' shadow memory and quarantine, and the
+# driver's caches of a context that lives through millions of inputs, come
+# on top: a stream that takes 415 MB in the player takes 1.1 GB here, so its
+# limit is twice the others'.
+declare -A memoryLimit=(
+    [StreamFuzzer]=4096 [RoundTripFuzzer]=2048 [CompilerFuzzer]=2048 [PngFuzzer]=2048 [ObjFuzzer]=2048)
 
 export MESA_SHADER_CACHE_DISABLE=true
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
@@ -38,7 +45,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "== $target for ${seconds} s"
     if ! build/sanitize/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
-        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
+        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb="${memoryLimit[$target]}" -timeout=60 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
         status=1
         echo "$target found a problem; see build/fuzz/$target.log and build/fuzz/findings/"

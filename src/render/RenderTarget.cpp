@@ -24,7 +24,9 @@ void RenderTarget::releaseTexture() {
 void RenderTarget::execute() {
     width_ = width.getValue();
     height_ = height.getValue();
-    if (renderTexture_) renderTexture_->configure(samples.getValue(), linearFilter.getValue() != 0);
+    if (renderTexture_) {
+        RenderContext::current().pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
+    }
     markClean();
 }
 
@@ -36,7 +38,7 @@ void RenderTarget::render() {
         if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
         if (!renderTexture_) {
             renderTexture_ = context.pool.acquire({width.getValue(), height.getValue()}, true);
-            if (renderTexture_) renderTexture_->configure(samples.getValue(), linearFilter.getValue() != 0);
+            if (renderTexture_) context.pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
         }
     }
     context.currentTarget.makeCurrent(this);

@@ -101,11 +101,19 @@ void RenderTexture::createPlain() {
     gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
 }
 
+int64_t RenderTexture::bytesFor(TextureSize size, bool hasDepth, int32_t samples) {
+    return int64_t(size.width) * size.height * (hasDepth ? 8 : 4) * (1 + int64_t(std::max(samples, 0)));
+}
+
+// A count beyond the driver's limit would leave the buffers without storage
+// and every frame black; the most it offers is the closest.
+int32_t RenderTexture::clampedSamples() const {
+    return std::min<int32_t>(samples_, GlContext::current().limits.maxSamples);
+}
+
 void RenderTexture::createMultisampled() {
     TextureSize size = scaledSize();
-    // A count beyond the driver's limit would leave the buffers without
-    // storage and every frame black; the most it offers is the closest.
-    GLsizei samples = std::min<GLint>(samples_, GlContext::current().limits.maxSamples);
+    GLsizei samples = clampedSamples();
     multisampleColorBuffer_ = newMultisampleBuffer(gl_, samples, GL_RGBA8, size);
     if (hasDepth_) multisampleDepthBuffer_ = newMultisampleBuffer(gl_, samples, DEPTH_FORMAT, size);
     multisampleFramebuffer_ = newFramebuffer(gl_);
@@ -186,25 +194,32 @@ RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
     const GlLimits& limits = RenderContext::current().limits();
     const GLint largest = limits.maxTextureSize;
     if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return nullptr;
-    const int64_t wanted = worstCaseBytes(size, hasDepth);
-    if (heldBytes() + wanted > MAX_BYTES) deleteReleased();
-    if (heldBytes() + wanted > MAX_BYTES) return nullptr;
+    if (!makeRoom(RenderTexture::bytesFor(size, hasDepth, 0))) return nullptr;
     auto* texture = new RenderTexture(size, 1, hasDepth, limits.multisampleSupported);
     texture->lastAcquired = frame_;
     textures.append(texture);
     return texture;
 }
 
-int64_t RenderTexturePool::worstCaseBytes(TextureSize size, bool hasDepth) {
-    const int64_t samples = std::max<GLint>(RenderContext::current().limits().maxSamples, 0);
-    const int64_t bytesPerSample = hasDepth ? 8 : 4;
-    return int64_t(size.width) * size.height * bytesPerSample * (1 + samples);
-}
-
 int64_t RenderTexturePool::heldBytes() const {
     int64_t total = 0;
-    for (const RenderTexture* texture : textures) total += worstCaseBytes(texture->size(), texture->hasDepth());
+    for (const RenderTexture* texture : textures) total += texture->bytes();
     return total;
+}
+
+bool RenderTexturePool::makeRoom(int64_t extra) {
+    if (heldBytes() + extra > MAX_BYTES) deleteReleased();
+    return heldBytes() + extra <= MAX_BYTES;
+}
+
+void RenderTexturePool::configure(RenderTexture& texture, int32_t samples, bool linearFilter) {
+    const int64_t wanted =
+        RenderTexture::bytesFor(texture.size(), texture.hasDepth(),
+                                texture.multisampleSupported() && samples > 0
+                                    ? std::min<int32_t>(samples, RenderContext::current().limits().maxSamples)
+                                    : 0);
+    if (wanted > texture.bytes() && !makeRoom(wanted - texture.bytes())) samples = 0;
+    texture.configure(samples, linearFilter);
 }
 
 void RenderTexturePool::deleteReleased() {

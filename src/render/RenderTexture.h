@@ -38,6 +38,11 @@ public:
     int32_t samples() const { return samples_; }
     bool linearFilter() const { return linearFilter_; }
     bool isMultisampled() const { return multisampleSupported_ && samples_ > 0; }
+    bool multisampleSupported() const { return multisampleSupported_; }
+    // The bytes its textures and buffers take: 4 a pixel for colour and 4
+    // for depth, for the textures and for every sample of the buffers.
+    int64_t bytes() const { return bytesFor(size(), hasDepth_, isMultisampled() ? clampedSamples() : 0); }
+    static int64_t bytesFor(TextureSize size, bool hasDepth, int32_t samples);
 
     // Multiplies the size of the multisampled buffers; always 1.
     float scale = 1.0f;
@@ -53,6 +58,8 @@ private:
     void deleteObjects();
     // The size of the multisampled buffers and of the textures they resolve to.
     TextureSize scaledSize() const;
+    // samples, at most what the driver offers.
+    int32_t clampedSamples() const;
 
     const GlFunctions& gl_;
     bool multisampleSupported_;
@@ -93,19 +100,23 @@ public:
     void deleteReleased();
 
     static constexpr uint64_t KEEP_FRAMES = 50;
-    // What the pool's textures may take at most, counted as if each were
-    // multisampled with the driver's most samples: a stream asking for
-    // targets beyond it (a few of 8192 x 8192 would take gigabytes) has
-    // those draw nowhere, as a size beyond the driver's limit does. Released
-    // textures are deleted before a request is refused.
-    static constexpr int64_t MAX_BYTES = int64_t(1) << 30;
+    // Configures a texture it handed out; multisampled buffers that would
+    // break the budget are not made, and the texture draws single-sampled.
+    void configure(RenderTexture& texture, int32_t samples, bool linearFilter);
+
+    // What the pool's textures and buffers may take at most: a stream asking
+    // for targets beyond it (a few of 8192 x 8192 would take gigabytes) has
+    // them draw nowhere, as a size beyond the driver's limit does, or
+    // single-sampled. Released textures are deleted before a request is
+    // refused. Six 1920 x 1080 targets with depth fit at 4 samples.
+    static constexpr int64_t MAX_BYTES = int64_t(512) << 20;
 
     DynArray<RenderTexture*> textures;
 
 private:
-    // The most bytes a texture of this size may come to take.
-    static int64_t worstCaseBytes(TextureSize size, bool hasDepth);
     int64_t heldBytes() const;
+    // Whether extra more bytes fit, after deleting released textures if not.
+    bool makeRoom(int64_t extra);
 
     uint64_t frame_ = 0;
 };

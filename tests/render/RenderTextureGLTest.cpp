@@ -94,32 +94,44 @@ TEST_F(RenderTextureGLTest, ThePoolDeletesReleasedTexturesNoFrameAskedForLately)
     --held->useCount;
 }
 
-// As many 1024 x 1024 textures with depth as the budget holds, counted with
-// the driver's most samples each, are handed out; one more is refused while
-// they are held. A released one is deleted to make room for another size.
-TEST_F(RenderTextureGLTest, ThePoolRefusesTexturesBeyondItsBudgetAfterDeletingReleasedOnes) {
+// As many 2048 x 2048 textures with depth (32 MiB each) as the budget holds
+// are handed out; one more is refused while they are held, and a released
+// one is deleted to make room for another size. Multisampled buffers that
+// would break the budget are not made: the texture stays single-sampled.
+TEST_F(RenderTextureGLTest, ThePoolKeepsItsTexturesWithinItsBudget) {
     RenderTexturePool& pool = renderContext().pool;
     pool.deleteReleased();
     ASSERT_TRUE(pool.textures.empty()) << "the suite holds no texture between tests";
-    const int64_t samples = std::max<GLint>(window().context().limits.maxSamples, 0);
-    const int64_t perTexture = int64_t(1024) * 1024 * 8 * (1 + samples);
+    const int64_t perTexture = int64_t(2048) * 2048 * 8;
     const int64_t fitting = RenderTexturePool::MAX_BYTES / perTexture;
     ASSERT_GE(fitting, 2);
 
     std::vector<RenderTexture*> held;
     for (int64_t i = 0; i < fitting; ++i) {
-        held.push_back(pool.acquire({1024, 1024}, true));
+        held.push_back(pool.acquire({2048, 2048}, true));
         ASSERT_NE(held.back(), nullptr) << "texture " << i;
     }
-    EXPECT_EQ(pool.acquire({1024, 1024}, true), nullptr);
+    EXPECT_EQ(pool.acquire({2048, 2048}, true), nullptr);
 
     const GLuint releasedName = held.back()->colorTexture();
     --held.back()->useCount;
     held.pop_back();
-    RenderTexture* otherSize = pool.acquire({2048, 512}, true);
-    EXPECT_NE(otherSize, nullptr);
+    RenderTexture* otherSize = pool.acquire({4096, 1024}, true);
+    ASSERT_NE(otherSize, nullptr);
     EXPECT_FALSE(glIsTexture(releasedName)) << "the released texture made room";
     held.push_back(otherSize);
+
+    // With every byte of the budget taken, four samples cannot be added.
+    ASSERT_GE(window().context().limits.maxSamples, 4) << "llvmpipe offers 4 samples";
+    pool.configure(*otherSize, 4, true);
+    EXPECT_FALSE(otherSize->isMultisampled());
+    EXPECT_EQ(otherSize->bytes(), perTexture);
+    // Half the textures released, they can.
+    for (size_t i = 0; i + 1 < held.size(); i += 2) --held[i]->useCount;
+    pool.configure(*otherSize, 4, true);
+    EXPECT_TRUE(otherSize->isMultisampled());
+    EXPECT_EQ(otherSize->bytes(), perTexture * 5);
+    for (size_t i = 0; i + 1 < held.size(); i += 2) held[i] = nullptr;
 
     for (RenderTexture* texture : held) {
         if (texture) --texture->useCount;
