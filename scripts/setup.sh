@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev zlib1g-dev
+    libpng-dev zlib1g-dev libdeflate-dev   # libdeflate: frames written to disk
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     libsdl2-dev libegl-dev libgl-dev libglu1-mesa libegl-mesa0 libgl1-mesa-dri
     libimgui-dev

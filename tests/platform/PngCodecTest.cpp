@@ -35,6 +35,30 @@ TEST(PngCodec, EncodedPixelsDecodeUnchangedEitherWay) {
     }
 }
 
+// Both encoders, on an image large enough for several deflate blocks, with
+// runs and noise; the fast one's chunks pass libpng's checksums.
+TEST(PngCodec, BothCompressionsDecodeToTheSamePixels) {
+    constexpr uint32_t WIDTH = 640, HEIGHT = 360;
+    std::vector<uint8_t> rgba(size_t(WIDTH) * HEIGHT * 4);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        rgba[i] = (i / 4) % WIDTH < WIDTH / 2 ? uint8_t(i / (WIDTH * 4)) : uint8_t(noise >> 24);
+    }
+    for (PngCompression compression : {PngCompression::Small, PngCompression::Fast}) {
+        SCOPED_TRACE(int(compression));
+        Expected<std::vector<uint8_t>, PngError> encoded = encodePng(WIDTH, HEIGHT, rgba, compression);
+        ASSERT_TRUE(encoded) << encoded.error().message;
+        EXPECT_LT(encoded->size(), rgba.size()) << "the runs compress";
+        Expected<DecodedPng, PngError> decoded = decodePng(*encoded, PngPixels::RgbOrRgbaAsStored, WIDTH * HEIGHT);
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_EQ(decoded->width, WIDTH);
+        EXPECT_EQ(decoded->height, HEIGHT);
+        EXPECT_EQ(decoded->pixels, rgba);
+        EXPECT_EQ(decoded->consumed, encoded->size());
+    }
+}
+
 TEST(PngCodec, TheImageEndsAtItsEndChunkAndBrokenOnesFail) {
     const std::vector<uint8_t> png = encodePng(3, 2, sampleRgba()).value();
     std::vector<uint8_t> followed = png;

@@ -1,5 +1,6 @@
 #include "platform/images/PngCodec.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cassert>
@@ -128,7 +129,49 @@ bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& ima
     return true;
 }
 
-bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_bytep>& rows, PngCompression compression) {
+void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+void appendChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+    appendBigEndian32(out, uint32_t(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    appendBigEndian32(out, uint32_t(libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt)));
+}
+
+// An 8-bit RGBA PNG of unfiltered rows, the image data compressed at
+// libdeflate's fastest level.
+Expected<std::vector<uint8_t>, PngError> encodeFast(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> raw((rowBytes + 1) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = raw.data() + (rowBytes + 1) * y;
+        row[0] = 0;  // filter type None
+        std::memcpy(row + 1, rgba.data() + rowBytes * y, rowBytes);
+    }
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    if (!compressor) return unexpected(PngError{"out of memory"});
+    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
+    const size_t length =
+        libdeflate_zlib_compress(compressor, raw.data(), raw.size(), compressed.data(), compressed.size());
+    libdeflate_free_compressor(compressor);
+    if (length == 0) return unexpected(PngError{"the image data did not compress"});
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    png.reserve(length + 64);
+    std::vector<uint8_t> header;
+    appendBigEndian32(header, width);
+    appendBigEndian32(header, height);
+    header.insert(header.end(), {8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0});  // depth, colour, deflate, filters, no interlace
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", std::span(compressed.data(), length));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, recordError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -141,10 +184,6 @@ bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_byte
         return false;
     }
     png_set_write_fn(png, &io, writeOutput, flushNothing);
-    if (compression == PngCompression::Fast) {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
-        png_set_compression_level(png, 1);
-    }
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -169,13 +208,14 @@ Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixe
 Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
                                                    PngCompression compression) {
     assert(rgba.size() == size_t(width) * height * 4);
+    if (compression == PngCompression::Fast) return encodeFast(width, height, rgba);
     std::vector<uint8_t> encoded;
     std::vector<png_bytep> rows(height);
     // libpng takes rows as non-const pointers but only reads them.
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + size_t(width) * 4 * y);
     PngIo io;
     io.output = &encoded;
-    if (!encodeInto(io, width, height, rows, compression)) return unexpected(PngError{io.error});
+    if (!encodeInto(io, width, height, rows)) return unexpected(PngError{io.error});
     return encoded;
 }
 

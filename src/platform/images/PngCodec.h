@@ -52,9 +52,10 @@ inline constexpr uint64_t PNG_PIXEL_BUDGET = uint64_t(1) << 26;
 Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
 
 // How hard the encoder works on the size: images stored in a show are
-// written once and read on every load; frames rendered to disk come by the
-// hundred, and a file a sixth larger written half again as fast is the
-// better trade there.
+// written once and read on every load (libpng, zlib's default level); frames
+// rendered to disk come by the hundred, and a somewhat larger file written
+// several times as fast is the better trade there (unfiltered rows, the
+// fastest level of libdeflate).
 enum class PngCompression { Small, Fast };
 
 // width x height pixels of 4 bytes (red, green, blue, alpha), top row first,
