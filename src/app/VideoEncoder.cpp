@@ -38,8 +38,10 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
                                  "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
     }
     // yuv420p plays everywhere; an odd side cannot be halved for it, so the
-    // picture keeps an even size.
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", std::to_string(request.crf),
+    // picture keeps an even size. The encoder shares two cores with the
+    // drawing: superfast keeps a software-drawn show at real time, at a few
+    // per cent more bytes than veryfast.
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", std::to_string(request.crf),
                              "-pix_fmt", "yuv420p", "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-t", number(seconds)});
     if (request.out.extension() != ".mkv") args.insert(args.end(), {"-movflags", "+faststart"});
     args.push_back(request.out.string());
