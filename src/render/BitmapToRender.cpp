@@ -2,6 +2,7 @@
 
 #include "bitmap/BitmapOperator.h"
 #include "platform/gl/GlContext.h"
+#include "scene/StreamEnums.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,6 +52,7 @@ void BitmapToRender::upload(const Bitmap& bitmap) {
     gl.BindTexture(GL_TEXTURE_2D, texture_);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? minFilter.getValue() : magFilter.getValue());
+    dropRejectedEnumErrors(gl);
     // GLU scales an image that is too large for the driver down until it
     // fits, so such a bitmap still shows, only coarser; level 0 at full size
     // would be refused.

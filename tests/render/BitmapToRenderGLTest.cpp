@@ -90,6 +90,35 @@ TEST_F(BitmapToRenderGLTest, FiltersAndLevelsFollowTheMipmapSwitch) {
     }
 }
 
+// Filters are enumerants from the stream: one GL refuses keeps the texture's
+// previous filter and leaves no error pending for whoever asks next (found
+// by fuzzing).
+TEST_F(BitmapToRenderGLTest, AFilterGlRefusesLeavesNoErrorBehind) {
+    const std::vector<Pixel> pixels(4, Pixel{10, 20, 30, 255});
+    struct Case {
+        const char* name;
+        int32_t mipmaps;
+        GLint magFilter;
+        GLint minFilter;
+    };
+    const Case cases[] = {
+        {"magnification", 0, 50331648, GL_LINEAR},
+        {"minification with mipmaps", 1, GL_LINEAR, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StoredBitmap bitmap(2, 2, pixels);
+        BitmapToRender upload;
+        upload.mipmaps.setValue(c.mipmaps);
+        upload.magFilter.setValue(c.magFilter);
+        upload.minFilter.setValue(c.minFilter);
+        upload.appendInput(&bitmap);
+        upload.execute();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_NE(upload.colorTexture(), 0u);
+    }
+}
+
 TEST_F(BitmapToRenderGLTest, UnusableBitmapsLeaveAValidTexture) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
