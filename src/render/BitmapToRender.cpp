@@ -11,6 +11,10 @@ namespace tarnwick {
 
 BitmapToRender::BitmapToRender() = default;
 
+BitmapToRender::~BitmapToRender() {
+    if (texture_ != 0 && GlContext::hasCurrent()) currentGl().DeleteTextures(1, &texture_);
+}
+
 void BitmapToRender::execute() {
     auto* input = inputAs<BitmapOperator>(0);
     if (!input) {

@@ -24,6 +24,9 @@ public:
 #undef TARNWICK_FIELDS
 
     BitmapToRender();
+    // Deletes the texture through the context current then (shows are also
+    // built without one, by the compiler, and then hold none).
+    ~BitmapToRender() override;
 
     // Uploads the input's Bitmap while dirty; without a bitmap input the
     // texture is dropped and the size becomes 0 x 0.

@@ -148,6 +148,21 @@ TEST_F(BitmapToRenderGLTest, UnusableBitmapsLeaveAValidTexture) {
     }
 }
 
+// A show's textures go with it: a player that loads show after show (live
+// reload, or the stream fuzzer) kept every one before (found by fuzzing).
+TEST_F(BitmapToRenderGLTest, TheTextureGoesWithTheOperator) {
+    test::StoredBitmap bitmap(2, 2, std::vector<Pixel>(4, Pixel{1, 2, 3, 255}));
+    GLuint name = 0;
+    {
+        BitmapToRender upload;
+        upload.appendInput(&bitmap);
+        upload.execute();
+        name = upload.colorTexture();
+        ASSERT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name));
+}
+
 TEST_F(BitmapToRenderGLTest, LosingTheInputDropsTheTexture) {
     test::StoredBitmap bitmap(4, 4, RED);
     BitmapToRender upload;
