@@ -1,5 +1,6 @@
 #include "authoring/Compiler.h"
 
+#include "authoring/BeatRepeats.h"
 #include "authoring/ShowWriter.h"
 #include "authoring/SourceParser.h"
 #include "authoring/StreamValidation.h"
@@ -84,7 +85,9 @@ Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view t
     return compileShowModel(*parsed, fileName);
 }
 
-Expected<std::vector<uint8_t>, SourceError> compileShowModel(const ShowModel& show, const std::string& fileName) {
+Expected<std::vector<uint8_t>, SourceError> compileShowModel(const ShowModel& source, const std::string& fileName) {
+    std::optional<ShowModel> onTheBeat = writeOutBeatRepeats(source);
+    const ShowModel& show = onTheBeat ? *onTheBeat : source;
     auto written = writeShowStream(show, fileName);
     if (!written) return unexpected(std::move(written.error()));
     WrittenStream& stream = *written;

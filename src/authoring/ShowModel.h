@@ -70,6 +70,12 @@ struct CurveRecord {
     int32_t after = 0;
     std::vector<KeyRecord> keys;
     SourcePos pos;
+    // Each key's time in seconds as the source means it, before rounding to
+    // fixed units: the written decimal, or the exact time of its bars and
+    // beats. Empty for decoded curves.
+    std::vector<double> exactTimes;
+    // Some key time was written in bars or beats.
+    bool inBeats = false;
 };
 
 inline constexpr uint8_t CONSTANT_TAG = 0;

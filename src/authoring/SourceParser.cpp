@@ -228,8 +228,22 @@ private:
     // ("bar 16", "beat 3.5", "bar 16 beat 2"), counted from zero like
     // seconds. Bars and beats become the fixed value of the exact seconds,
     // rounded as a written decimal would be, so cuts land on the beat.
-    int32_t parseTimeValue() {
-        if (!peek().isWord("bar") && !peek().isWord("beat")) return parseFixedValue();
+    int32_t parseTimeValue() { return parseExactTime().units; }
+
+    // A time as parseTimeValue reads it, with the seconds it stands for
+    // before rounding.
+    struct ExactTime {
+        int32_t units = 0;
+        double seconds = 0.0;
+        bool inBeats = false;
+    };
+
+    ExactTime parseExactTime() {
+        if (!peek().isWord("bar") && !peek().isWord("beat")) {
+            std::string written = peek().text;
+            int32_t units = parseFixedValue();
+            return {units, parseDecimal(written).value_or(units / 1024.0), false};
+        }
         const Token& start = peek();
         if (!tempo_) fail(start.pos, "bars and beats need a tempo; write 'tempo BPM' before them");
         double beats = 0.0;
@@ -245,7 +259,7 @@ private:
         if (units < FIXED_MIN_UNITS || units > FIXED_MAX_UNITS) {
             fail(start.pos, "this time is outside what a fixed can hold (-8192 to 8191.999 seconds)");
         }
-        return int32_t(units);
+        return {int32_t(units), beats * 60.0 / *tempo_, true};
     }
 
     double parseCount(std::string_view what) {
@@ -598,7 +612,10 @@ private:
                 continue;
             }
             KeyRecord key;
-            key.time = parseTimeValue();
+            ExactTime time = parseExactTime();
+            key.time = time.units;
+            curve.exactTimes.push_back(time.seconds);
+            curve.inBeats = curve.inBeats || time.inBeats;
             expectSymbol("->");
             key.value = parseFixedValue();
             if (peek().isWord("tcb")) {

@@ -1,10 +1,13 @@
 #include "authoring/SourceWarnings.h"
 
+#include "authoring/BeatRepeats.h"
 #include "authoring/SourceNumbers.h"
 #include "platform/fonts/TextRasterizer.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace tarnwick {
 
@@ -126,7 +129,23 @@ private:
                     break;
                 }
             }
+            if (!curve.inBeats && repeatsOffTheFixedGrid(curve)) offGrid(op, name, curve);
         }
+    }
+
+    // Bars and beats are written out on their grid when compiled (see
+    // BeatRepeats.h); a period in seconds is taken as the fixed value it
+    // rounds to, and that repeat drifts off the grid the author wrote.
+    void offGrid(const OperatorNode& op, std::string_view name, const CurveRecord& curve) {
+        double meant = curve.exactTimes.back() - curve.exactTimes.front();
+        int32_t stored = curve.keys.back().time - curve.keys.front().time;
+        double driftPerMinute = 60.0 / meant * (stored / 1024.0 - meant) * 1000.0;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the curve repeats every %.10g s, stored as %s s, so it drifts %.3g ms a minute", meant,
+                      formatFixed(stored).c_str(), std::abs(driftPerMinute));
+        warn(curve.pos, std::string(op.type->name) + " " + std::string(name) + ": " + text +
+                            " off that grid; write its key times in bars and beats to keep the repeat in time");
     }
 
     void text(const OperatorNode& op) {

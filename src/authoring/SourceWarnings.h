@@ -1,6 +1,7 @@
 // SourceWarnings: what is legal in a show source but surely not meant: an
 // input of a kind the operator ignores or beyond the inputs it reads, curve
-// keys out of time order or no keys at all, a clip that ends before it starts
+// keys out of time order or no keys at all, a repeat whose period in seconds
+// a stream cannot hold, a clip that ends before it starts
 // or stands still, a font family that is not installed, a text that runs off
 // its canvas.
 #pragma once

@@ -39,6 +39,12 @@ TEST(Warnings, NameThePlaceOfWhatIsSurelyNotMeant) {
          "reads no inputs; this Rect is input 1"},
         {"curve keys out of time order", "Sinus { offset = curve linear hold hold { 0 -> 0; 2 -> 1; 1 -> 0 } }", 1,
          18, "key 3 at 1 s comes after a key at 2 s"},
+        {"repeat in seconds off the fixed grid",
+         "Sinus { offset = curve linear hold cycle { 0 -> 1; 0.4762 -> 0 } }", 1, 18,
+         "repeats every 0.4762 s, stored as 0.4765625 s, so it drifts 45.7 ms a minute"},
+        {"oscillation in seconds off the fixed grid, the keys not starting at 0",
+         "Sinus { offset = curve step oscillate hold { 0.1 -> 1; 0.3 -> 0 } }", 1, 18,
+         "repeats every 0.2 s, stored as 0.2001953125 s"},
         {"curve without keys", "Sinus { offset = curve linear hold hold {} }", 1, 18, "no keys"},
         {"clip ending before it starts", "Sinus s {}\ntimeline { track { clip s from 4 to 2 } }", 2, 20,
          "ends at 2 s, before it starts at 4 s"},
@@ -71,6 +77,8 @@ TEST(Warnings, NameThePlaceOfWhatIsSurelyNotMeant) {
 TEST(Warnings, WellFormedShowsHaveNone) {
     const char* sources[] = {
         "Merge { Canvas { width = 4 height = 4 } Rect {} Rect {} }",
+        "Sinus { offset = curve linear oscillate cycle { 0.25 -> 0; 0.75 -> 1 } }",
+        "tempo 126\nSinus { offset = curve linear cycle cycleOffset { 0 -> 0; beat 1 -> 1 } }",
         "Sinus { offset = curve linear hold hold { 0 -> 0; 1 -> 1; 1 -> 2 } LocalTime {} }",
         "Text { fontFamily = \"DejaVu Sans\" size = 40 text = \"Hi\" Canvas { width = 256 height = 256 } }",
         "Layer2D l { BitmapToRender { Canvas { width = 4 height = 4 } } }\n"
