@@ -22,9 +22,10 @@ scripts/sanitize-build.sh --target "${targets[@]}"
 # Loading may take at most 10 s and a frame 1 s in the release build (the
 # stream target checks both itself, scaled for the sanitizers' slowdown); the
 # time limit here only catches an input stuck elsewhere.
+# The source dictionary is written by the build from the operator type table.
 declare -A dictionary=(
-    [StreamFuzzer]=stream.dict [RoundTripFuzzer]=stream.dict [CompilerFuzzer]=source.dict [PngFuzzer]=png.dict
-    [ObjFuzzer]=obj.dict)
+    [StreamFuzzer]=fuzz/stream.dict [RoundTripFuzzer]=fuzz/stream.dict [CompilerFuzzer]=build/sanitize/fuzz/source.dict
+    [PngFuzzer]=fuzz/png.dict [ObjFuzzer]=fuzz/obj.dict)
 declare -A seeds=(
     [StreamFuzzer]=stream [RoundTripFuzzer]=stream [CompilerFuzzer]=source [PngFuzzer]=png [ObjFuzzer]=obj)
 # No stream may take more than 2 GiB in the release build. The stream target
@@ -45,7 +46,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "== $target for ${seconds} s"
     if ! build/sanitize/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
-        -dict="fuzz/${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb="${memoryLimit[$target]}" -timeout=60 \
+        -dict="${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb="${memoryLimit[$target]}" -timeout=60 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
         status=1
         echo "$target found a problem; see build/fuzz/$target.log and build/fuzz/findings/"

@@ -33,26 +33,41 @@ example.
    This declares the members `position`, `size` and `color` with their
    defaults, lists them in `parameters` in that order and registers Rect with
    them; Operator::load reads their records. 37 is Rect's id in the operator
-   type table, which tests/project/OperatorFactoryTest.cpp holds as data:
-   take the id from there. The list is undefined again at once, so the next
+   type table, which tests/project/OperatorFactoryTest.cpp holds as data
+   (step 6); a new class takes an id the table does not use yet. The list is undefined again at once, so the next
    class can name its own the same way. A constructor may still give a
    parameter a value known only at run time in its member initialiser list.
-2. With RAW fields, override load: read the raw data into members of your
+2. List the inputs it reads, in order, by family, after TARNWICK_OPERATOR:
+   TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Picture to blur."}) (see
+   below; the family is the base class's FAMILY). The compiler warns about
+   inputs outside the list, and the operator reference prints it.
+3. Write execute: return at once unless needsExecution(), read inputs and
+   parameters through their accessors, compute, markClean().
+4. With RAW fields, override load: read the raw data into members of your
    own and call load on the parameters, both in the order of the list (see
    Canvas, Text).
-3. Add the class to its family's type list (bitmap/BitmapTypes.h:
+5. Add the class to its family's type list (bitmap/BitmapTypes.h:
    BitmapOperatorTypes). The factory, the compiler and the dumper of the text
    format read the types from there; the text format takes the parameter
-   names from the field list.
-4. docs/text-format.md: parameters need no entry (the compiler names them
+   names from the field list, and the fuzz build writes them and the class
+   name into the source fuzzer's dictionary.
+6. Add its row (id, class name, family) to the operator type table in
+   tests/project/OperatorFactoryTest.cpp; the factory test checks the
+   registered types against it, and the schema against the parameters an
+   instance holds, by kind and name.
+7. Test its behaviour next to its family's (tests/bitmap/GeneratorsTest.cpp).
+   The authoring tests Defaults (omitted parameters keep the class
+   defaults) and RoundTrip (every kind of value dumps and compiles back to
+   the same bytes) pick it up without a line of their own.
+8. Use it in the built-in show (shows/tarnwick/): TarnwickShowTest fails
+   while a creatable type is missing from the show.
+9. docs/text-format.md: parameters need no entry (the compiler names them
    from the field list in its errors); a class with stored data gets its
    example row in the "Stored data" table, as Canvas and Text have.
-5. Tests that pick it up without a line of their own: the factory test
-   (id and class name against the operator type table, schema against the
-   parameters an instance holds, by kind and name), and the authoring tests
-   Defaults (omitted parameters keep the class defaults) and RoundTrip
-   (every kind of value dumps and compiles back to the same bytes). Its own
-   behaviour is tested next to its family's (tests/bitmap/GeneratorsTest.cpp).
+10. Write the operator reference anew:
+    cmake --build build/default --target operators-doc (the test
+    OperatorReference.TheCheckedInReferenceIsCurrent fails until
+    docs/operators.md matches `tarnwick types`).
 */
 
 #include <cstdint>

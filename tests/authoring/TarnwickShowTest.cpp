@@ -82,12 +82,10 @@ TEST_F(TarnwickShowTest, UsesEveryOperatorTypeAndEverySection) {
     for (const OperatorType& type : operatorTypes()) {
         if (!census.types.contains(std::string(type.name))) missing += " " + std::string(type.name);
     }
-    if (census.types.size() < operatorTypes().size()) {
-        GTEST_SKIP() << "shows/tarnwick uses " << census.types.size() << " of the " << operatorTypes().size()
-                     << " creatable operator types, so it is still the stand-in show; these checks start when "
-                        "the show's content uses them all. Missing:"
-                     << missing;
-    }
+    EXPECT_TRUE(missing.empty()) << "shows/tarnwick uses " << census.types.size() << " of the "
+                                 << operatorTypes().size()
+                                 << " creatable operator types; every one belongs in the built-in show. Missing:"
+                                 << missing;
 
     EXPECT_GE(census.operators, MIN_OPERATORS);
     EXPECT_GE(show.tracks.size(), MIN_TRACKS);
