@@ -12,9 +12,12 @@ namespace {
 constexpr int32_t INTERPOLATE_STEP = 2;
 constexpr int32_t MAP_CYCLE_WITH_OFFSET = 2;
 constexpr int32_t MAP_OSCILLATE = 3;
-// Written-out keys per curve at most: about an hour of a one-beat pulse. A
-// longer repeat is written out this far and left to the mapper beyond.
-constexpr size_t MAX_WRITTEN_OUT_KEYS = 1 << 16;
+// Written-out keys per curve at most, about an hour of a one-beat pulse,
+// and per show, some 15 MB of stream: a few words of source must not make a
+// stream without end. A longer repeat is written out this far and left to
+// the mapper beyond.
+constexpr size_t MAX_KEYS_PER_CURVE = 1 << 16;
+constexpr size_t MAX_WRITTEN_OUT_KEYS_PER_SHOW = 1 << 20;
 
 bool isRepeat(int32_t mapper) { return mapper >= 1 && mapper <= MAP_OSCILLATE; }
 
@@ -150,10 +153,10 @@ bool repeatsOffTheFixedGrid(const CurveRecord& curve) {
     return units > 0.0 && std::abs(units - std::round(units)) > 1e-6;
 }
 
-std::vector<KeyRecord> writtenOutKeys(const CurveRecord& curve, CurveTimeSpan span) {
+std::vector<KeyRecord> writtenOutKeys(const CurveRecord& curve, CurveTimeSpan span, size_t maxKeys) {
     if (!needsWritingOut(curve)) return curve.keys;
     CycleWriter writer(curve);
-    auto budget = int64_t(MAX_WRITTEN_OUT_KEYS / curve.keys.size()) - 1;
+    int64_t budget = std::max<int64_t>(0, int64_t(std::min(maxKeys, MAX_KEYS_PER_CURVE) / curve.keys.size()) - 1);
     int64_t after = 0;
     if (isRepeat(curve.after)) {
         after = std::min(budget, cyclesToCover(span.last - curve.exactTimes.back(), writer.period()));
@@ -184,9 +187,12 @@ std::optional<ShowModel> writeOutBeatRepeats(const ShowModel& show) {
     if (!anyNeedsWritingOut(show.main.roots)) return std::nullopt;
     ShowModel written = show;
     CurveTimeSpan span = curveTimeSpan(show);
+    size_t budget = MAX_WRITTEN_OUT_KEYS_PER_SHOW;
     forEachCurve(written.main.roots, [&](CurveRecord& curve) {
         if (!needsWritingOut(curve)) return;
-        curve.keys = writtenOutKeys(curve, span);
+        size_t written = curve.keys.size();
+        curve.keys = writtenOutKeys(curve, span, budget + written);
+        budget -= curve.keys.size() - written;
         curve.exactTimes.clear();
         curve.inBeats = false;
     });

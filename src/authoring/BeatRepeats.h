@@ -11,7 +11,9 @@
 
 #include "authoring/ShowModel.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tarnwick {
 
@@ -29,9 +31,10 @@ CurveTimeSpan curveTimeSpan(const ShowModel& show);
 // means rather than on their rounding.
 bool repeatsOffTheFixedGrid(const CurveRecord& curve);
 
-// The curve's keys with its repeats written out over span; the curve itself
-// when it needs none (see the top of this file).
-std::vector<KeyRecord> writtenOutKeys(const CurveRecord& curve, CurveTimeSpan span);
+// The curve's keys with its repeats written out over span, as many whole
+// cycles as maxKeys holds; the curve's own keys when it needs none (see the
+// top of this file).
+std::vector<KeyRecord> writtenOutKeys(const CurveRecord& curve, CurveTimeSpan span, size_t maxKeys = SIZE_MAX);
 
 // The show with the beat repeats of its main section written out, or nothing
 // when it has none. The loader's curves run on loading progress, not on the

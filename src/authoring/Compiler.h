@@ -18,7 +18,8 @@ namespace tarnwick {
 // fileName is used in errors only; image paths in the source are relative to
 // baseDirectory. The stream is loaded once with the project reader before it
 // is returned, so anything the player would reject (a link to an operator of
-// the wrong kind, a cycle) is reported here at its source position.
+// the wrong kind, a cycle) is reported here at its source position. Repeats
+// of curves keyed in bars and beats are written out as keys (BeatRepeats.h).
 Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
                                                              const std::filesystem::path& baseDirectory);
 // The same, reading the files the source names through files, which notes

@@ -124,6 +124,31 @@ TEST(BeatRepeats, AreWrittenOutAsFarAsTheTimelineShowsTheCurve) {
     }
 }
 
+// A few words of source must not make a stream without end: a repeat far
+// shorter than the timeline is written out only so far, per curve and per
+// show.
+TEST(BeatRepeats, AreWrittenOutWithinABudget) {
+    std::string source = "tempo 126\n";
+    for (int i = 0; i < 40; ++i) {
+        source += "FloatOperator { value = curve linear hold cycle { 0 -> 0; beat 0.01 -> 1 } }\n";
+    }
+    source += "Sinus s {}\ntimeline { track { clip s from 0 to 8000 } }";
+    auto parsed = parseShowSource(source, "show.tws", ".");
+    ASSERT_TRUE(parsed);
+    const CurveRecord& curve = std::get<ParameterValue>(parsed->main.roots[0].fields[0].content).curves[0];
+    EXPECT_EQ(writtenOutKeys(curve, curveTimeSpan(*parsed)).size(), size_t(1) << 16);
+
+    std::optional<ShowModel> written = writeOutBeatRepeats(*parsed);
+    ASSERT_TRUE(written);
+    size_t keys = 0;
+    for (const OperatorNode& node : written->main.roots) {
+        const auto* value = std::get_if<ParameterValue>(&node.fields[0].content);
+        if (value && value->tag == ANIMATED_TAG) keys += value->curves[0].keys.size();
+    }
+    EXPECT_LE(keys, (size_t(1) << 20) + 40 * 2);
+    EXPECT_GT(keys, size_t(1) << 19);
+}
+
 // A period that is a whole number of fixed units repeats exactly as it is,
 // so a tempo whose beats fit the grid changes nothing in the stream.
 TEST(BeatRepeats, APeriodOnTheFixedGridStaysAsWritten) {
