@@ -1,6 +1,7 @@
 // The built-in show, compiled from its source as the build embeds it: it
 // compiles cleanly and is as rich as the player deserves.
 #include "authoring/Compiler.h"
+#include "authoring/Dumper.h"
 #include "authoring/SourceParser.h"
 #include "authoring/SourceWarnings.h"
 #include "base/FileBytes.h"
@@ -66,6 +67,18 @@ TEST_F(TarnwickShowTest, CompilesWithoutWarnings) {
     auto parsed = parseShowSource(text, mainFile, SHOW_FOLDER);
     ASSERT_TRUE(parsed) << describe(parsed.error());
     for (const SourceError& warning : findWarnings(*parsed, mainFile)) ADD_FAILURE() << describe(warning);
+}
+
+// Its beat pulses are written out as keys (BeatRepeats.h): the dump prints
+// them as keys, and those compile back to the very same stream.
+TEST_F(TarnwickShowTest, DumpsAndCompilesBackByteForByte) {
+    auto compiled = compileShowSource(text, mainFile, SHOW_FOLDER);
+    ASSERT_TRUE(compiled) << describe(compiled.error());
+    auto dumped = dumpShowStream(*compiled);
+    ASSERT_TRUE(dumped) << describe(dumped.error());
+    auto again = compileShowSource(dumped->source, "dumped.tws", ".");
+    ASSERT_TRUE(again) << describe(again.error());
+    EXPECT_TRUE(*again == *compiled);
 }
 
 TEST_F(TarnwickShowTest, UsesEveryOperatorTypeAndEverySection) {
