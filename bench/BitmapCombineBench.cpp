@@ -36,7 +36,7 @@ public:
         markClean();
     }
     int32_t typeId() const override { return -1; }
-    void execute() override { markClean(); }
+    void compute() override {}
     void adjustSize() override {}
 };
 

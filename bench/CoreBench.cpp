@@ -1,5 +1,6 @@
 // Cost of one frame of the operator graph core: the show time pushed through
-// Project::setTime into animated parameters, then the graph's leaves pulled.
+// Project::setTime into animated parameters, then the graph's leaves pulled;
+// and of one change pushed through a graph of stacked diamonds.
 #include "core/FloatNodes.h"
 #include "core/FloatOperator.h"
 #include "core/Project.h"
@@ -130,6 +131,46 @@ void BM_GraphFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GraphFrame)->Unit(benchmark::kMicrosecond);
+
+// A stack of diamonds: each level's top is read by two float nodes that are
+// both read by the next level's top, so there are 2^levels paths from the
+// bottom to the top of the stack but only 3 operators a level.
+class DiamondStack {
+public:
+    explicit DiamondStack(int levels) {
+        Operator* top = &make();
+        bottom_ = top;
+        for (int level = 0; level < levels; ++level) {
+            FloatOperator& left = make();
+            FloatOperator& right = make();
+            FloatOperator& join = make();
+            left.appendInput(top);
+            right.appendInput(top);
+            join.appendInput(&left);
+            join.appendInput(&right);
+            top = &join;
+        }
+    }
+
+    Operator& bottom() { return *bottom_; }
+    int32_t operatorCount() const { return int32_t(operators_.size()); }
+
+private:
+    FloatOperator& make() {
+        operators_.push_back(std::make_unique<FloatOperator>());
+        return *operators_.back();
+    }
+
+    std::vector<std::unique_ptr<FloatOperator>> operators_;
+    Operator* bottom_ = nullptr;
+};
+
+void BM_InvalidateDiamonds(benchmark::State& state) {
+    DiamondStack stack(int(state.range(0)));
+    for (auto _ : state) stack.bottom().invalidate();
+    state.counters["operators"] = double(stack.operatorCount());
+}
+BENCHMARK(BM_InvalidateDiamonds)->Arg(4)->Arg(12)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarnwick

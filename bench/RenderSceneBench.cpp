@@ -49,9 +49,9 @@ public:
         if (buffer_) currentGl().DeleteBuffersARB(1, &buffer_);
     }
 
-    void execute() override {
+    bool needsExecution() override { return true; }
+    void compute() override {
         if (inputs.size() == 1 && (inputs[0]->isDirty() || forceEvaluation)) inputs[0]->execute();
-        markClean();
     }
 
     void draw(ScenePass& pass) override {

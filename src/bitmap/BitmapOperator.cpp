@@ -9,16 +9,14 @@ void BitmapOperator::adjustSize() {
     bitmap_.resize(first ? first->bitmap().size() : defaultBitmapSize);
 }
 
-void BitmapOperator::execute() {
-    if (!needsExecution()) return;
+void BitmapOperator::compute() {
     adjustSize();
     std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{});
-    markClean();
 }
 
-void BitmapOperator::invalidate() {
+void BitmapOperator::propagate(uint64_t walk) {
     adjustSize();
-    Operator::invalidate();
+    Operator::propagate(walk);
 }
 
 BitmapOperator* BitmapOperator::executedInput(int32_t i) {

@@ -29,13 +29,14 @@ public:
     // an input. Operators whose size comes from their own data keep theirs.
     virtual void adjustSize();
 
-    // Opaque black at the adjusted size.
-    void execute() override;
-    // Adjusts the size first: invalidation runs from inputs to dependants, so
-    // an input already has its new size when a dependant reads it.
-    void invalidate() override;
-
 protected:
+    // Adjusts the size before passing the change on, so a dependant that the
+    // walk reaches through this operator reads the new size. One reached
+    // first along another path reads the old one until its own execute
+    // adjusts it again.
+    void propagate(uint64_t walk) override;
+    // Opaque black at the adjusted size.
+    void compute() override;
     // Input i if it is a bitmap operator (null otherwise), brought up to date
     // when it is dirty or evaluation is forced.
     BitmapOperator* executedInput(int32_t i);

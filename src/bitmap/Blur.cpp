@@ -108,8 +108,7 @@ std::vector<float> outputFactors(const std::vector<float>& weights, int32_t leng
 
 Blur::Blur(int32_t width, int32_t height) : BitmapOperator(width, height), scratch_(width, height) {}
 
-void Blur::execute() {
-    if (!needsExecution()) return;
+void Blur::compute() {
     int32_t shape = kernel.getValue();
     int32_t passes = direction.getValue();
     bool wrapAround = wrap.getValue() != 0;
@@ -117,7 +116,7 @@ void Blur::execute() {
     int32_t gainValue = gain.getValue();
     BitmapOperator* input = executedInput(0);
     if (!input) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     adjustSize();
@@ -137,7 +136,6 @@ void Blur::execute() {
         default: break;
         }
     }
-    markClean();
 }
 
 void Blur::buildWeights(int32_t shape, int32_t windowRadius) {

@@ -37,9 +37,9 @@ public:
     static constexpr int32_t BOTH = 2;
 
     explicit Blur(int32_t width = 256, int32_t height = 256);
-    void execute() override;
 
 private:
+    void compute() override;
     void buildWeights(int32_t shape, int32_t windowRadius);
     void blurRows(const Bitmap& source, Bitmap& target, bool wrapAround, int32_t gainValue);
     void blurColumns(const Bitmap& source, Bitmap& target, bool wrapAround, int32_t gainValue);

@@ -22,10 +22,12 @@ public:
     // leave it as it was. A PNG that does not decode fails the stream at the
     // PNG's first byte, since nothing after it could be found.
     void load(StreamReader& stream) override;
+
+private:
     // The decoded image is the result; there is nothing to compute.
-    void execute() override { markClean(); }
+    void compute() override {}
     // Skips the size adjustment: the size is the image's own.
-    void invalidate() override { Operator::invalidate(); }
+    void propagate(uint64_t walk) override { Operator::propagate(walk); }
 };
 
 }  // namespace tarnwick

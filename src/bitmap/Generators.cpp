@@ -87,16 +87,13 @@ void Canvas::load(StreamReader& stream) {
     BitmapOperator::load(stream);
 }
 
-void Canvas::execute() {
-    if (!needsExecution()) return;
+void Canvas::compute() {
     std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), toPixel(color.getValue()));
-    markClean();
 }
 
 Rect::Rect(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Rect::execute() {
-    if (!needsExecution()) return;
+void Rect::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
     Int2 p = position.getValue();
@@ -130,13 +127,11 @@ void Rect::execute() {
             }
         }
     }
-    markClean();
 }
 
 Gradient::Gradient(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Gradient::execute() {
-    if (!needsExecution()) return;
+void Gradient::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
     int32_t shape = mode.getValue();
@@ -187,13 +182,11 @@ void Gradient::execute() {
             palette.paintRow(index.data(), under ? under + offset : nullptr, bitmap_.pixels() + offset, width);
         }
     }
-    markClean();
 }
 
 Radial::Radial(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Radial::execute() {
-    if (!needsExecution()) return;
+void Radial::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
     int32_t shape = mode.getValue();
@@ -250,7 +243,6 @@ void Radial::execute() {
             palette.paintRow(index.data(), under ? under + offset : nullptr, bitmap_.pixels() + offset, width);
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

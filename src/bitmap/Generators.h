@@ -27,7 +27,9 @@ public:
     void load(StreamReader& stream) override;
     // The size comes from the stream, never from an input.
     void adjustSize() override {}
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 // An axis-aligned rectangle; without an input the outside keeps the colour
@@ -43,7 +45,9 @@ public:
 #undef TARNWICK_FIELDS
 
     explicit Rect(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 // A linear gradient from colorA at start to colorB at end, shaped by curve.
@@ -68,7 +72,9 @@ public:
 #undef TARNWICK_FIELDS
 
     explicit Gradient(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 // A radial gradient from colorA at center to colorB at radius, shaped by
@@ -92,7 +98,9 @@ public:
 #undef TARNWICK_FIELDS
 
     explicit Radial(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

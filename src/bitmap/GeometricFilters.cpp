@@ -31,12 +31,11 @@ uint32_t wrappedFixed(float value) {
 
 Displace::Displace(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Displace::execute() {
-    if (!needsExecution()) return;
+void Displace::compute() {
     BitmapOperator* sourceInput = executedInput(0);
     BitmapOperator* mapInput = executedInput(1);
     if (!sourceInput || !mapInput || sourceInput == this || mapInput == this) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     Int2 shift = amount.getValue();
@@ -47,13 +46,11 @@ void Displace::execute() {
     const Bitmap& map = mapInput->bitmapForReading();
     if (map.size() != source.size() || source.size() != bitmap_.size()) {
         std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{});
-        markClean();
         return;
     }
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
     if (bitmap_.pixelCount() == 0) {
-        markClean();
         return;
     }
 
@@ -98,16 +95,14 @@ void Displace::execute() {
                                int32_t(placeInside(sy, height, wrapAround)));
         }
     }
-    markClean();
 }
 
 PolarCoords::PolarCoords(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void PolarCoords::execute() {
-    if (!needsExecution()) return;
+void PolarCoords::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input || input == this) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     adjustSize();
@@ -115,7 +110,6 @@ void PolarCoords::execute() {
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
     if (bitmap_.pixelCount() == 0 || source.size() != bitmap_.size()) {
-        markClean();
         return;
     }
 
@@ -172,16 +166,14 @@ void PolarCoords::execute() {
         fillRow(dyAbs);
         if (dyAbs > 0) fillRow(-dyAbs);
     }
-    markClean();
 }
 
 Transform2D::Transform2D(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Transform2D::execute() {
-    if (!needsExecution()) return;
+void Transform2D::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input || input == this) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     Int2 move = translate.getValue();
@@ -193,7 +185,6 @@ void Transform2D::execute() {
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
     if (bitmap_.pixelCount() == 0 || source.pixelCount() == 0) {
-        markClean();
         return;
     }
     int32_t sourceWidth = source.width();
@@ -249,7 +240,6 @@ void Transform2D::execute() {
             out[x] = bilinear(top[ix], top[nextX], bottom[ix], bottom[nextX], wx, wy);
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

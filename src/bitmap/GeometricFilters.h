@@ -35,7 +35,8 @@ public:
 
     explicit Displace(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // Wraps the input around a disc: its rows become rings (row 0 at the centre)
@@ -48,7 +49,8 @@ public:
 
     explicit PolarCoords(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // Rotates, zooms and moves the input about a pivot, filtering bilinearly and
@@ -75,7 +77,8 @@ public:
 
     explicit Transform2D(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -160,10 +160,9 @@ Overlap overlapOf(int32_t size, int32_t layerSize, int32_t offset) {
 
 Merge::Merge(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void Merge::execute() {
-    if (!needsExecution()) return;
+void Merge::compute() {
     if (!inputAs<BitmapOperator>(0)) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     int32_t operation = blendOp.getValue();
@@ -200,7 +199,6 @@ void Merge::execute() {
                     settings);
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

@@ -35,9 +35,8 @@ public:
 
     explicit Merge(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
 
-    void execute() override;
-
 private:
+    void compute() override;
     int32_t selectedOperation_ = 0;
     int32_t selectedMode_ = 0;
 };

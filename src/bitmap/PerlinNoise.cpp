@@ -119,8 +119,7 @@ uint8_t blendChannel(uint8_t low, uint8_t high, float k) {
 
 PerlinNoise::PerlinNoise(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void PerlinNoise::execute() {
-    if (!needsExecution()) return;
+void PerlinNoise::compute() {
     int32_t persistenceValue = persistence.getValue();
     int32_t octaveCount = std::min(octaves.getValue(), MAX_OCTAVES);
     int32_t seedValue = seed.getValue();
@@ -194,7 +193,6 @@ void PerlinNoise::execute() {
                            blendChannel(low.b, high.b, k), blendChannel(low.a, high.a, k)};
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

@@ -33,7 +33,6 @@ public:
     static constexpr int32_t MAX_OCTAVES = 32;
 
     explicit PerlinNoise(int32_t width = 256, int32_t height = 256);
-    void execute() override;
 
     // Of the last execution: persistence / 255, and the normalisation that
     // keeps the octave sum within -0.5..0.5.
@@ -44,6 +43,7 @@ public:
     const std::vector<float>& samples() const { return samples_; }
 
 private:
+    void compute() override;
     std::vector<float> samples_;
 };
 

@@ -47,11 +47,10 @@ void CanvasSize::load(StreamReader& stream) {
     Operator::load(stream);
 }
 
-void CanvasSize::execute() {
-    if (!needsExecution()) return;
+void CanvasSize::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input || input == this) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     int32_t alignmentX = alignX.getValue();
@@ -63,13 +62,11 @@ void CanvasSize::execute() {
     int32_t height = bitmap_.height();
 
     if (bitmap_.pixelCount() == 0) {
-        markClean();
         return;
     }
     // An empty source leaves nothing to place or tile.
     if (source.pixelCount() == 0 || !tiled) std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), background);
     if (source.pixelCount() == 0) {
-        markClean();
         return;
     }
 
@@ -93,7 +90,6 @@ void CanvasSize::execute() {
                         &bitmap_.at(across.target, down.target + row));
         }
     }
-    markClean();
 }
 
 ImageSize::ImageSize(int32_t width, int32_t height) : BitmapOperator(width, height) {}
@@ -103,11 +99,10 @@ void ImageSize::load(StreamReader& stream) {
     Operator::load(stream);
 }
 
-void ImageSize::execute() {
-    if (!needsExecution()) return;
+void ImageSize::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input || input == this) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     int32_t mode = filter.getValue();
@@ -115,12 +110,10 @@ void ImageSize::execute() {
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
     if (bitmap_.pixelCount() == 0) {
-        markClean();
         return;
     }
     if (source.pixelCount() == 0) {
         std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), Pixel{});
-        markClean();
         return;
     }
 
@@ -165,7 +158,6 @@ void ImageSize::execute() {
             }
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

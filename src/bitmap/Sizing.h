@@ -33,8 +33,10 @@ public:
 
     // Reads the canvas width and height (int32 each), then the parameters.
     void load(StreamReader& stream) override;
-    void execute() override;
     void adjustSize() override {}
+
+private:
+    void compute() override;
 };
 
 class ImageSize final : public BitmapOperator {
@@ -53,8 +55,10 @@ public:
 
     // Reads the target width and height (int32 each), then the parameter.
     void load(StreamReader& stream) override;
-    void execute() override;
     void adjustSize() override {}
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

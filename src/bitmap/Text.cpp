@@ -45,8 +45,7 @@ void Text::load(StreamReader& stream) {
     text = readRawString(stream, "the text");
 }
 
-void Text::execute() {
-    if (!needsExecution()) return;
+void Text::compute() {
     BitmapOperator* background = executedInput(0);
     adjustSize();
     Pixel* pixels = bitmap_.pixels();
@@ -86,7 +85,6 @@ void Text::execute() {
             pixels[i] = blendOver(Pixel{ink.r, ink.g, ink.b, alpha}, pixels[i]);
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

@@ -35,11 +35,13 @@ public:
     // The two strings sit between the parameter records: after size and
     // after hint.
     void load(StreamReader& stream) override;
-    void execute() override;
 
     // The stream's bytes, read as UTF-8.
     std::string fontFamily;
     std::string text;
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -49,11 +49,10 @@ uint8_t edgeGrey(int32_t mode, double strength, int32_t dv, int32_t dh) {
 
 AdjustLevel2D::AdjustLevel2D(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void AdjustLevel2D::execute() {
-    if (!needsExecution()) return;
+void AdjustLevel2D::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     adjustSize();
@@ -74,16 +73,14 @@ void AdjustLevel2D::execute() {
     for (int32_t i = 0; i < bitmap_.pixelCount(); ++i) {
         out[i] = Pixel{maps[0][in[i].r], maps[1][in[i].g], maps[2][in[i].b], maps[3][in[i].a]};
     }
-    markClean();
 }
 
 DetectEdges::DetectEdges(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 
-void DetectEdges::execute() {
-    if (!needsExecution()) return;
+void DetectEdges::compute() {
     BitmapOperator* input = executedInput(0);
     if (!input) {
-        BitmapOperator::execute();
+        BitmapOperator::compute();
         return;
     }
     adjustSize();
@@ -110,7 +107,6 @@ void DetectEdges::execute() {
             }
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

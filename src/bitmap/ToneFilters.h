@@ -27,7 +27,9 @@ public:
 #undef TARNWICK_FIELDS
 
     explicit AdjustLevel2D(int32_t width = 256, int32_t height = 256);
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 // Differences of the red channel between the neighbours above and below and
@@ -44,7 +46,9 @@ public:
 #undef TARNWICK_FIELDS
 
     explicit DetectEdges(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

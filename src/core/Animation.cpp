@@ -246,11 +246,11 @@ bool AnimationOperator::evaluate(float& result) {
     return true;
 }
 
-void AnimationOperator::invalidate() {
+void AnimationOperator::propagate(uint64_t walk) {
     float v;
     if (!evaluate(v) || v == value) return;
     value = v;
-    Operator::invalidate();
+    Operator::propagate(walk);
 }
 
 FloatOperator* createClock(Operator& owner, StreamReader& stream) {

@@ -99,8 +99,6 @@ public:
     AnimationOperator();
     ~AnimationOperator() override;
 
-    void execute() override { markClean(); }
-    void invalidate() override;
     // Reads one curve record.
     void load(StreamReader& stream) override;
     void resolveLinks(OperatorTable&) override {}
@@ -118,6 +116,10 @@ public:
     const Project* project = nullptr;
 
 private:
+    // The value is computed when the clock invalidates the curve.
+    void compute() override {}
+    // Evaluates the curve and passes the change on only when the value changed.
+    void propagate(uint64_t walk) override;
     // The curve's value at the current time, or nothing when the curve cannot
     // answer (no keys, an unknown kind): the value then stays as it is.
     bool evaluate(float& result);

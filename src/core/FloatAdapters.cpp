@@ -2,13 +2,18 @@
 
 namespace tarnwick {
 
-void AdapterOperator::execute() {
+void AdapterOperator::compute() {
+    executeComponents();
+    keepDirty();
+}
+
+void AdapterOperator::executeComponents() {
     for (uint8_t i = 0; i < componentCount; ++i) components[i]->execute();
 }
 
-void AdapterOperator::invalidate() {
+void AdapterOperator::propagate(uint64_t walk) {
     bumpVersion();
-    for (uint8_t i = 0; i < componentCount; ++i) components[i]->invalidate();
+    for (uint8_t i = 0; i < componentCount; ++i) reach(*components[i], walk);
 }
 
 float InputComponent::getValue() {

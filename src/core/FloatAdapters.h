@@ -25,10 +25,14 @@ protected:
 class AdapterOperator : public Operator, public FloatAdapterBase {
 public:
     static constexpr OperatorFamily FAMILY = OperatorFamily::Adapter;
-    void execute() override;
-    void invalidate() override;
 
 protected:
+    // Executes the component nodes, which test themselves. Holding no result
+    // of its own, the adapter stays dirty, so every execute reaches them.
+    void compute() override;
+    void executeComponents();
+    // The change goes to the component nodes, not to the dependants.
+    void propagate(uint64_t walk) override;
     void setComponents(FloatOperator* const* nodes, uint8_t count) {
         components = nodes;
         componentCount = count;

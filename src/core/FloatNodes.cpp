@@ -23,9 +23,7 @@ float LocalTime::getValue() {
     return forceEvaluation ? forcedTime : value;
 }
 
-void SwitchFloat::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SwitchFloat::compute() {
     if (inputs.empty()) return;
     int32_t i = index.getValue();
     if (i >= inputs.size()) i = inputs.size() - 1;
@@ -35,8 +33,7 @@ void SwitchFloat::execute() {
     if (auto* chosen = inputAs<FloatOperator>(i)) value = chosen->getValue();
 }
 
-void Multiply::execute() {
-    if (!needsExecution()) return;
+void Multiply::compute() {
     if (inputs.size() >= 2) {
         float product = 1.0f;
         for (int32_t i = 0; i < inputs.size(); ++i) {
@@ -44,11 +41,9 @@ void Multiply::execute() {
         }
         value = product;
     }
-    markClean();
 }
 
-void Noise::execute() {
-    if (!needsExecution()) return;
+void Noise::compute() {
     auto* source = inputs.size() == 1 ? inputAs<FloatOperator>(0) : nullptr;
     if (source) {
         float x = source->getValue();
@@ -64,11 +59,9 @@ void Noise::execute() {
         Vec2 r = range.getValue();
         value = r.x + (r.y - r.x) * f;
     }
-    markClean();
 }
 
-void Sinus::execute() {
-    if (!needsExecution()) return;
+void Sinus::compute() {
     value = offset.getValue();
     if (inputs.size() == 1) {
         if (auto* source = inputAs<FloatOperator>(0)) {
@@ -77,7 +70,6 @@ void Sinus::execute() {
             value = amplitude.getValue() * float(std::sin(double(a))) + value;
         }
     }
-    markClean();
 }
 
 }  // namespace tarnwick

@@ -41,7 +41,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Float, MANY_INPUTS, "Candidates, chosen by index."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 class MathOperator : public ParameterisedFloat {};
@@ -52,7 +53,8 @@ public:
     TARNWICK_OPERATOR(47, Multiply)
     TARNWICK_INPUTS({OperatorFamily::Float, MANY_INPUTS, "Factors; at least two give their product."})
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // A deterministic pseudo-random value in range that changes whenever
@@ -66,7 +68,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Float, 1, "Driver: the value changes when trunc(seed x input x 137) changes."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // amplitude * sin(frequency * input) + offset; the offset alone without input.
@@ -80,7 +83,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Float, 1, "Angle fed to the sine."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // The 32-bit integer hash behind Noise and the noise splines: a value in

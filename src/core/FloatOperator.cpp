@@ -46,12 +46,10 @@ int32_t roundToInt(float x) {
     return static_cast<int32_t>(shifted);
 }
 
-void FloatOperator::execute() {
-    if (!needsExecution()) return;
+void FloatOperator::compute() {
     if (inputs.size() == 1) {
         if (auto* source = inputAs<FloatOperator>(0)) value = source->getValue();
     }
-    markClean();
 }
 
 void FloatOperator::load(StreamReader& stream) {
@@ -70,12 +68,10 @@ void FloatOperator::setValue(float v) {
     invalidate();
 }
 
-void IntOperator::execute() {
-    if (!needsExecution()) return;
+void IntOperator::compute() {
     if (inputs.size() == 1) {
         if (auto* source = inputAs<FloatOperator>(0)) value = roundToInt(source->getValue());
     }
-    markClean();
 }
 
 void IntOperator::load(StreamReader& stream) {

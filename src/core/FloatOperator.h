@@ -27,7 +27,6 @@ public:
 
     explicit FloatOperator(float initial = 0.0f) : value(initial) {}
 
-    void execute() override;
     void load(StreamReader& stream) override;
     void resolveLinks(OperatorTable& table) override;
 
@@ -37,6 +36,9 @@ public:
 
     float value;
     int32_t linkIndex = -1;
+
+protected:
+    void compute() override;
 };
 
 class IntOperator : public Operator {
@@ -46,8 +48,6 @@ public:
 
     explicit IntOperator(int32_t initial = 0) : value(initial) {}
 
-    // A linked or animated integer reads its source as a float and rounds it.
-    void execute() override;
     void load(StreamReader& stream) override;
     void resolveLinks(OperatorTable& table) override;
 
@@ -56,6 +56,10 @@ public:
 
     int32_t value;
     int32_t linkIndex = -1;
+
+protected:
+    // A linked or animated integer reads its source as a float and rounds it.
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -22,11 +22,12 @@ std::vector<Operator*> invalidationTargets(Operator* op) {
 }  // namespace
 
 Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
-                                                   int64_t maxInvalidations, int32_t maxDepth) {
+                                                   int64_t maxPaths, int32_t maxDepth) {
     enum class State { Open, Done };
     struct NodeInfo {
         State state;
-        int64_t invalidations;
+        // Paths that start here.
+        int64_t paths;
         // Operators on the longest path from here.
         int32_t depth;
     };
@@ -57,12 +58,12 @@ Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> o
                 }
                 continue;
             }
-            // Every target is done: one call here plus all calls below.
+            // Every target is done: the path that ends here plus those that go on.
             int64_t total = 1;
             int32_t depth = 1;
             for (Operator* target : frame.targets) {
                 const NodeInfo& below = nodes[target];
-                total = std::min(total + below.invalidations, maxInvalidations + 1);
+                total = std::min(total + below.paths, maxPaths + 1);
                 depth = std::max(depth, below.depth + 1);
             }
             if (depth > maxDepth) {
@@ -70,10 +71,10 @@ Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> o
                                                              std::to_string(maxDepth) +
                                                              " operators in a row (the graph is too deep)"});
             }
-            if (total > maxInvalidations) {
-                return unexpected(GraphProblem{frame.op, "a change of this operator would cause more than " +
-                                                             std::to_string(maxInvalidations) +
-                                                             " invalidations (too many paths through the graph)"});
+            if (total > maxPaths) {
+                return unexpected(GraphProblem{frame.op, "more than " + std::to_string(maxPaths) +
+                                                             " paths lead on from this operator (too many paths "
+                                                             "through the graph)"});
             }
             nodes[frame.op] = {State::Done, total, depth};
             stack.pop_back();

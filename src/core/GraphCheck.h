@@ -1,5 +1,5 @@
-// Checks that a loaded operator graph keeps invalidation bounded: no cycle,
-// and no change that would fan out into an absurd number of invalidations.
+// Checks that a loaded operator graph keeps its walks bounded: no cycle, and
+// no operator from which an absurd number of paths lead on.
 #pragma once
 
 #include "base/Expected.h"
@@ -18,13 +18,16 @@ struct GraphProblem {
     std::string reason;
 };
 
-// Invalidation has no visited mark, so a cycle would recurse for ever and a
-// deep stack of diamonds would double the work at every level. The graph is
-// walked from the given operators along the edges invalidation follows
-// (dependants, and an adapter's component nodes); maxInvalidations bounds the
-// calls one invalidate of any operator may make, maxDepth the operators on
-// any one path (invalidation and execution recurse once per step of it).
-Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators,
-                                                   int64_t maxInvalidations, int32_t maxDepth);
+// Invalidation reaches each operator once per change, but a cycle would
+// recurse for ever, and forced evaluation (a physics sub-step recomputes
+// what it reads once per path to it), scene drawing and the instancer's mesh
+// search follow every path, which a deep stack of diamonds doubles at every
+// level. The graph is walked from the given operators along the edges
+// invalidation follows (dependants, and an adapter's component nodes), the
+// reverse of those that evaluation and drawing follow; maxPaths bounds the
+// paths that lead on from any operator, maxDepth the operators on any one
+// path (invalidation and execution recurse once per step of it).
+Expected<void, GraphProblem> checkInvalidationGraph(std::span<Operator* const> operators, int64_t maxPaths,
+                                                   int32_t maxDepth);
 
 }  // namespace tarnwick

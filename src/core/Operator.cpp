@@ -8,11 +8,33 @@ namespace tarnwick {
 bool forceEvaluation = false;
 float forcedTime = 0.0f;
 
+namespace {
+
+// Numbers the invalidation walks, so an operator's mark tells whether the
+// walk in progress has reached it. Operators live on one thread.
+uint64_t walkCount = 0;
+
+}  // namespace
+
 Operator::~Operator() = default;
 
-void Operator::invalidate() {
+void Operator::execute() {
+    if (!needsExecution()) return;
+    markClean();
+    compute();
+}
+
+void Operator::invalidate() { reach(*this, ++walkCount); }
+
+void Operator::reach(Operator& target, uint64_t walk) {
+    if (target.walk_ == walk) return;
+    target.walk_ = walk;
+    target.propagate(walk);
+}
+
+void Operator::propagate(uint64_t walk) {
     bumpVersion();
-    for (Operator* dependant : dependants) dependant->invalidate();
+    for (Operator* dependant : dependants) reach(*dependant, walk);
 }
 
 void Operator::load(StreamReader& stream) {

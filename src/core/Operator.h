@@ -37,12 +37,17 @@ public:
     static constexpr std::span<const InputSlot> INPUTS{};
 
     virtual ~Operator();
-    virtual void execute() {}
+    // Brings the output up to date. Computes only when the operator needs it
+    // (by default: it is dirty, or evaluation is forced), marking it clean
+    // first: an invalidation that arrives while it computes (while its inputs
+    // execute) then leaves it dirty instead of being wiped out afterwards.
+    void execute();
     virtual bool isDirty() const { return dirty; }
     virtual bool isRenderable() const { return false; }
-    // Marks this operator and, recursively, everything that reads it. There is
-    // no visited mark: an operator reached along two paths counts two changes.
-    virtual void invalidate();
+    // Marks this operator and everything that reads it, directly or not, as
+    // changed: one walk along dependants in which each operator takes its
+    // step (propagate) once, however many paths lead to it.
+    void invalidate();
     virtual void markClean() { dirty = false; }
     virtual int32_t typeId() const = 0;
     // Reads this operator's payload; the base reads one record per parameter.
@@ -79,8 +84,25 @@ public:
     bool dirty = true;
 
 protected:
-    // The first step of every execute that computes something.
-    bool needsExecution() const { return isDirty() || forceEvaluation; }
+    // Whether this execute computes: when dirty or forced. An operator whose
+    // work must run on every execute (it draws into GL state that a frame may
+    // have overwritten, or passes execution on to nodes that test themselves)
+    // answers true; one that must bring an input up to date on every execute,
+    // computing only when dirty itself, executes the input here first.
+    virtual bool needsExecution() { return isDirty() || forceEvaluation; }
+    // Recomputes the whole output from the inputs and parameters, read
+    // through their accessors. Called by execute only, the operator already
+    // clean. The base holds no result, so it stays dirty (keepDirty).
+    virtual void compute() { keepDirty(); }
+    // For compute: this operator lacks what it needs to compute (an input, a
+    // sensible parameter) and stays dirty, so the next execute tries again;
+    // the version does not change.
+    void keepDirty() { dirty = true; }
+    // This operator's step of an invalidation walk: raises the version, sets
+    // dirty and passes the walk on to every dependant.
+    virtual void propagate(uint64_t walk);
+    // Passes the walk on to target, unless the walk has reached it already.
+    static void reach(Operator& target, uint64_t walk);
     // Lists the parameters in load order and registers with them; called by
     // the field list of TARNWICK_OPERATOR.
     void setParameters(std::initializer_list<Operator*> list);
@@ -91,6 +113,8 @@ protected:
 
 private:
     int32_t version_ = 1;
+    // The last invalidation walk that reached this operator.
+    uint64_t walk_ = 0;
     std::vector<std::unique_ptr<Operator>> owned_;
 };
 

@@ -27,7 +27,9 @@ example.
        #undef TARNWICK_FIELDS
 
            explicit Rect(int32_t width = defaultBitmapSize.width, int32_t height = defaultBitmapSize.height);
-           void execute() override;
+
+       private:
+           void compute() override;
        };
 
    This declares the members `position`, `size` and `color` with their
@@ -41,8 +43,15 @@ example.
    TARNWICK_INPUTS({OperatorFamily::Bitmap, 1, "Picture to blur."}) (see
    below; the family is the base class's FAMILY). The compiler warns about
    inputs outside the list, and the operator reference prints it.
-3. Write execute: return at once unless needsExecution(), read inputs and
-   parameters through their accessors, compute, markClean().
+3. Write the private compute: recompute the whole output from the inputs and
+   parameters, read through their accessors (executedInput, getValue). It is
+   all the class writes of the evaluation: Operator::execute calls it only
+   when the operator is dirty or evaluation is forced, and marks the
+   operator clean before it, so the result stays cached until something it
+   reads changes. When it lacks what it needs to compute, it calls
+   keepDirty() and returns. An operator that must work on every execute
+   (drawing into GL state) overrides needsExecution to answer true (see
+   PostEffect).
 4. With RAW fields, override load: read the raw data into members of your
    own and call load on the parameters, both in the order of the list (see
    Canvas, Text).

@@ -32,7 +32,7 @@ enum class StreamErrorKind {
     BadPosition,
     // A settings receiver that is not a float node.
     BadReceiver,
-    // A cycle, or a change that would fan out into too many invalidations.
+    // A cycle, or too many paths through the graph.
     BadGraph,
     TrailingBytes,
     // An operator's own data is invalid (an image that does not decode, a

@@ -121,15 +121,12 @@ std::vector<Quad> sphereQuads(int32_t around, int32_t rings, Vec3 radius) {
 
 }  // namespace
 
-void Cube::execute() {
-    if (!needsExecution()) return;
+void Cube::compute() {
     mesh.quads = cubeQuads(segments.getValue(), size.getValue());
     computeFlatNormals();
-    markClean();
 }
 
-void Cylinder::execute() {
-    if (!needsExecution()) return;
+void Cylinder::compute() {
     const Int2 n = segments.getValue();
     const int32_t around = n.x, along = n.y;
     const float h = height.getValue();
@@ -171,11 +168,9 @@ void Cylinder::execute() {
     mesh.triangles = std::move(triangles);
     mesh.quads = std::move(quads);
     computeFlatNormals();
-    markClean();
 }
 
-void Line::execute() {
-    if (!needsExecution()) return;
+void Line::compute() {
     const int32_t n = count.getValue();
     const float extent = length.getValue();
     const Vec2 start = uvStart.getValue(), end = uvEnd.getValue();
@@ -194,20 +189,16 @@ void Line::execute() {
         }
     }
     mesh.strips = std::move(strips);
-    markClean();
 }
 
-void Sphere::execute() {
-    if (!needsExecution()) return;
+void Sphere::compute() {
     const Int2 n = segments.getValue();
-    if (n.x < 2 || n.y < 2) return;
+    if (n.x < 2 || n.y < 2) return keepDirty();
     mesh.quads = sphereQuads(n.x, n.y, radius.getValue());
     computeFlatNormals();
-    markClean();
 }
 
-void Plane::execute() {
-    if (!needsExecution()) return;
+void Plane::compute() {
     const Int2 n = segments.getValue();
     const Vec2 extent = size.getValue();
 
@@ -227,13 +218,10 @@ void Plane::execute() {
     }
     mesh.quads = std::move(quads);
     computeFlatNormals();
-    markClean();
 }
 
-void Point::execute() {
-    if (!needsExecution()) return;
+void Point::compute() {
     mesh.points = std::vector<Vertex>(1);
-    markClean();
 }
 
 }  // namespace tarnwick

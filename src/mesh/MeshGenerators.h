@@ -21,7 +21,8 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // A cylinder along Z: triangle-fan caps and a wall of segments.y - 1 rows of
@@ -36,7 +37,8 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // One strip of count + 1 vertices along X, texture coordinates running from
@@ -55,7 +57,9 @@ public:
 
     // Listed for loading only, never as their dependant (see above).
     void registerWithParameters() override {}
-    void execute() override;
+
+private:
+    void compute() override;
 };
 
 // An ellipsoid of segments.y rings with segments.x - 1 vertices each, from
@@ -70,7 +74,8 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // A grid in the XZ plane facing +Y.
@@ -83,7 +88,8 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // A single default vertex at the origin.
@@ -92,7 +98,8 @@ public:
     TARNWICK_OPERATOR(67, Point)
     TARNWICK_INPUTS()
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -122,9 +122,7 @@ void appendAll(std::vector<Element>& to, const std::vector<Element>& from) {
 
 }  // namespace
 
-void MeshAdd::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshAdd::compute() {
     if (inputs.size() == 0) {
         clearMesh();
         return;
@@ -167,9 +165,7 @@ void MeshAdd::execute() {
     mesh.quads = std::move(sum.quads);
 }
 
-void MeshMultiply::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshMultiply::compute() {
     clearMesh();
     if (inputs.size() != 1) return;
     const MeshOperator* source = executedInput(0);
@@ -197,9 +193,7 @@ void MeshMultiply::execute() {
     }
 }
 
-void MeshTransform::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshTransform::compute() {
     const MeshOperator* source = inputs.size() == 1 ? executedInput(0) : nullptr;
     if (!source) {
         clearMesh();
@@ -214,9 +208,7 @@ void MeshTransform::execute() {
     });
 }
 
-void MeshWave::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshWave::compute() {
     const MeshOperator* source = inputs.size() == 1 ? executedInput(0) : nullptr;
     if (!source) {
         clearMesh();

@@ -20,7 +20,8 @@ public:
     TARNWICK_OPERATOR(58, MeshAdd)
     TARNWICK_INPUTS({OperatorFamily::Mesh, MANY_INPUTS, "Meshes joined in order."})
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // count copies of the single input, copy k transformed by M^k (copy 0 is the
@@ -36,7 +37,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to repeat."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // The single input with positions and normals transformed.
@@ -55,7 +57,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to transform."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // Displaces every vertex of the single input: output axis e becomes
@@ -80,7 +83,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to ripple."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

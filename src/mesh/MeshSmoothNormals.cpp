@@ -73,9 +73,7 @@ bool withinSpread(std::vector<Vec3>& normals, float threshold) {
 
 }  // namespace
 
-void MeshSmoothNormals::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshSmoothNormals::compute() {
     const MeshOperator* source = inputs.size() == 1 ? executedInput(0) : nullptr;
     if (!source) {
         clearMesh();

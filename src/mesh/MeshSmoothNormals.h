@@ -21,7 +21,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh whose normals are smoothed."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -55,9 +55,7 @@ struct WireFrame {
 
 }  // namespace
 
-void MeshWireDeform::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void MeshWireDeform::compute() {
     const int32_t inputCount = inputs.size();
     if (inputCount < 2 || inputCount > 3) {
         clearMesh();

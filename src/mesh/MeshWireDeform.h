@@ -36,12 +36,13 @@ public:
                     {OperatorFamily::Spline, 1, "Optional profile spline: x and y offset the cross-section."})
 #undef TARNWICK_FIELDS
 
+private:
     // The tangent is the normalised difference of the path over tangentStep.
     // Where that difference vanishes (a zero step, or a path standing still
     // over it) a step of EPSILON is tried; a path that does not move at all
     // gives a zero tangent, and the cross-section collapses onto the path
     // point instead of turning into NaN.
-    void execute() override;
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -14,9 +14,7 @@ Vec3 firstAxis(const Matrix4& matrix) { return {matrix.m[0], matrix.m[1], matrix
 
 }  // namespace
 
-void BoidSwarm::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void BoidSwarm::compute() {
     cached_ = {forwardAcceleration.getValue(), neighbourRadius.getValue(), preferredDistance.getValue(),
                separation.getValue(),          cohesion.getValue(),        alignment.getValue()};
 }

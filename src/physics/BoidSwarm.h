@@ -26,7 +26,6 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void resetSimulation() override;
     void beginStep() override;
     void applyForces(BodyState& state) override;
@@ -39,6 +38,7 @@ public:
     BodyTree nextTree;
 
 private:
+    void compute() override;
     struct Settings {
         float forwardAcceleration, neighbourRadius, preferredDistance, separation, cohesion, alignment;
     };

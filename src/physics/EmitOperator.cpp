@@ -2,9 +2,7 @@
 
 namespace tarnwick {
 
-void EmitOperator::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void EmitOperator::compute() {
     if (inputs.size() != 1) return;
     if (auto* input = inputAs<EmitOperator>(0)) state = input->state;
 }

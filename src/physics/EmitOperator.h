@@ -27,9 +27,11 @@ struct EmitterState {
 class EmitOperator : public Operator {
 public:
     static constexpr OperatorFamily FAMILY = OperatorFamily::Emitter;
-    void execute() override;
 
     EmitterState state;
+
+protected:
+    void compute() override;
 };
 
 }  // namespace tarnwick

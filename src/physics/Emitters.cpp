@@ -2,9 +2,7 @@
 
 namespace tarnwick {
 
-void PointEmitter::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void PointEmitter::compute() {
     state.rate = rate.getValue();
     state.lifetime = lifetime.getValue();
     state.capacity = capacity.getValue();
@@ -12,9 +10,7 @@ void PointEmitter::execute() {
     state.velocity = {0, speed.getValue(), 0};
 }
 
-void EmitTransform::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void EmitTransform::compute() {
     if (inputs.size() != 1) return;
     auto* input = inputAs<EmitOperator>(0);
     if (!input) return;

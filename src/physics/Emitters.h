@@ -21,7 +21,8 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 // Scales, rotates (radians about X, Y, Z) and moves the placement and the
@@ -37,7 +38,8 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Emitter, 1, "Emitter to place."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -29,9 +29,7 @@ void addOrbitForce(BodyState& state, Vec3 p, const OrbitSettings& orbit, Tangent
 
 }  // namespace
 
-void ConstantForce::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void ConstantForce::compute() {
     cachedForce_ = forceVector.getValue();
 }
 
@@ -40,9 +38,7 @@ void ConstantForce::applyForces(BodyState& state) {
     state.force = state.force + cachedForce_;
 }
 
-void DragField::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void DragField::compute() {
     cachedLinearDrag_ = linearDrag.getValue();
     cachedAngularDrag_ = angularDrag.getValue();
 }
@@ -53,9 +49,7 @@ void DragField::applyForces(BodyState& state) {
     state.torque = state.torque + state.angularVelocity * -cachedAngularDrag_;
 }
 
-void Swirl::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void Swirl::compute() {
     cached_ = {radius.getValue(),        radialStrength.getValue(), tangentialStrength.getValue(),
                radialFalloff.getValue(), tangentialFalloff.getValue(), damping.getValue()};
 }
@@ -66,9 +60,7 @@ void Swirl::applyForces(BodyState& state) {
                   [](Vec3 r) { return normalize(cross(r, Vec3{0, 1, 0})); });
 }
 
-void PhysicsTube::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void PhysicsTube::compute() {
     cached_ = {radius.getValue(),        radialStrength.getValue(), tangentialStrength.getValue(),
                radialFalloff.getValue(), tangentialFalloff.getValue(), damping.getValue()};
     cachedRadialGain_ = radialGain.getValue();

@@ -17,10 +17,10 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void applyForces(BodyState& state) override;
 
 private:
+    void compute() override;
     Vec3 cachedForce_ = {0, 0, 0};
 };
 
@@ -34,10 +34,10 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void applyForces(BodyState& state) override;
 
 private:
+    void compute() override;
     float cachedLinearDrag_ = 0;
     float cachedAngularDrag_ = 0;
 };
@@ -69,10 +69,10 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void applyForces(BodyState& state) override;
 
 private:
+    void compute() override;
     OrbitSettings cached_;
 };
 
@@ -95,10 +95,10 @@ public:
     TARNWICK_INPUTS()
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void applyForces(BodyState& state) override;
 
 private:
+    void compute() override;
     OrbitSettings cached_;
     float cachedRadialGain_ = 0;
     float cachedTangentialGain_ = 0;

@@ -12,9 +12,7 @@ Vec3 transposedTimes(const Matrix4& matrix, Vec3 v) {
 
 }  // namespace
 
-void PhysicsAdd::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void PhysicsAdd::compute() {
     for (Operator* input : inputs) {
         if (input->isDirty() || forceEvaluation) input->execute();
     }
@@ -26,9 +24,7 @@ void PhysicsAdd::applyForces(BodyState& state) {
     }
 }
 
-void PhysicsTransform::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void PhysicsTransform::compute() {
     if (inputs.size() != 1) return;
     if (inputs[0]->isDirty() || forceEvaluation) inputs[0]->execute();
     placement_ = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());

@@ -15,8 +15,10 @@ public:
     TARNWICK_OPERATOR(75, PhysicsAdd)
     TARNWICK_INPUTS({OperatorFamily::Physics, MANY_INPUTS, "Fields applied in order to the same body."})
 
-    void execute() override;
     void applyForces(BodyState& state) override;
+
+private:
+    void compute() override;
 };
 
 // Hands its single input the body as seen in the frame of translation,
@@ -33,10 +35,10 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Physics, 1, "Field to place."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void applyForces(BodyState& state) override;
 
 private:
+    void compute() override;
     Matrix4 placement_ = Matrix4::identity();
     // The 3 x 3 block of placement_, for directions.
     Matrix4 turn_ = Matrix4::identity();

@@ -207,7 +207,7 @@ void ProjectReader::checkGraph() {
     if (failed()) return;
     std::vector<Operator*> loaded;
     for (int32_t index = 1; index <= lastIndex_; ++index) loaded.push_back(table_.at(index));
-    auto checked = checkInvalidationGraph(loaded, MAX_INVALIDATIONS, MAX_PATH);
+    auto checked = checkInvalidationGraph(loaded, MAX_PATHS_PER_CHANGE, MAX_PATH);
     if (checked) return;
     const GraphProblem* problem = &checked.error();
     // Name the nearest loaded operator: parameters and clocks have no index.

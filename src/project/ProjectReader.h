@@ -25,9 +25,10 @@ class ProjectReader {
 public:
     static constexpr int32_t LOADER_MAGIC = 465144;
     static constexpr int32_t MAX_OPERATORS_PER_SECTION = OperatorTable::CAPACITY - 1;
-    // Bounds on the work one change or one clip may cause; far above what a
-    // real show needs, far below what would stall the player.
-    static constexpr int64_t MAX_INVALIDATIONS = 1'000'000;
+    // Bounds on the paths through the graph (which forced evaluation and
+    // scene drawing follow one by one) and on the work one clip may cause;
+    // far above what a real show needs, far below what would stall the player.
+    static constexpr int64_t MAX_PATHS_PER_CHANGE = 1'000'000;
     static constexpr int64_t MAX_CLIP_WALK = 1'000'000;
     // How deep operators may nest in the tree, and how many may lie on one
     // path of the graph (links, parameters and clocks included). Reading,

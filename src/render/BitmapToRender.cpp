@@ -15,7 +15,14 @@ BitmapToRender::~BitmapToRender() {
     if (texture_ != 0 && GlContext::hasCurrent()) currentGl().DeleteTextures(1, &texture_);
 }
 
-void BitmapToRender::execute() {
+bool BitmapToRender::needsExecution() {
+    auto* input = inputAs<BitmapOperator>(0);
+    if (!input) return true;
+    if (input->isDirty() || forceEvaluation) input->execute();
+    return Operator::needsExecution();
+}
+
+void BitmapToRender::compute() {
     auto* input = inputAs<BitmapOperator>(0);
     if (!input) {
         // The name is given back, so it must not be used again: GL may hand
@@ -23,14 +30,10 @@ void BitmapToRender::execute() {
         currentGl().DeleteTextures(1, &texture_);
         texture_ = 0;
         width_ = height_ = 0;
-        return;
+        return keepDirty();
     }
-    if (input->isDirty() || forceEvaluation) input->execute();
-    if (needsExecution()) {
-        if (texture_ == 0) currentGl().GenTextures(1, &texture_);
-        upload(input->bitmapForReading());
-    }
-    markClean();
+    if (texture_ == 0) currentGl().GenTextures(1, &texture_);
+    upload(input->bitmapForReading());
 }
 
 // Bitmap row 0 is the top of the image, GL's first row the bottom of the

@@ -28,14 +28,17 @@ public:
     // built without one, by the compiler, and then hold none).
     ~BitmapToRender() override;
 
-    // Uploads the input's Bitmap while dirty; without a bitmap input the
-    // texture is dropped and the size becomes 0 x 0.
-    void execute() override;
     uint32_t colorTexture() override { return texture_; }
     // The size of the last upload, whatever the inputs.
     TextureSize outputSize() override { return {width_, height_}; }
 
 private:
+    // Brings the input's Bitmap up to date on every execute, clean or not;
+    // computes while dirty or forced, and at once without a bitmap input.
+    bool needsExecution() override;
+    // Uploads the input's Bitmap; without a bitmap input the texture is
+    // dropped, the size becomes 0 x 0 and the operator stays dirty.
+    void compute() override;
     void upload(const Bitmap& bitmap);
 
     uint32_t texture_ = 0;

@@ -46,10 +46,9 @@ float centredEdge(int32_t targetSize, int32_t rectangleSize) {
 
 Layer2D::Layer2D() = default;
 
-void Layer2D::execute() {
-    if (inputs.empty()) return;
+void Layer2D::compute() {
+    if (inputs.empty()) return keepDirty();
     inputs[0]->execute();
-    markClean();
 }
 
 void Layer2D::render() {

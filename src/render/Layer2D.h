@@ -36,14 +36,18 @@ public:
 
     Layer2D();
 
-    // Executes input 0 every time, dirty or not: post effects do their GPU
-    // work in execute, so this runs a layer's effect chain once per frame.
-    void execute() override;
     // Draws nothing unless its single input is a render operator with a
     // picture, and the current target has an area. Neither tests nor writes
     // depth; leaves the GL state as it found it, apart from re-binding the
     // current target.
     void render() override;
+
+private:
+    // Executes input 0 every time, dirty or not: post effects do their GPU
+    // work in execute, so this runs a layer's effect chain once per frame.
+    // Without an input it stays dirty.
+    bool needsExecution() override { return true; }
+    void compute() override;
 };
 
 }  // namespace tarnwick

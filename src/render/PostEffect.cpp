@@ -7,8 +7,7 @@ namespace tarnwick {
 
 PostEffect::~PostEffect() { releaseOutput(); }
 
-void PostEffect::execute() {
-    markClean();
+void PostEffect::compute() {
     if (inputs.size() != inputCount_) return;
     for (Operator* input : inputs) input->execute();
     applyEffect();

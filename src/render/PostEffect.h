@@ -21,10 +21,6 @@ public:
     // Releases the output texture to the pool.
     ~PostEffect() override;
 
-    // With exactly the effect's number of inputs: executes them all (dirty or
-    // not) and runs the effect. Otherwise only marks clean, and the last
-    // output stays.
-    void execute() override;
     // The output's size; none while the effect outputs nothing, so a layer
     // over it draws nothing.
     TextureSize outputSize() override;
@@ -35,6 +31,12 @@ public:
 
 protected:
     explicit PostEffect(int32_t inputCount) : inputCount_(inputCount) {}
+
+    // On every execute, clean or not: with exactly the effect's number of
+    // inputs, executes them all (dirty or not) and runs the effect. Otherwise
+    // the last output stays.
+    bool needsExecution() override { return true; }
+    void compute() override;
 
     // The output texture at this size: kept when it has it, otherwise
     // exchanged for one from the pool. Null, holding nothing, when no

@@ -35,8 +35,8 @@ struct TextureSize {
 class RenderOperator : public Operator, public TextureSource {
 public:
     static constexpr OperatorFamily FAMILY = OperatorFamily::Render;
-    // Render operators do their work in render; execute leaves them dirty.
-    void execute() override {}
+    // Render operators do their work in render; without a compute of their
+    // own, execute leaves them dirty.
     bool isRenderable() const override { return true; }
 
     // Draws or activates the output in the current frame buffer. The base

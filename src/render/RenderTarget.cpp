@@ -21,13 +21,12 @@ void RenderTarget::releaseTexture() {
     renderTexture_ = nullptr;
 }
 
-void RenderTarget::execute() {
+void RenderTarget::compute() {
     width_ = width.getValue();
     height_ = height.getValue();
     if (renderTexture_) {
         RenderContext::current().pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
     }
-    markClean();
 }
 
 // The held size is compared with the size of the last execute, but a new

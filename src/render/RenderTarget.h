@@ -30,8 +30,6 @@ public:
     // and drop targets: the pool and the current target forget this one.
     ~RenderTarget() override;
 
-    // Takes the size from the parameters and the sampling into the texture.
-    void execute() override;
     // Becomes the current target (finishing the previous one) and binds.
     // Clears nothing: the first scene drawn into it clears.
     void render() override;
@@ -46,6 +44,10 @@ public:
     TextureSize targetSize();
 
 private:
+    // Takes the size from the parameters and the sampling into the texture,
+    // on every execute, clean or not.
+    bool needsExecution() override { return true; }
+    void compute() override;
     bool drawsToTexture() { return toTexture.getValue() != 0; }
     void releaseTexture();
 };

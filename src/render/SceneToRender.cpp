@@ -6,8 +6,7 @@
 
 namespace tarnwick {
 
-void SceneToRender::execute() {
-    markClean();
+void SceneToRender::compute() {
     if (inputs.size() == 1 && (inputs[0]->isDirty() || forceEvaluation)) inputs[0]->execute();
 }
 

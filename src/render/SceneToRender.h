@@ -11,13 +11,15 @@ public:
     TARNWICK_OPERATOR(107, SceneToRender)
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to draw."})
 
-    void execute() override;
     // Draws nothing unless its single input is a scene node. Binds no frame
     // buffer and clears nothing: the scene's camera clears.
     // A walk over its copy budget is drawn only in part, and said once.
     void render() override;
 
 private:
+    // Refreshes the scene on every execute, clean or not.
+    bool needsExecution() override { return true; }
+    void compute() override;
     bool reportedOverBudget_ = false;
 };
 

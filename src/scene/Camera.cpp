@@ -51,9 +51,7 @@ std::optional<Matrix4> lookAtMatrix(Vec3 eye, Vec3 centre, Vec3 up) {
     return finiteMatrixOrNothing(m);
 }
 
-void Camera::execute() {
-    if (needsExecution()) refreshSingleInput();
-}
+void Camera::compute() { refreshSingleInput(); }
 
 void Camera::draw(ScenePass& pass) {
     const GlFunctions& gl = currentGl();

@@ -41,10 +41,10 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to view."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
 private:
+    void compute() override;
     // The last matrices that held only finite numbers: a degenerate frame
     // (eye on the target, up along the view, near <= 0, far <= near, an
     // infinite tangent or zoom 0) draws with these, identity before the first

@@ -7,8 +7,7 @@
 
 namespace tarnwick {
 
-void SceneAdd::execute() {
-    if (!needsExecution()) return;
+void SceneAdd::compute() {
     refreshInputs();
 }
 
@@ -16,12 +15,8 @@ void SceneAdd::draw(ScenePass& pass) {
     for (Operator* input : inputs) drawChild(input, pass);
 }
 
-void SceneTransform::execute() {
-    if (!needsExecution()) return;
-    if (inputs.size() != 1) {
-        markClean();
-        return;
-    }
+void SceneTransform::compute() {
+    if (inputs.size() != 1) return;
     refreshInputs();
     matrix = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
 }
@@ -36,12 +31,8 @@ void SceneTransform::draw(ScenePass& pass) {
     gl.PopMatrix();
 }
 
-void SceneMultiply::execute() {
-    if (!needsExecution()) return;
-    if (inputs.size() != 1) {
-        markClean();
-        return;
-    }
+void SceneMultiply::compute() {
+    if (inputs.size() != 1) return;
     refreshInputs();
     int32_t n = std::min(count.getValue(), MAX_COPIES);
     if (n <= 0) return;
@@ -96,9 +87,7 @@ Operator* SceneMultiply::child(int32_t index) {
     return index >= 0 && index < childCount() ? &copies_[size_t(index)] : nullptr;
 }
 
-void SceneExtract::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SceneExtract::compute() {
     selectedIndex_ = -1;
     if (inputs.empty()) return;
     int32_t i = index.getValue();

@@ -18,8 +18,10 @@ public:
     TARNWICK_OPERATOR(120, SceneAdd)
     TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn in order."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
+
+private:
+    void compute() override;
 };
 
 // Draws its single input under T · Rz · Ry · Rx · S: a vertex is scaled, then
@@ -36,11 +38,13 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene to transform."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
     // Multiplied onto the modelview matrix around the input's draw.
     Matrix4 matrix = Matrix4::identity();
+
+private:
+    void compute() override;
 };
 
 // Draws its single input count times, copy i under the step transform applied
@@ -68,13 +72,13 @@ public:
     // it) from now on; a count it refuses keeps no copies.
     void useBudget(MemoryBudget* budget) { budget_ = budget; }
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // The copies that a draw would draw now.
     int32_t childCount() override;
     Operator* child(int32_t index) override;
 
 private:
+    void compute() override;
     // Each copy reads the shared input without being its dependant; only this
     // node sets the copies' matrices.
     std::unique_ptr<SceneTransform[]> copies_;
@@ -92,10 +96,10 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene whose input number index is drawn alone."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
 private:
+    void compute() override;
     // The selection is kept as a position and looked up again when drawn, so
     // it cannot outlive a change of the candidate list; -1 selects nothing.
     Operator* selected() const;

@@ -179,8 +179,7 @@ void ExternalScene::load(StreamReader& stream) {
     }
 }
 
-void ExternalScene::execute() {
-    if (!needsExecution()) return;
+void ExternalScene::compute() {
     refreshInputs();
 }
 

@@ -30,13 +30,13 @@ public:
     ~ExternalScene() override;
 
     void load(StreamReader& stream) override;
-    void execute() override;
     void draw(ScenePass& pass) override;
 
     // The meshes behind the children, in object order.
     const std::vector<std::unique_ptr<SimpleMesh>>& meshes() const { return meshes_; }
 
 private:
+    void compute() override;
     void discardObjects();
 
     std::vector<std::unique_ptr<SimpleMesh>> meshes_;

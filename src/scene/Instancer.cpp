@@ -207,9 +207,7 @@ void InstanceRecord::clearTrail() {
     std::fill(pointHistory.begin(), pointHistory.end(), TrailVertex{});
 }
 
-void Instancer::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void Instancer::compute() {
     if (inputs.size() != 2) return;
     for (Operator* input : inputs) {
         if (input->isDirty() || forceEvaluation) input->execute();

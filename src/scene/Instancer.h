@@ -97,7 +97,6 @@ public:
     static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
     static constexpr float SNAPSHOT_INTERVAL = 1.0f;
 
-    void execute() override;
     // In the drawing pass, with the GL vertex calls.
     void draw(ScenePass& pass) override;
     int32_t childCount() override { return 1; }
@@ -123,6 +122,7 @@ public:
     float currentStepTime() const { return currentStepTime_; }
 
 private:
+    void compute() override;
     struct FoundMesh {
         Operator* node;
         Matrix4 matrix;

@@ -39,9 +39,8 @@ void loadBillboardModelview(const GlFunctions& gl) {
 
 }  // namespace
 
-void MeshToScene::execute() {
+void MeshToScene::compute() {
     if (inputs.size() == 1 && (inputs[0]->isDirty() || forceEvaluation)) inputs[0]->execute();
-    markClean();
 }
 
 void MeshToScene::draw(ScenePass& pass) {

@@ -22,11 +22,16 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Mesh, 1, "Mesh to draw."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // A leaf: the mesh input is not a scene child.
     int32_t childCount() override { return 0; }
     Operator* child(int32_t) override { return nullptr; }
+
+private:
+    // Refreshes the mesh on every execute, clean or not: draw executes the
+    // node each frame so that a mesh that changed is regenerated.
+    bool needsExecution() override { return true; }
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -5,9 +5,7 @@
 
 namespace tarnwick {
 
-void SceneApplyPhysics::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SceneApplyPhysics::compute() {
     if (inputs.size() != 2) return;
     auto* instancer = inputAs<Instancer>(0);
     auto* physics = inputAs<PhysicsOperator>(1);

@@ -20,10 +20,10 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Instancer whose bodies move."},
                     {OperatorFamily::Physics, 1, "Forces on the bodies."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
 private:
+    void compute() override;
     int32_t startVersion_ = -1;
 };
 

@@ -12,9 +12,7 @@ SceneCache::~SceneCache() {
     }
 }
 
-void SceneCache::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SceneCache::compute() {
     if (inputs.size() != 1) return;
     refreshInputs();
     mask_ = passMask.getValue();

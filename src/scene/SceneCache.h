@@ -25,7 +25,6 @@ public:
     // The lists go with the node, through the context current then.
     ~SceneCache() override;
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
     // Display-list names, 0 before the first recording of that pass.
@@ -33,6 +32,7 @@ public:
     uint32_t drawingList() const { return lists_[1]; }
 
 private:
+    void compute() override;
     void record(ScenePass& pass, int32_t passIndex);
 
     int32_t mask_ = 0;

@@ -66,9 +66,7 @@ float dustUnit(uint32_t v) {
 SceneDustParticles::SceneDustParticles()
     : program_(CLASS_NAME, DUST_SHADER, GL_VERTEX_SHADER, DUST_ATTRIBUTES) {}
 
-void SceneDustParticles::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SceneDustParticles::compute() {
     if (inputs.size() != 1) return;
     refreshInputs();
     updateShader();

@@ -56,7 +56,6 @@ public:
 
     SceneDustParticles();
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // Builds the program on first use and regenerates the particles.
     void updateShader();
@@ -64,6 +63,7 @@ public:
     const std::vector<DustParticle>& particles() const { return particles_; }
 
 private:
+    void compute() override;
     ShaderProgram program_;
     std::vector<DustParticle> particles_;
 };

@@ -2,10 +2,7 @@
 
 namespace tarnwick {
 
-// Clean first: an invalidation that arrives while the inputs execute then
-// leaves this node dirty instead of being wiped out afterwards.
 void SceneOperator::refreshInputs() {
-    markClean();
     for (Operator* input : inputs) {
         if (input->isDirty() || forceEvaluation) input->execute();
     }
@@ -18,10 +15,7 @@ void SceneOperator::drawChild(Operator* child, ScenePass& pass) {
 }
 
 bool SceneOperator::refreshSingleInput() {
-    if (inputs.size() != 1) {
-        markClean();
-        return false;
-    }
+    if (inputs.size() != 1) return false;
     refreshInputs();
     return true;
 }

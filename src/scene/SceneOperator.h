@@ -42,9 +42,9 @@ protected:
     // Draws one child: executes it first when dirty, then draws it if it is a
     // scene node (streams can wire any operator anywhere).
     static void drawChild(Operator* child, ScenePass& pass);
-    // For nodes that need exactly one input: marks the node clean and, when it
-    // has exactly one, brings it up to date as refreshInputs does; false when
-    // the input count is wrong.
+    // For nodes that need exactly one input: when it has exactly one, brings
+    // it up to date as refreshInputs does; false when the input count is
+    // wrong.
     bool refreshSingleInput();
 };
 

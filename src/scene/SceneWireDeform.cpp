@@ -121,9 +121,7 @@ SceneWireDeform::~SceneWireDeform() {
     if (texture_ != 0 && GlContext::hasCurrent()) currentGl().DeleteTextures(1, &texture_);
 }
 
-void SceneWireDeform::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SceneWireDeform::compute() {
     if (inputs.size() == 2 || inputs.size() == 3) updateShader();
 }
 

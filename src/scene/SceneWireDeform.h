@@ -41,7 +41,6 @@ public:
     // The texture goes with the node, through the context current then.
     ~SceneWireDeform() override;
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // Copies the parameters and samples the splines into the texture when
     // the splines or the sampling parameters changed.
@@ -51,6 +50,7 @@ public:
     int32_t textureUploads() const { return uploads_; }
 
 private:
+    void compute() override;
     void sampleSplines();
 
     ShaderProgram program_;

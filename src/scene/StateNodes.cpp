@@ -26,8 +26,7 @@ std::array<GLfloat, 4> lightColor(Color c, float intensity) {
 
 }  // namespace
 
-void PointLight::execute() {
-    if (!needsExecution()) return;
+void PointLight::compute() {
     refreshInputs();
 }
 
@@ -59,8 +58,7 @@ void PointLight::applyLight() {
     gl.Enable(GL_LIGHTING);
 }
 
-void PerInputStateNode::execute() {
-    if (!needsExecution()) return;
+void PerInputStateNode::compute() {
     refreshInputs();
 }
 
@@ -97,8 +95,7 @@ void Material::setState() {
     }
 }
 
-void Fog::execute() {
-    if (!needsExecution()) return;
+void Fog::compute() {
     refreshInputs();
 }
 
@@ -156,9 +153,7 @@ void DrawStyle::setState() {
     dropRejectedEnumErrors(gl);
 }
 
-void ZBuffer::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void ZBuffer::compute() {
     if (inputs.size() == 1 && (inputs[0]->isDirty() || forceEvaluation)) inputs[0]->execute();
 }
 

@@ -29,10 +29,12 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn after the light is placed."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // Configures and enables the light in the current modelview.
     virtual void applyLight();
+
+private:
+    void compute() override;
 };
 
 // A node that draws every input in both walks and, in the drawing walk, sets
@@ -40,10 +42,10 @@ public:
 // attribute group, so the state ends with the input.
 class PerInputStateNode : public SceneOperator {
 public:
-    void execute() override;
     void draw(ScenePass& pass) final;
 
 protected:
+    void compute() override;
     virtual void setState() = 0;
 };
 
@@ -85,8 +87,10 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Scene, MANY_INPUTS, "Scenes drawn in the fog."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
+
+private:
+    void compute() override;
 };
 
 // Face culling, polygon mode and the alpha test of its subtree.
@@ -121,8 +125,10 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene drawn with the depth mode."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -8,8 +8,7 @@
 
 namespace tarnwick {
 
-void TexturingNode::execute() {
-    markClean();
+void TexturingNode::compute() {
     if (inputs.size() != 2) return;
     for (Operator* input : inputs) {
         if (input->isDirty() || forceEvaluation) input->execute();
@@ -87,8 +86,8 @@ void TextureMap::draw(ScenePass& pass) {
     gl.PopAttrib();
 }
 
-void SceneTransformUV::execute() {
-    if (needsExecution() && refreshSingleInput()) {
+void SceneTransformUV::compute() {
+    if (refreshSingleInput()) {
         matrix = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
     }
 }

@@ -17,12 +17,14 @@ class TextureSource;
 // source has no texture, and nothing with another number of inputs.
 class TexturingNode : public SceneOperator {
 public:
-    void execute() override;
     // The scene input, when both inputs are there.
     int32_t childCount() override { return inputs.size() == 2 ? 1 : 0; }
     Operator* child(int32_t index) override { return index == 0 && childCount() == 1 ? inputs[0] : nullptr; }
 
 protected:
+    // Refreshes both inputs on every execute, clean or not.
+    bool needsExecution() override { return true; }
+    void compute() override;
     // Brings the node up to date and returns the texture to bind for this
     // walk. Returns 0 when there is nothing to bind: with the wrong input
     // count (nothing drawn), and in the lighting walk or while the source has
@@ -91,11 +93,13 @@ public:
 #undef TARNWICK_FIELDS
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene whose texture coordinates are transformed."})
 
-    void execute() override;
     void draw(ScenePass& pass) override;
 
     // Multiplied onto the texture matrix around the input's draw.
     Matrix4 matrix = Matrix4::identity();
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

@@ -45,9 +45,7 @@ constexpr const char* WAVE_SHADER[] = {
 
 WaveDeformer::WaveDeformer() : program_(CLASS_NAME, WAVE_SHADER, GL_VERTEX_SHADER) {}
 
-void WaveDeformer::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void WaveDeformer::compute() {
     if (inputs.size() != 1) return;
     refreshInputs();
     updateShader();

@@ -22,12 +22,12 @@ public:
 
     WaveDeformer();
 
-    void execute() override;
     void draw(ScenePass& pass) override;
     // Builds the program on first use and uploads the three uniforms.
     void updateShader();
 
 private:
+    void compute() override;
     ShaderProgram program_;
 };
 

@@ -12,9 +12,7 @@ float inverse(float x) { return x != 0.0f ? 1.0f / x : 0.0f; }
 
 }  // namespace
 
-void SplineCache::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SplineCache::compute() {
     if (inputs.size() != 1) return;
     start_ = start.getValue();
     length_ = length.getValue();

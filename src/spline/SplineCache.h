@@ -26,12 +26,12 @@ public:
     // Larger interval counts are capped to keep the table at 16 MB.
     static constexpr int32_t MAX_INTERVALS = 1000000;
 
-    void execute() override;
     Vec3 evaluate(float t) override;
     // A lookup samples the input at most twice.
     int64_t evaluationCost() override { return cost_; }
 
 private:
+    void compute() override;
     int64_t cost_ = 1;
     struct Sample {
         bool valid = false;

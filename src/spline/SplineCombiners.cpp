@@ -16,10 +16,9 @@ Vec3 componentProduct(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}
 
 }  // namespace
 
-void MultiInputSpline::execute() {
-    if (inputs.empty() || !needsExecution()) return;
+void MultiInputSpline::compute() {
+    if (inputs.empty()) return keepDirty();
     for (Operator* input : inputs) input->execute();
-    markClean();
 }
 
 Vec3 SplineAdd::evaluate(float t) {
@@ -47,10 +46,8 @@ Vec3 SplineBlend::evaluate(float t) {
     return {(b.x - a.x) * w.x + a.x, (b.y - a.y) * w.y + a.y, (b.z - a.z) * w.z + a.z};
 }
 
-void SplineTransform::execute() {
-    if (!needsExecution()) return;
+void SplineTransform::compute() {
     if (!inputs.empty()) inputs[0]->execute();
-    markClean();
 }
 
 Vec3 SplineTransform::evaluate(float t) {

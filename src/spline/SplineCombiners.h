@@ -9,8 +9,8 @@ namespace tarnwick {
 
 // Combiners that read every input refresh them all together, once per change.
 class MultiInputSpline : public SplineOperator {
-public:
-    void execute() override;
+protected:
+    void compute() override;
 };
 
 // The sum of all inputs' points; the zero point without inputs.
@@ -59,8 +59,10 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Spline, 1, "Spline to transform."})
 #undef TARNWICK_FIELDS
 
-    void execute() override;
     Vec3 evaluate(float t) override;
+
+private:
+    void compute() override;
 };
 
 }  // namespace tarnwick

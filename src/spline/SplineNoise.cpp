@@ -21,8 +21,7 @@ float weighted(float basis, float numerator, float span) { return span == 0.0f ?
 
 }  // namespace
 
-void SplineNoise::execute() {
-    if (!needsExecution()) return;
+void SplineNoise::compute() {
     controlPoints_.clear();
     Vec3 along = normalize(direction.getValue());
     Vec3 reach = amplitude.getValue();
@@ -42,7 +41,6 @@ void SplineNoise::execute() {
     knots_.resize(size_t(n + 2 * usedOrder_));
     for (size_t j = 0; j < knots_.size(); ++j) knots_[j] = float(j) + offset;
     basis_.assign(size_t(usedOrder_), 0.0f);
-    markClean();
 }
 
 // The Cox-de Boor recursion evaluated bottom-up: of the degree-0 functions

@@ -38,10 +38,10 @@ public:
     static constexpr int32_t MAX_CONTROL_POINTS = 100000;
     static constexpr int32_t MAX_ORDER = 256;
 
-    void execute() override;
     Vec3 evaluate(float t) override;
 
 private:
+    void compute() override;
     DynArray<Vec3> controlPoints_;
     // n + 2k knots, more than the n + k the basis functions reach.
     std::vector<float> knots_;

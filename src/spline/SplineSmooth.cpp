@@ -6,9 +6,7 @@
 
 namespace tarnwick {
 
-void SplineSmooth::execute() {
-    if (!needsExecution()) return;
-    markClean();
+void SplineSmooth::compute() {
     cost_ = 1;
     if (inputs.size() != 1) return;
     inputs[0]->execute();

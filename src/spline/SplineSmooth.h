@@ -21,11 +21,11 @@ public:
     // would stall the frame without smoothing any visibly further.
     static constexpr int32_t MAX_SAMPLES = 100000;
 
-    void execute() override;
     Vec3 evaluate(float t) override;
     int64_t evaluationCost() override { return cost_; }
 
 private:
+    void compute() override;
     int64_t cost_ = 1;
     float sampleCount_ = 0.0f;
     float sampleSpacing_ = 0.0f;

@@ -6,10 +6,7 @@ SplineToFloat3::SplineToFloat3() {
     setComponents(pointers_.data(), uint8_t(pointers_.size()));
 }
 
-void SplineToFloat3::execute() {
-    markClean();
-    AdapterOperator::execute();
-}
+void SplineToFloat3::compute() { executeComponents(); }
 
 float SplineToFloat3::FloatAdapter::getValue() {
     auto* spline = owner.inputs.size() == 1 ? owner.inputAs<SplineOperator>(0) : nullptr;

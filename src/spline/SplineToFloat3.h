@@ -32,9 +32,12 @@ public:
     };
 
     SplineToFloat3();
-    void execute() override;
 
 private:
+    // Executes the component nodes on every execute, and ends clean.
+    bool needsExecution() override { return true; }
+    void compute() override;
+
     std::array<FloatAdapter, 3> nodes_{FloatAdapter(*this, 0), FloatAdapter(*this, 1), FloatAdapter(*this, 2)};
     std::array<FloatOperator*, 3> pointers_{&nodes_[0], &nodes_[1], &nodes_[2]};
 };

@@ -36,7 +36,7 @@ public:
         : StoredBitmap(width, height, [&](int32_t x, int32_t y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }) {}
 
     int32_t typeId() const override { return -1; }
-    void execute() override { markClean(); }
+    void compute() override {}
     void adjustSize() override {}
 };
 

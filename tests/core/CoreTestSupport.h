@@ -18,11 +18,7 @@ class CountingOperator final : public Operator {
 public:
     TARNWICK_OPERATOR(0, CountingOperator)
 
-    void execute() override {
-        if (!needsExecution()) return;
-        ++executions;
-        markClean();
-    }
+    void compute() override { ++executions; }
 
     int executions = 0;
 };

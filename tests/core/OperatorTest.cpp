@@ -1,5 +1,6 @@
 // Tests of the evaluation protocol shared by every operator: push
 // invalidation along dependants, pull execution, and forced evaluation.
+#include "core/FloatAdapters.h"
 #include "core/FloatNodes.h"
 #include "core/Operator.h"
 #include "core/StreamReader.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarnwick {
@@ -59,9 +62,9 @@ TEST(Invalidation, WithoutDependantsRaisesTheVersionByOne) {
     EXPECT_EQ(op.version(), 2);
 }
 
-// P is read by Q and R, which are both read by S. Without a visited mark S
-// hears of the change once per path.
-TEST(Invalidation, DiamondReachesTheJoinTwice) {
+// P is read by Q and R, which are both read by S: S hears of the change
+// once, though two paths lead to it.
+TEST(Invalidation, DiamondReachesTheJoinOnce) {
     CountingOperator p, q, r, s;
     q.appendInput(&p);
     r.appendInput(&p);
@@ -71,11 +74,67 @@ TEST(Invalidation, DiamondReachesTheJoinTwice) {
 
     p.invalidate();
 
-    EXPECT_EQ(p.version(), 2);
-    EXPECT_EQ(q.version(), 2);
-    EXPECT_EQ(r.version(), 2);
-    EXPECT_EQ(s.version(), 3);
-    for (CountingOperator* op : {&p, &q, &r, &s}) EXPECT_TRUE(op->isDirty());
+    for (CountingOperator* op : {&p, &q, &r, &s}) {
+        EXPECT_EQ(op->version(), 2);
+        EXPECT_TRUE(op->isDirty());
+    }
+}
+
+// 30 diamonds stacked, each join the top of the next: 2^30 paths lead from
+// the bottom to the top, 91 operators lie on them. One change reaches each
+// operator once (its version rises by one), and the next change is a walk
+// of its own that reaches them all again.
+TEST(Invalidation, StackedDiamondsReachEveryOperatorOncePerChange) {
+    constexpr int LEVELS = 30;
+    std::vector<std::unique_ptr<CountingOperator>> operators;
+    auto make = [&] { return operators.emplace_back(std::make_unique<CountingOperator>()).get(); };
+    CountingOperator* bottom = make();
+    CountingOperator* top = bottom;
+    for (int level = 0; level < LEVELS; ++level) {
+        CountingOperator* left = make();
+        CountingOperator* right = make();
+        CountingOperator* join = make();
+        left->appendInput(top);
+        right->appendInput(top);
+        join->appendInput(left);
+        join->appendInput(right);
+        top = join;
+    }
+    ASSERT_EQ(operators.size(), size_t(3 * LEVELS + 1));
+    for (auto& op : operators) op->markClean();
+
+    bottom->invalidate();
+    for (auto& op : operators) {
+        EXPECT_EQ(op->version(), 2);
+        EXPECT_TRUE(op->isDirty());
+    }
+
+    for (auto& op : operators) op->markClean();
+    bottom->invalidate();
+    for (auto& op : operators) {
+        EXPECT_EQ(op->version(), 3);
+        EXPECT_TRUE(op->isDirty());
+    }
+}
+
+// The adapter reads the source twice, and its two component nodes both
+// reach one owner (through its parameter and through an input): the change
+// reaches the adapter and the owner once each.
+TEST(Invalidation, AdapterAndItsComponentsTakeOneStepPerChange) {
+    FloatOperator source;
+    Float2Adapter adapter;
+    adapter.appendInput(&source);
+    adapter.appendInput(&source);
+    test::FloatOwner owner;
+    owner.amount.appendInput(adapter.components[0]);
+    CountingOperator reader;
+    reader.appendInput(adapter.components[1]);
+    owner.appendInput(&reader);
+
+    source.invalidate();
+
+    EXPECT_EQ(adapter.version(), 2);
+    EXPECT_EQ(owner.version(), 2);
 }
 
 TEST(Invalidation, ReachesTheOwnerOfAParameter) {
@@ -112,6 +171,90 @@ TEST(Execution, RecomputesOnlyWhenDirtyOrForcedAndEndsClean) {
     }
 }
 
+// Real operators keep their result until told otherwise: the source they
+// read is changed behind their back (no invalidation), so only a recompute
+// can see the change. Executing again must not see it; forced evaluation
+// must, and ends clean; invalidating the source must.
+TEST(Execution, RealOperatorsKeepTheirResultUntilInvalidatedOrForced) {
+    struct Wired {
+        std::unique_ptr<Operator> consumer;
+        // The stored result, read without executing.
+        std::function<float()> result;
+    };
+    struct Case {
+        const char* name;
+        std::function<Wired(FloatOperator& source)> wire;
+    };
+    auto floatNode = [](std::unique_ptr<FloatOperator> op) {
+        FloatOperator* raw = op.get();
+        return Wired{std::move(op), [raw] { return raw->value; }};
+    };
+    const Case cases[] = {
+        {"FloatOperator",
+         [&](FloatOperator& source) {
+             auto op = std::make_unique<FloatOperator>();
+             op->appendInput(&source);
+             return floatNode(std::move(op));
+         }},
+        {"IntOperator",
+         [](FloatOperator& source) {
+             auto op = std::make_unique<IntOperator>();
+             op->appendInput(&source);
+             IntOperator* raw = op.get();
+             return Wired{std::move(op), [raw] { return float(raw->value); }};
+         }},
+        {"Sinus",
+         [&](FloatOperator& source) {
+             auto op = std::make_unique<Sinus>();
+             op->amplitude.setValue(1);
+             op->frequency.setValue(1);
+             op->appendInput(&source);
+             return floatNode(std::move(op));
+         }},
+        {"Multiply",
+         [&](FloatOperator& source) {
+             auto op = std::make_unique<Multiply>();
+             op->appendInput(&source);
+             op->appendInput(&source);
+             return floatNode(std::move(op));
+         }},
+        {"SwitchFloat",
+         [&](FloatOperator& source) {
+             auto op = std::make_unique<SwitchFloat>();
+             op->appendInput(&source);
+             return floatNode(std::move(op));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FloatOperator source(2);
+        Wired wired = c.wire(source);
+        Operator& consumer = *wired.consumer;
+        consumer.execute();
+        const float atTwo = wired.result();
+
+        source.value = 7;
+        consumer.execute();
+        EXPECT_EQ(wired.result(), atTwo) << "recomputed while clean";
+
+        forceEvaluation = true;
+        consumer.execute();
+        forceEvaluation = false;
+        const float atSeven = wired.result();
+        EXPECT_NE(atSeven, atTwo) << "forced evaluation did not recompute";
+        EXPECT_FALSE(consumer.isDirty());
+
+        source.value = 2;
+        consumer.execute();
+        EXPECT_EQ(wired.result(), atSeven) << "recomputed after forced evaluation";
+
+        source.invalidate();
+        EXPECT_TRUE(consumer.isDirty());
+        consumer.execute();
+        EXPECT_EQ(wired.result(), atTwo) << "invalidation did not make it recompute";
+    }
+}
+
 TEST(Loading, BaseLoadWithoutParametersConsumesNothing) {
     const std::vector<uint8_t> bytes = {0, 0, 0, 4};
     StreamReader stream(bytes);
@@ -129,14 +272,12 @@ public:
 
     SubStepper(LocalTime& clock, Operator* inner) : clock(clock), inner(inner) {}
 
-    void execute() override {
-        if (!needsExecution()) return;
+    void compute() override {
         seenBefore = clock.getValue();
         if (inner) executeAt(*inner, forcedTime + 0.5f);
         seenAfter = clock.getValue();
         forcedDuringExecute = forceEvaluation;
         ++executions;
-        markClean();
     }
 
     LocalTime& clock;

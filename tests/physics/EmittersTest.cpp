@@ -19,7 +19,7 @@ using test::expectNear;
 class FixedEmitter final : public EmitOperator {
 public:
     int32_t typeId() const override { return -1; }
-    void execute() override {}
+    void compute() override {}
 };
 
 TEST(Emitters, PointEmitterSpawnsAtTheOriginMovingUp) {

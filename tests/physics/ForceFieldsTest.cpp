@@ -170,7 +170,8 @@ TEST(FieldCombinators, ResetAndBeginStepReachEveryLeafOncePerPath) {
 class TimeProbe final : public Operator {
 public:
     int32_t typeId() const override { return -1; }
-    void execute() override {
+    bool needsExecution() override { return true; }
+    void compute() override {
         seenTimes.push_back(forcedTime);
         seenForced.push_back(forceEvaluation);
         if (inner) executeAt(*inner, 9);

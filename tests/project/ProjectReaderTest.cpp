@@ -303,8 +303,9 @@ TEST(ProjectReader, SectionHoldsAtMost9999Operators) {
     }
 }
 
-// Each float reads the previous one twice: one change would cause 2^30
-// invalidations, which the reader refuses instead of stalling the player.
+// Each float reads the previous one twice: 2^30 paths lead from the first,
+// which forced evaluation or drawing would follow one by one; the reader
+// refuses the graph instead of stalling the player.
 TEST(ProjectReader, ExponentialFanOutIsRejected) {
     const int32_t count = 30;
     std::vector<std::array<int32_t, 3>> links;

@@ -21,10 +21,9 @@ struct DrawCall {
 class RecordingScene final : public SceneOperator {
 public:
     int32_t typeId() const override { return -1; }
-    void execute() override {
-        ++executions;
-        markClean();
-    }
+    // Counts every execute, clean or not.
+    bool needsExecution() override { return true; }
+    void compute() override { ++executions; }
     void draw(ScenePass& pass) override {
         calls.push_back({pass.pass, pass.uvSet});
         pass.uvSet = 1;

@@ -33,10 +33,9 @@ public:
 
     explicit Probe(std::vector<Drawn>& log, int32_t uvSetToWrite = -1) : log_(log), uvSetToWrite_(uvSetToWrite) {}
 
-    void execute() override {
-        ++executions;
-        markClean();
-    }
+    // Counts every execute, clean or not.
+    bool needsExecution() override { return true; }
+    void compute() override { ++executions; }
     void draw(ScenePass& pass) override {
         Drawn drawn{this, pass, {}, isDirty()};
         glGetFloatv(GL_MODELVIEW_MATRIX, drawn.modelview.m);

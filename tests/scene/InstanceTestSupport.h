@@ -23,9 +23,7 @@ public:
     TARNWICK_OPERATOR(MeshToScene::TYPE_ID, BareMeshNode)
 
     explicit BareMeshNode(MeshOperator& mesh) { appendInput(&mesh); }
-    void execute() override {
-        if (needsExecution()) refreshInputs();
-    }
+    void compute() override { refreshInputs(); }
     void draw(ScenePass&) override {}
     int32_t childCount() override { return 0; }
 };

@@ -22,7 +22,7 @@ class SceneCacheGLTest : public test::HeadlessGL<64, 64> {};
 class LitQuad final : public SceneOperator {
 public:
     TARNWICK_OPERATOR(-104, LitQuad)
-    void execute() override { markClean(); }
+    void compute() override {}
     void draw(ScenePass& pass) override {
         ++draws;
         if (pass.pass == 0) {
@@ -81,7 +81,7 @@ TEST_F(SceneCacheGLTest, RecordsOnlyWhenItsSubtreeOrMaskChanged) {
 class UvSetProbe final : public SceneOperator {
 public:
     TARNWICK_OPERATOR(-105, UvSetProbe)
-    void execute() override { markClean(); }
+    void compute() override {}
     void draw(ScenePass& pass) override {
         if (pass.pass == 0) pass.uvSet = 1;
         else seenInDrawing = pass.uvSet;

@@ -93,7 +93,7 @@ TEST_F(SceneWireDeformGLTest, FillsTheSplineTextureOnlyWhenTheSamplingChanges) {
 class PassLog final : public SceneOperator {
 public:
     TARNWICK_OPERATOR(-103, PassLog)
-    void execute() override { markClean(); }
+    void compute() override {}
     void draw(ScenePass& pass) override {
         GLint program = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);

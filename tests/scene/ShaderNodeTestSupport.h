@@ -23,7 +23,7 @@ public:
 
     QuadLeaf(float left, float bottom, float right, float top) : l_(left), b_(bottom), r_(right), t_(top) {}
 
-    void execute() override { markClean(); }
+    void compute() override {}
     void draw(ScenePass& pass) override {
         if (pass.pass == 0) return;
         glColor4f(1, 1, 1, 1);

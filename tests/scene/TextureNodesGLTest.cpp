@@ -43,7 +43,7 @@ public:
     }
     ~FourTexels() override { glDeleteTextures(1, &name_); }
 
-    void execute() override { markClean(); }
+    void compute() override {}
     uint32_t colorTexture() override { return withTexture ? name_ : 0; }
 
     bool withTexture = true;
