@@ -2,8 +2,6 @@
 
 #include "render/RenderContext.h"
 
-#include <cassert>
-
 namespace tarnwick {
 
 namespace {
@@ -61,7 +59,7 @@ void blur(RenderTexture& target, uint32_t source, const BlurPass& pass) {
 }  // namespace
 
 fxPS2Blur::fxPS2Blur()
-    : PostEffect(1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
+    : PostEffect(CLASS_NAME, 1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
 
 void fxPS2Blur::applyEffect() {
     RenderOperator* input = pictureInput(*this, 0);
@@ -69,9 +67,13 @@ void fxPS2Blur::applyEffect() {
     const bool runs = input && resolution != 0 && horizontal_.ready() && vertical_.ready();
     RenderTexture* output = runs ? takeOutput(input->outputSize()) : nullptr;
     if (!output) return releaseOutput();
-    // The output's size was possible, so the intermediate's is.
+    // The output fitted, but the pool may have no room for a second texture
+    // of its size: then the blur draws nothing rather than half a picture.
     RenderTexture* intermediate = RenderContext::current().pool.acquire(output->size(), false);
-    assert(intermediate);
+    if (!intermediate) {
+        reportRefusedTexture(CLASS_NAME, output->size());
+        return releaseOutput();
+    }
 
     const float step = 1.0f / float(resolution);
     const float glow = glowFactor.getValue();

@@ -18,7 +18,10 @@ TextureSize PostEffect::outputSize() { return renderTexture_ ? renderTexture_->s
 
 RenderTexture* PostEffect::takeOutput(TextureSize size) {
     if (renderTexture_ && renderTexture_->size() != size) releaseOutput();
-    if (!renderTexture_) renderTexture_ = RenderContext::current().pool.acquire(size, false);
+    if (renderTexture_) return renderTexture_;
+    renderTexture_ = RenderContext::current().pool.acquire(size, false);
+    // A size that is not positive asks for no picture rather than being refused one.
+    if (!renderTexture_ && size.width > 0 && size.height > 0) reportRefusedTexture(owner_, size);
     return renderTexture_;
 }
 

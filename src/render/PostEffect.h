@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -34,17 +35,21 @@ public:
     virtual void applyEffect() = 0;
 
 protected:
-    explicit PostEffect(int32_t inputCount) : inputCount_(inputCount) {}
+    // owner names the effect's class in what it reports.
+    PostEffect(std::string_view owner, int32_t inputCount) : owner_(owner), inputCount_(inputCount) {}
 
     // The output texture at this size: kept when it has it, otherwise
     // exchanged for one from the pool. Null, holding nothing, when no
-    // texture of that size can exist.
+    // texture of that size can exist or the pool refuses one (which is
+    // reported once).
     RenderTexture* takeOutput(TextureSize size);
     void releaseOutput();
     // The pass of the effects that draw input 0 through one program at its
     // own size; setUniforms runs with the program in use and the picture on
     // unit 0. Outputs nothing without a picture or a working program.
     void shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms);
+
+    std::string_view owner_;
 
 private:
     int32_t inputCount_;

@@ -7,6 +7,7 @@
 #include "scene/TextureSource.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -52,9 +53,17 @@ public:
     virtual TextureSize outputSize();
 
 protected:
+    // Says on standard error, once for this operator, that the pool refused
+    // owner a texture of size and what it does instead (consequence).
+    void reportRefusedTexture(std::string_view owner, TextureSize size,
+                              std::string_view consequence = "it draws nothing");
+
     RenderTexture* renderTexture_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
+
+private:
+    bool reportedRefusal_ = false;
 };
 
 // Selects the matrix stack of mode (a GL enumerant), saves its top and loads

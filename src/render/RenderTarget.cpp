@@ -2,6 +2,8 @@
 
 #include "render/RenderContext.h"
 
+#include <string>
+
 namespace tarnwick {
 
 RenderTarget::RenderTarget() {
@@ -24,9 +26,7 @@ void RenderTarget::releaseTexture() {
 void RenderTarget::execute() {
     width_ = width.getValue();
     height_ = height.getValue();
-    if (renderTexture_) {
-        RenderContext::current().pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
-    }
+    if (renderTexture_) configureTexture();
     markClean();
 }
 
@@ -37,21 +37,37 @@ void RenderTarget::render() {
     if (drawsToTexture()) {
         if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
         if (!renderTexture_) {
-            renderTexture_ = context.pool.acquire({width.getValue(), height.getValue()}, true);
-            if (renderTexture_) context.pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
+            const TextureSize size{width.getValue(), height.getValue()};
+            renderTexture_ = context.pool.acquire(size, true);
+            refused_ = !renderTexture_;
+            if (renderTexture_) {
+                configureTexture();
+            } else if (size.width > 0 && size.height > 0) {
+                reportRefusedTexture(CLASS_NAME, size, "its clips draw nowhere");
+            }
         }
     }
     context.currentTarget.makeCurrent(this);
     bindTarget();
 }
 
+void RenderTarget::configureTexture() {
+    const int32_t wanted = samples.getValue();
+    if (!RenderContext::current().pool.configure(*renderTexture_, wanted, linearFilter.getValue() != 0)) {
+        reportRefusedTexture(CLASS_NAME, renderTexture_->size(),
+                             "no room for " + std::to_string(wanted) + " samples, it draws single-sampled");
+    }
+}
+
 void RenderTarget::bindTarget() {
+    RenderContext& context = RenderContext::current();
     if (!drawsToTexture()) {
-        const RenderContext& context = RenderContext::current();
         context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         context.gl().Viewport(0, 0, context.screenSize.width, context.screenSize.height);
     } else if (renderTexture_) {
         renderTexture_->bind();
+    } else {
+        context.discardTarget.bind();
     }
 }
 
@@ -64,6 +80,10 @@ uint32_t RenderTarget::colorTexture() {
     uint32_t name = renderTexture_->colorTexture();
     if (renderTexture_->useCount == 0) renderTexture_ = nullptr;
     return name;
+}
+
+TextureSize RenderTarget::outputSize() {
+    return drawsToTexture() && refused_ ? TextureSize{} : RenderOperator::outputSize();
 }
 
 TextureSize RenderTarget::targetSize() {

@@ -212,14 +212,15 @@ bool RenderTexturePool::makeRoom(int64_t extra) {
     return heldBytes() + extra <= MAX_BYTES;
 }
 
-void RenderTexturePool::configure(RenderTexture& texture, int32_t samples, bool linearFilter) {
+bool RenderTexturePool::configure(RenderTexture& texture, int32_t samples, bool linearFilter) {
     const int64_t wanted =
         RenderTexture::bytesFor(texture.size(), texture.hasDepth(),
                                 texture.multisampleSupported() && samples > 0
                                     ? std::min<int32_t>(samples, RenderContext::current().limits().maxSamples)
                                     : 0);
-    if (wanted > texture.bytes() && !makeRoom(wanted - texture.bytes())) samples = 0;
-    texture.configure(samples, linearFilter);
+    const bool fits = wanted <= texture.bytes() || makeRoom(wanted - texture.bytes());
+    texture.configure(fits ? samples : 0, linearFilter);
+    return fits;
 }
 
 void RenderTexturePool::deleteReleased() {
@@ -240,6 +241,26 @@ void RenderTexturePool::endFrame() {
             textures.removeAt(i);
         }
     }
+}
+
+DiscardTarget::~DiscardTarget() {
+    if (!gl_) return;
+    gl_->DeleteFramebuffersEXT(1, &framebuffer_);
+    gl_->DeleteRenderbuffersEXT(1, &colorBuffer_);
+}
+
+void DiscardTarget::bind() {
+    if (!gl_) {
+        gl_ = &currentGl();
+        gl_->GenRenderbuffersEXT(1, &colorBuffer_);
+        gl_->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, colorBuffer_);
+        gl_->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 1, 1);
+        framebuffer_ = newFramebuffer(*gl_);
+        gl_->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                        colorBuffer_);
+    }
+    gl_->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    gl_->Viewport(0, 0, 1, 1);
 }
 
 void CurrentTarget::makeCurrent(RenderTarget* target) {

@@ -101,8 +101,9 @@ public:
 
     static constexpr uint64_t KEEP_FRAMES = 50;
     // Configures a texture it handed out; multisampled buffers that would
-    // break the budget are not made, and the texture draws single-sampled.
-    void configure(RenderTexture& texture, int32_t samples, bool linearFilter);
+    // break the budget are not made, and the texture draws single-sampled:
+    // then false.
+    bool configure(RenderTexture& texture, int32_t samples, bool linearFilter);
 
     // What the pool's textures and buffers may take at most: a stream asking
     // for targets beyond it (a few of 8192 x 8192 would take gigabytes) has
@@ -119,6 +120,25 @@ private:
     bool makeRoom(int64_t extra);
 
     uint64_t frame_ = 0;
+};
+
+// A 1 x 1 frame buffer whose picture nobody reads: what a target without
+// a texture binds, so that the clips meant for it draw nowhere rather than
+// over the picture bound before. Made at its first bind.
+class DiscardTarget {
+public:
+    DiscardTarget() = default;
+    ~DiscardTarget();
+    DiscardTarget(const DiscardTarget&) = delete;
+    DiscardTarget& operator=(const DiscardTarget&) = delete;
+
+    // Binds it with a viewport over its one pixel.
+    void bind();
+
+private:
+    const GlFunctions* gl_ = nullptr;
+    GLuint framebuffer_ = 0;
+    GLuint colorBuffer_ = 0;
 };
 
 // Which RenderTarget the show draws into; none means the screen.

@@ -211,7 +211,7 @@ constexpr const char* BROKEN_SOURCE[] = {"void main() {", "  gl_FragColor = unde
 // same pass as the real ones.
 class BrokenEffect final : public PostEffect {
 public:
-    BrokenEffect() : PostEffect(1) {}
+    BrokenEffect() : PostEffect("BrokenEffect", 1) {}
     int32_t typeId() const override { return -1; }
     void applyEffect() override {
         shadeInput(program, [] {});
