@@ -69,7 +69,7 @@ void fxPS2Blur::applyEffect() {
     if (!output) return releaseOutput();
     // The output fitted, but the pool may have no room for a second texture
     // of its size: then the blur draws nothing rather than half a picture.
-    RenderTexture* intermediate = RenderContext::current().pool.acquire(output->size(), false);
+    RenderTextureLease intermediate = RenderContext::current().pool.acquire(output->size(), false);
     if (!intermediate) {
         reportRefusedTexture(CLASS_NAME, output->size());
         return releaseOutput();
@@ -80,8 +80,9 @@ void fxPS2Blur::applyEffect() {
     blur(*intermediate, input->colorTexture(), {horizontal_, "stepH", step, glow});
     // Back to the pool before the vertical pass reads it: nothing draws into
     // it in between, and the next blur of this size can take it.
-    --intermediate->useCount;
-    blur(*output, intermediate->colorTexture(), {vertical_, "stepV", step, glow});
+    const uint32_t horizontal = intermediate->colorTexture();
+    intermediate.reset();
+    blur(*output, horizontal, {vertical_, "stepV", step, glow});
 }
 
 }  // namespace tarnwick

@@ -5,8 +5,6 @@
 
 namespace tarnwick {
 
-PostEffect::~PostEffect() { releaseOutput(); }
-
 void PostEffect::execute() {
     markClean();
     if (inputs.size() != inputCount_) return;
@@ -18,18 +16,14 @@ TextureSize PostEffect::outputSize() { return renderTexture_ ? renderTexture_->s
 
 RenderTexture* PostEffect::takeOutput(TextureSize size) {
     if (renderTexture_ && renderTexture_->size() != size) releaseOutput();
-    if (renderTexture_) return renderTexture_;
+    if (renderTexture_) return renderTexture_.get();
     renderTexture_ = RenderContext::current().pool.acquire(size, false);
     // A size that is not positive asks for no picture rather than being refused one.
     if (!renderTexture_ && size.width > 0 && size.height > 0) reportRefusedTexture(owner_, size);
-    return renderTexture_;
+    return renderTexture_.get();
 }
 
-void PostEffect::releaseOutput() {
-    if (!renderTexture_) return;
-    --renderTexture_->useCount;
-    renderTexture_ = nullptr;
-}
+void PostEffect::releaseOutput() { renderTexture_.reset(); }
 
 void PostEffect::shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms) {
     RenderOperator* input = pictureInput(*this, 0);

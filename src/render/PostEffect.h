@@ -19,9 +19,6 @@ class ShaderProgram;
 
 class PostEffect : public RenderOperator {
 public:
-    // Releases the output texture to the pool.
-    ~PostEffect() override;
-
     // With exactly the effect's number of inputs: executes them all (dirty or
     // not) and runs the effect. Otherwise only marks clean, and the last
     // output stays.

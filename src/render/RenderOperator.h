@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Operator.h"
+#include "render/RenderTextureLease.h"
 #include "scene/TextureSource.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
     // GL texture names of the outputs; 0 when there is none.
     uint32_t colorTexture() override;
     virtual uint32_t depthTexture();
-    virtual RenderTexture* renderTexture() { return renderTexture_; }
+    virtual RenderTexture* renderTexture() { return renderTexture_.get(); }
     // The own size without an input, otherwise the first input's.
     virtual TextureSize outputSize();
 
@@ -58,7 +59,7 @@ protected:
     void reportRefusedTexture(std::string_view owner, TextureSize size,
                               std::string_view consequence = "it draws nothing");
 
-    RenderTexture* renderTexture_ = nullptr;
+    RenderTextureLease renderTexture_;
     int32_t width_ = 0;
     int32_t height_ = 0;
 

@@ -12,15 +12,8 @@ RenderTarget::RenderTarget() {
 }
 
 RenderTarget::~RenderTarget() {
-    releaseTexture();
     // Shows are also built where nothing is drawn (compiling), without a context.
     if (RenderContext::hasCurrent()) RenderContext::current().currentTarget.forget(this);
-}
-
-void RenderTarget::releaseTexture() {
-    if (!renderTexture_) return;
-    --renderTexture_->useCount;
-    renderTexture_ = nullptr;
 }
 
 void RenderTarget::execute() {
@@ -35,7 +28,7 @@ void RenderTarget::execute() {
 void RenderTarget::render() {
     RenderContext& context = RenderContext::current();
     if (drawsToTexture()) {
-        if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
+        if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) renderTexture_.reset();
         if (!renderTexture_) {
             const TextureSize size{width.getValue(), height.getValue()};
             renderTexture_ = context.pool.acquire(size, true);
@@ -73,13 +66,6 @@ void RenderTarget::bindTarget() {
 
 void RenderTarget::finishRender() {
     if (drawsToTexture() && renderTexture_) renderTexture_->resolve();
-}
-
-uint32_t RenderTarget::colorTexture() {
-    if (!renderTexture_) return 0;
-    uint32_t name = renderTexture_->colorTexture();
-    if (renderTexture_->useCount == 0) renderTexture_ = nullptr;
-    return name;
 }
 
 TextureSize RenderTarget::outputSize() {

@@ -36,7 +36,6 @@ public:
     // Clears nothing: the first scene drawn into it clears.
     void render() override;
     void finishRender() override;
-    uint32_t colorTexture() override;
     // None while the pool refuses its texture, so a layer over it draws
     // nothing; otherwise its own size.
     TextureSize outputSize() override;
@@ -51,7 +50,6 @@ public:
 
 private:
     bool drawsToTexture() { return toTexture.getValue() != 0; }
-    void releaseTexture();
     // Passes the sampling on to the texture, saying once when the budget
     // leaves it single-sampled.
     void configureTexture();

@@ -137,7 +137,7 @@ TEST_F(PostEffectGLTest, FollowsItsInputsSizeAndGivesTheOldTextureBack) {
     test::Picture output = test::drawEffect(mixer);
     EXPECT_EQ(output.width, 8);
     test::expectColor(output.at(5, 2), {0, 0, 255, 255});
-    EXPECT_EQ(first->useCount, 0);
+    EXPECT_FALSE(first->isLeased());
     EXPECT_EQ(mixer.outputSize(), (TextureSize{8, 4}));
 }
 

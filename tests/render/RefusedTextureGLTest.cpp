@@ -33,7 +33,7 @@ protected:
         RenderTexturePool& pool = renderContext().pool;
         pool.deleteReleased();
         int64_t left = RenderTexturePool::MAX_BYTES - PICTURE_BYTES;
-        for (const RenderTexture* texture : pool.textures) left -= texture->bytes();
+        left -= pool.bytes();
         constexpr int32_t WIDE = 2048;
         while (left > 0) {
             const int64_t pixels = left / 4;
@@ -45,13 +45,16 @@ protected:
         return hold({PICTURE_SIZE, PICTURE_SIZE});
     }
     RenderTexture* hold(TextureSize size) {
-        RenderTexture* texture = renderContext().pool.acquire(size, false);
-        EXPECT_NE(texture, nullptr);
-        if (texture) held_.push_back(texture);
-        return texture;
+        RenderTextureLease texture = renderContext().pool.acquire(size, false);
+        EXPECT_TRUE(texture);
+        if (!texture) return nullptr;
+        held_.push_back(std::move(texture));
+        return held_.back().get();
+    }
+    void release(RenderTexture* texture) {
+        std::erase_if(held_, [texture](const RenderTextureLease& lease) { return lease.get() == texture; });
     }
     void releaseBudget() {
-        for (RenderTexture* texture : held_) --texture->useCount;
         held_.clear();
         renderContext().pool.deleteReleased();
     }
@@ -61,7 +64,7 @@ protected:
     }
 
 private:
-    std::vector<RenderTexture*> held_;
+    std::vector<RenderTextureLease> held_;
 };
 
 // What one case builds: the operator whose texture is refused, drawn by a
@@ -162,7 +165,7 @@ TEST_F(RefusedTextureGLTest, EachPoolUserDrawsNothingSaysSoOnceAndTheFrameGoesOn
         SCOPED_TRACE(c.name);
         Chain& chain = chains[i];
         if (c.roomForOne) {
-            --reserve->useCount;
+            release(reserve);
             renderContext().pool.deleteReleased();
         }
         RenderTarget screen;
@@ -199,8 +202,10 @@ TEST_F(RefusedTextureGLTest, EachPoolUserDrawsNothingSaysSoOnceAndTheFrameGoesOn
         EXPECT_EQ(said.find(c.reportedClass, first + 1), std::string::npos) << "said more than once: " << said;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         if (c.roomForOne) {
-            // The texture the effect let go of.
-            ASSERT_EQ(renderContext().pool.acquire({PICTURE_SIZE, PICTURE_SIZE}, false), reserve);
+            // The effect let go of its output: the room is free again.
+            reserve = hold({PICTURE_SIZE, PICTURE_SIZE});
+            ASSERT_NE(reserve, nullptr);
+            ASSERT_EQ(renderContext().pool.bytes(), RenderTexturePool::MAX_BYTES);
         }
     }
 }
