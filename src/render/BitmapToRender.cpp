@@ -11,10 +11,6 @@ namespace tarnwick {
 
 BitmapToRender::BitmapToRender() = default;
 
-BitmapToRender::~BitmapToRender() {
-    if (texture_ != 0 && GlContext::hasCurrent()) currentGl().DeleteTextures(1, &texture_);
-}
-
 bool BitmapToRender::needsExecution() {
     auto* input = inputAs<BitmapOperator>(0);
     if (!input) return true;
@@ -25,14 +21,11 @@ bool BitmapToRender::needsExecution() {
 void BitmapToRender::compute() {
     auto* input = inputAs<BitmapOperator>(0);
     if (!input) {
-        // The name is given back, so it must not be used again: GL may hand
-        // it to the next texture anyone generates.
-        currentGl().DeleteTextures(1, &texture_);
-        texture_ = 0;
+        texture_.reset();
         width_ = height_ = 0;
         return keepDirty();
     }
-    if (texture_ == 0) currentGl().GenTextures(1, &texture_);
+    if (!texture_) texture_ = GlContext::current().createTexture();
     upload(input->bitmapForReading());
 }
 
@@ -56,7 +49,7 @@ void BitmapToRender::upload(const Bitmap& bitmap) {
     const bool fits = width <= largest && height <= largest;
     const bool mipmapped = mipmaps.getValue() != 0;
 
-    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.BindTexture(GL_TEXTURE_2D, texture_.name());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? minFilter.getValue() : magFilter.getValue());
     dropRejectedEnumErrors(gl);

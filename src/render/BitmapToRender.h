@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/FloatOperator.h"
+#include "platform/gl/GlObject.h"
 #include "render/RenderOperator.h"
 
 namespace tarnwick {
@@ -24,11 +25,8 @@ public:
 #undef TARNWICK_FIELDS
 
     BitmapToRender();
-    // Deletes the texture through the context current then (shows are also
-    // built without one, by the compiler, and then hold none).
-    ~BitmapToRender() override;
 
-    uint32_t colorTexture() override { return texture_; }
+    uint32_t colorTexture() override { return texture_.name(); }
     // The size of the last upload, whatever the inputs.
     TextureSize outputSize() override { return {width_, height_}; }
 
@@ -41,7 +39,9 @@ private:
     void compute() override;
     void upload(const Bitmap& bitmap);
 
-    uint32_t texture_ = 0;
+    // Made at the first upload: shows are also built where nothing draws
+    // (the compiler), and then hold none.
+    GlTexture texture_;
 };
 
 }  // namespace tarnwick

@@ -30,7 +30,7 @@ constexpr const char* DEPTH_OF_FIELD_SOURCE[] = {
 
 }  // namespace
 
-DepthOfField::DepthOfField() : PostEffect(2), program_(CLASS_NAME, DEPTH_OF_FIELD_SOURCE) {}
+DepthOfField::DepthOfField() : PostEffect(CLASS_NAME, 2), program_(CLASS_NAME, DEPTH_OF_FIELD_SOURCE) {}
 
 void DepthOfField::applyEffect() {
     RenderOperator* scene = pictureInput(*this, 0);

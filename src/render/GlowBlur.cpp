@@ -2,8 +2,6 @@
 
 #include "render/RenderContext.h"
 
-#include <cassert>
-
 namespace tarnwick {
 
 namespace {
@@ -61,7 +59,7 @@ void blur(RenderTexture& target, uint32_t source, const BlurPass& pass) {
 }  // namespace
 
 fxPS2Blur::fxPS2Blur()
-    : PostEffect(1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
+    : PostEffect(CLASS_NAME, 1), horizontal_(CLASS_NAME, HORIZONTAL_SOURCE), vertical_(CLASS_NAME, VERTICAL_SOURCE) {}
 
 void fxPS2Blur::applyEffect() {
     RenderOperator* input = pictureInput(*this, 0);
@@ -69,17 +67,22 @@ void fxPS2Blur::applyEffect() {
     const bool runs = input && resolution != 0 && horizontal_.ready() && vertical_.ready();
     RenderTexture* output = runs ? takeOutput(input->outputSize()) : nullptr;
     if (!output) return releaseOutput();
-    // The output's size was possible, so the intermediate's is.
-    RenderTexture* intermediate = RenderContext::current().pool.acquire(output->size(), false);
-    assert(intermediate);
+    // The output fitted, but the pool may have no room for a second texture
+    // of its size: then the blur draws nothing rather than half a picture.
+    RenderTextureLease intermediate = RenderContext::current().pool.acquire(output->size(), false);
+    if (!intermediate) {
+        reportRefusedTexture(CLASS_NAME, output->size());
+        return releaseOutput();
+    }
 
     const float step = 1.0f / float(resolution);
     const float glow = glowFactor.getValue();
     blur(*intermediate, input->colorTexture(), {horizontal_, "stepH", step, glow});
     // Back to the pool before the vertical pass reads it: nothing draws into
     // it in between, and the next blur of this size can take it.
-    --intermediate->useCount;
-    blur(*output, intermediate->colorTexture(), {vertical_, "stepV", step, glow});
+    const uint32_t horizontal = intermediate->colorTexture();
+    intermediate.reset();
+    blur(*output, horizontal, {vertical_, "stepV", step, glow});
 }
 
 }  // namespace tarnwick

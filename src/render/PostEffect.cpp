@@ -5,8 +5,6 @@
 
 namespace tarnwick {
 
-PostEffect::~PostEffect() { releaseOutput(); }
-
 void PostEffect::compute() {
     if (inputs.size() != inputCount_) return;
     for (Operator* input : inputs) input->execute();
@@ -17,15 +15,14 @@ TextureSize PostEffect::outputSize() { return renderTexture_ ? renderTexture_->s
 
 RenderTexture* PostEffect::takeOutput(TextureSize size) {
     if (renderTexture_ && renderTexture_->size() != size) releaseOutput();
-    if (!renderTexture_) renderTexture_ = RenderContext::current().pool.acquire(size, false);
-    return renderTexture_;
+    if (renderTexture_) return renderTexture_.get();
+    renderTexture_ = RenderContext::current().pool.acquire(size, false);
+    // A size that is not positive asks for no picture rather than being refused one.
+    if (!renderTexture_ && size.width > 0 && size.height > 0) reportRefusedTexture(owner_, size);
+    return renderTexture_.get();
 }
 
-void PostEffect::releaseOutput() {
-    if (!renderTexture_) return;
-    --renderTexture_->useCount;
-    renderTexture_ = nullptr;
-}
+void PostEffect::releaseOutput() { renderTexture_.reset(); }
 
 void PostEffect::shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms) {
     RenderOperator* input = pictureInput(*this, 0);

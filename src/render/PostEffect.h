@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -18,9 +19,6 @@ class ShaderProgram;
 
 class PostEffect : public RenderOperator {
 public:
-    // Releases the output texture to the pool.
-    ~PostEffect() override;
-
     // The output's size; none while the effect outputs nothing, so a layer
     // over it draws nothing.
     TextureSize outputSize() override;
@@ -30,7 +28,8 @@ public:
     virtual void applyEffect() = 0;
 
 protected:
-    explicit PostEffect(int32_t inputCount) : inputCount_(inputCount) {}
+    // owner names the effect's class in what it reports.
+    PostEffect(std::string_view owner, int32_t inputCount) : owner_(owner), inputCount_(inputCount) {}
 
     // On every execute, clean or not: with exactly the effect's number of
     // inputs, executes them all (dirty or not) and runs the effect. Otherwise
@@ -40,13 +39,16 @@ protected:
 
     // The output texture at this size: kept when it has it, otherwise
     // exchanged for one from the pool. Null, holding nothing, when no
-    // texture of that size can exist.
+    // texture of that size can exist or the pool refuses one (which is
+    // reported once).
     RenderTexture* takeOutput(TextureSize size);
     void releaseOutput();
     // The pass of the effects that draw input 0 through one program at its
     // own size; setUniforms runs with the program in use and the picture on
     // unit 0. Outputs nothing without a picture or a working program.
     void shadeInput(ShaderProgram& program, const std::function<void()>& setUniforms);
+
+    std::string_view owner_;
 
 private:
     int32_t inputCount_;

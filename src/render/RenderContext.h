@@ -25,6 +25,7 @@ public:
     TextureSize screenSize;
     RenderTexturePool pool;
     CurrentTarget currentTarget;
+    DiscardTarget discardTarget;
 };
 
 }  // namespace tarnwick

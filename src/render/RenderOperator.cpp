@@ -3,6 +3,8 @@
 #include "platform/gl/GlContext.h"
 #include "render/RenderTexture.h"
 
+#include <cstdio>
+
 namespace tarnwick {
 
 void RenderOperator::render() {
@@ -52,6 +54,17 @@ void drawTexturedQuad(float left, float bottom, float right, float top) {
     gl.TexCoord2f(0, 1);
     gl.Vertex2f(left, top);
     gl.End();
+}
+
+void RenderOperator::reportRefusedTexture(std::string_view owner, TextureSize size, std::string_view consequence) {
+    if (reportedRefusal_) return;
+    reportedRefusal_ = true;
+    std::fprintf(stderr,
+                 "tarnwick: %.*s gets no %d x %d render texture (beyond the driver's limit or the %lld MiB the "
+                 "render textures may take); %.*s\n",
+                 int(owner.size()), owner.data(), size.width, size.height,
+                 static_cast<long long>(RenderTexturePool::MAX_BYTES >> 20), int(consequence.size()),
+                 consequence.data());
 }
 
 uint32_t RenderOperator::colorTexture() { return renderTexture_ ? renderTexture_->colorTexture() : 0; }

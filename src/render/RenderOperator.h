@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/Operator.h"
+#include "render/RenderTextureLease.h"
 #include "scene/TextureSource.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -47,14 +49,22 @@ public:
     // GL texture names of the outputs; 0 when there is none.
     uint32_t colorTexture() override;
     virtual uint32_t depthTexture();
-    virtual RenderTexture* renderTexture() { return renderTexture_; }
+    virtual RenderTexture* renderTexture() { return renderTexture_.get(); }
     // The own size without an input, otherwise the first input's.
     virtual TextureSize outputSize();
 
 protected:
-    RenderTexture* renderTexture_ = nullptr;
+    // Says on standard error, once for this operator, that the pool refused
+    // owner a texture of size and what it does instead (consequence).
+    void reportRefusedTexture(std::string_view owner, TextureSize size,
+                              std::string_view consequence = "it draws nothing");
+
+    RenderTextureLease renderTexture_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+
+private:
+    bool reportedRefusal_ = false;
 };
 
 // Selects the matrix stack of mode (a GL enumerant), saves its top and loads

@@ -2,6 +2,8 @@
 
 #include "render/RenderContext.h"
 
+#include <string>
+
 namespace tarnwick {
 
 RenderTarget::RenderTarget() {
@@ -10,23 +12,14 @@ RenderTarget::RenderTarget() {
 }
 
 RenderTarget::~RenderTarget() {
-    releaseTexture();
     // Shows are also built where nothing is drawn (compiling), without a context.
     if (RenderContext::hasCurrent()) RenderContext::current().currentTarget.forget(this);
-}
-
-void RenderTarget::releaseTexture() {
-    if (!renderTexture_) return;
-    --renderTexture_->useCount;
-    renderTexture_ = nullptr;
 }
 
 void RenderTarget::compute() {
     width_ = width.getValue();
     height_ = height.getValue();
-    if (renderTexture_) {
-        RenderContext::current().pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
-    }
+    if (renderTexture_) configureTexture();
 }
 
 // The held size is compared with the size of the last execute, but a new
@@ -34,23 +27,39 @@ void RenderTarget::compute() {
 void RenderTarget::render() {
     RenderContext& context = RenderContext::current();
     if (drawsToTexture()) {
-        if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) releaseTexture();
+        if (renderTexture_ && renderTexture_->size() != TextureSize{width_, height_}) renderTexture_.reset();
         if (!renderTexture_) {
-            renderTexture_ = context.pool.acquire({width.getValue(), height.getValue()}, true);
-            if (renderTexture_) context.pool.configure(*renderTexture_, samples.getValue(), linearFilter.getValue() != 0);
+            const TextureSize size{width.getValue(), height.getValue()};
+            renderTexture_ = context.pool.acquire(size, true);
+            refused_ = !renderTexture_;
+            if (renderTexture_) {
+                configureTexture();
+            } else if (size.width > 0 && size.height > 0) {
+                reportRefusedTexture(CLASS_NAME, size, "its clips draw nowhere");
+            }
         }
     }
     context.currentTarget.makeCurrent(this);
     bindTarget();
 }
 
+void RenderTarget::configureTexture() {
+    const int32_t wanted = samples.getValue();
+    if (!RenderContext::current().pool.configure(*renderTexture_, wanted, linearFilter.getValue() != 0)) {
+        reportRefusedTexture(CLASS_NAME, renderTexture_->size(),
+                             "no room for " + std::to_string(wanted) + " samples, it draws single-sampled");
+    }
+}
+
 void RenderTarget::bindTarget() {
+    RenderContext& context = RenderContext::current();
     if (!drawsToTexture()) {
-        const RenderContext& context = RenderContext::current();
         context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         context.gl().Viewport(0, 0, context.screenSize.width, context.screenSize.height);
     } else if (renderTexture_) {
         renderTexture_->bind();
+    } else {
+        context.discardTarget.bind();
     }
 }
 
@@ -58,11 +67,8 @@ void RenderTarget::finishRender() {
     if (drawsToTexture() && renderTexture_) renderTexture_->resolve();
 }
 
-uint32_t RenderTarget::colorTexture() {
-    if (!renderTexture_) return 0;
-    uint32_t name = renderTexture_->colorTexture();
-    if (renderTexture_->useCount == 0) renderTexture_ = nullptr;
-    return name;
+TextureSize RenderTarget::outputSize() {
+    return drawsToTexture() && refused_ ? TextureSize{} : RenderOperator::outputSize();
 }
 
 TextureSize RenderTarget::targetSize() {

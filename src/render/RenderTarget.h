@@ -34,10 +34,13 @@ public:
     // Clears nothing: the first scene drawn into it clears.
     void render() override;
     void finishRender() override;
-    uint32_t colorTexture() override;
+    // None while the pool refuses its texture, so a layer over it draws
+    // nothing; otherwise its own size.
+    TextureSize outputSize() override;
 
     // Binds its texture, or frame buffer 0 with a viewport over the output
-    // resolution.
+    // resolution. Without the texture it should have (the pool refused it),
+    // binds a target nobody reads: its clips draw nowhere.
     virtual void bindTarget();
     // The size of what bindTarget binds; (0, 0) for a texture the pool could
     // not provide.
@@ -49,7 +52,12 @@ private:
     bool needsExecution() override { return true; }
     void compute() override;
     bool drawsToTexture() { return toTexture.getValue() != 0; }
-    void releaseTexture();
+    // Passes the sampling on to the texture, saying once when the budget
+    // leaves it single-sampled.
+    void configureTexture();
+
+    // Whether its last render asked the pool for a texture and got none.
+    bool refused_ = false;
 };
 
 }  // namespace tarnwick

@@ -14,11 +14,10 @@ namespace {
 // An unsized format leaves the choice to the driver, which may pick two.
 constexpr GLint DEPTH_FORMAT = GL_DEPTH_COMPONENT24;
 
-GLuint newTexture(const GlFunctions& gl) {
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    return name;
+GlTexture newTexture(GlContext& context) {
+    GlTexture texture = context.createTexture();
+    context.gl.BindTexture(GL_TEXTURE_2D, texture.name());
+    return texture;
 }
 
 void setFilters(const GlFunctions& gl, GLint filter) {
@@ -26,18 +25,20 @@ void setFilters(const GlFunctions& gl, GLint filter) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
-GLuint newColorTexture(const GlFunctions& gl, TextureSize size, GLint filter) {
-    GLuint name = newTexture(gl);
+GlTexture newColorTexture(GlContext& context, TextureSize size, GLint filter) {
+    GlTexture texture = newTexture(context);
+    const GlFunctions& gl = context.gl;
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     setFilters(gl, filter);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return name;
+    return texture;
 }
 
 // Depth read back as luminance, so effects can sample it like a colour.
-GLuint newDepthTexture(const GlFunctions& gl, TextureSize size, GLint filter) {
-    GLuint name = newTexture(gl);
+GlTexture newDepthTexture(GlContext& context, TextureSize size, GLint filter) {
+    GlTexture texture = newTexture(context);
+    const GlFunctions& gl = context.gl;
     gl.TexImage2D(GL_TEXTURE_2D, 0, DEPTH_FORMAT, size.width, size.height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                   nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -45,28 +46,30 @@ GLuint newDepthTexture(const GlFunctions& gl, TextureSize size, GLint filter) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     setFilters(gl, filter);
-    return name;
+    return texture;
 }
 
-GLuint newMultisampleBuffer(const GlFunctions& gl, GLsizei samples, GLenum format, TextureSize size) {
-    GLuint name = 0;
-    gl.GenRenderbuffersEXT(1, &name);
-    gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
-    gl.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, size.width, size.height);
-    return name;
+GlRenderbuffer newRenderbuffer(GlContext& context, GLsizei samples, GLenum format, TextureSize size) {
+    GlRenderbuffer buffer = context.createRenderbuffer();
+    context.gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffer.name());
+    if (samples > 0) {
+        context.gl.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, size.width, size.height);
+    } else {
+        context.gl.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, size.width, size.height);
+    }
+    return buffer;
 }
 
-GLuint newFramebuffer(const GlFunctions& gl) {
-    GLuint name = 0;
-    gl.GenFramebuffersEXT(1, &name);
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
-    return name;
+GlFramebuffer newFramebuffer(GlContext& context) {
+    GlFramebuffer framebuffer = context.createFramebuffer();
+    context.gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer.name());
+    return framebuffer;
 }
 
 }  // namespace
 
-RenderTexture::RenderTexture(TextureSize size, int32_t useCount, bool hasDepth, bool multisampleSupported)
-    : useCount(useCount), gl_(currentGl()), multisampleSupported_(multisampleSupported), width_(size.width),
+RenderTexture::RenderTexture(TextureSize size, bool hasDepth, bool multisampleSupported)
+    : context_(GlContext::current()), multisampleSupported_(multisampleSupported), width_(size.width),
       height_(size.height), hasDepth_(hasDepth) {
     createObjects();
 }
@@ -95,10 +98,11 @@ void RenderTexture::createObjects() {
 // depth texture is attached when the frame buffer is bound.
 void RenderTexture::createPlain() {
     TextureSize size{width_, height_};
-    colorTexture_ = newColorTexture(gl_, size, GL_LINEAR);
-    if (hasDepth_) depthTexture_ = newDepthTexture(gl_, size, GL_NEAREST);
-    framebuffer_ = newFramebuffer(gl_);
-    gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
+    colorTexture_ = newColorTexture(context_, size, GL_LINEAR);
+    if (hasDepth_) depthTexture_ = newDepthTexture(context_, size, GL_NEAREST);
+    framebuffer_ = newFramebuffer(context_);
+    context_.gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                        colorTexture_.name(), 0);
 }
 
 int64_t RenderTexture::bytesFor(TextureSize size, bool hasDepth, int32_t samples) {
@@ -107,139 +111,146 @@ int64_t RenderTexture::bytesFor(TextureSize size, bool hasDepth, int32_t samples
 
 // A count beyond the driver's limit would leave the buffers without storage
 // and every frame black; the most it offers is the closest.
-int32_t RenderTexture::clampedSamples() const {
-    return std::min<int32_t>(samples_, GlContext::current().limits.maxSamples);
-}
+int32_t RenderTexture::clampedSamples() const { return std::min<int32_t>(samples_, context_.limits.maxSamples); }
 
 void RenderTexture::createMultisampled() {
+    const GlFunctions& gl = context_.gl;
     TextureSize size = scaledSize();
     GLsizei samples = clampedSamples();
-    multisampleColorBuffer_ = newMultisampleBuffer(gl_, samples, GL_RGBA8, size);
-    if (hasDepth_) multisampleDepthBuffer_ = newMultisampleBuffer(gl_, samples, DEPTH_FORMAT, size);
-    multisampleFramebuffer_ = newFramebuffer(gl_);
-    gl_.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
-                                   multisampleColorBuffer_);
+    multisampleColorBuffer_ = newRenderbuffer(context_, samples, GL_RGBA8, size);
+    if (hasDepth_) multisampleDepthBuffer_ = newRenderbuffer(context_, samples, DEPTH_FORMAT, size);
+    multisampleFramebuffer_ = newFramebuffer(context_);
+    gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                  multisampleColorBuffer_.name());
     if (hasDepth_) {
-        gl_.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                       multisampleDepthBuffer_);
+        gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                      multisampleDepthBuffer_.name());
     }
     GLint filter = linearFilter_ ? GL_LINEAR : GL_NEAREST;
-    colorTexture_ = newColorTexture(gl_, size, filter);
-    if (hasDepth_) depthTexture_ = newDepthTexture(gl_, size, filter);
-    framebuffer_ = newFramebuffer(gl_);
-    gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_, 0);
+    colorTexture_ = newColorTexture(context_, size, filter);
+    if (hasDepth_) depthTexture_ = newDepthTexture(context_, size, filter);
+    framebuffer_ = newFramebuffer(context_);
+    gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture_.name(), 0);
     if (hasDepth_) {
-        gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_.name(),
+                                   0);
     }
 }
 
-// Every name is deleted whichever path made it (GL ignores 0), so switching
-// from multisampled to plain leaves no buffers behind.
+// Whichever path made them, so switching from multisampled to plain leaves
+// no buffers behind.
 void RenderTexture::deleteObjects() {
-    gl_.DeleteFramebuffersEXT(1, &framebuffer_);
-    gl_.DeleteTextures(1, &colorTexture_);
-    gl_.DeleteRenderbuffersEXT(1, &multisampleDepthBuffer_);
-    gl_.DeleteTextures(1, &depthTexture_);
-    gl_.DeleteFramebuffersEXT(1, &multisampleFramebuffer_);
-    gl_.DeleteRenderbuffersEXT(1, &multisampleColorBuffer_);
-    framebuffer_ = colorTexture_ = multisampleDepthBuffer_ = depthTexture_ = 0;
-    multisampleFramebuffer_ = multisampleColorBuffer_ = 0;
+    framebuffer_.reset();
+    colorTexture_.reset();
+    multisampleDepthBuffer_.reset();
+    depthTexture_.reset();
+    multisampleFramebuffer_.reset();
+    multisampleColorBuffer_.reset();
 }
 
 void RenderTexture::bind() {
-    if (!gl_.IsFramebufferEXT(framebuffer_)) {
+    const GlFunctions& gl = context_.gl;
+    if (!gl.IsFramebufferEXT(framebuffer_.name())) {
         deleteObjects();
         createObjects();
     }
     if (isMultisampled()) {
         TextureSize size = scaledSize();
-        gl_.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebuffer_);
-        gl_.Viewport(0, 0, size.width, size.height);
-        gl_.Enable(GL_MULTISAMPLE);
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebuffer_.name());
+        gl.Viewport(0, 0, size.width, size.height);
+        gl.Enable(GL_MULTISAMPLE);
         return;
     }
-    gl_.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_.name());
     if (hasDepth_) {
-        gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_, 0);
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture_.name(),
+                                   0);
     }
-    gl_.Viewport(0, 0, width_, height_);
+    gl.Viewport(0, 0, width_, height_);
 }
 
 void RenderTexture::resolve() {
+    const GlFunctions& gl = context_.gl;
     if (isMultisampled()) {
-        gl_.Disable(GL_MULTISAMPLE);
-        if (gl_.IsFramebufferEXT(multisampleFramebuffer_) && gl_.IsFramebufferEXT(framebuffer_)) {
+        gl.Disable(GL_MULTISAMPLE);
+        if (gl.IsFramebufferEXT(multisampleFramebuffer_.name()) && gl.IsFramebufferEXT(framebuffer_.name())) {
             TextureSize size = scaledSize();
             GLbitfield mask = hasDepth_ ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-            gl_.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebuffer_);
-            gl_.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
-            gl_.BlitFramebufferEXT(0, 0, size.width, size.height, 0, 0, size.width, size.height, mask, GL_NEAREST);
+            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebuffer_.name());
+            gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_.name());
+            gl.BlitFramebufferEXT(0, 0, size.width, size.height, 0, 0, size.width, size.height, mask, GL_NEAREST);
         }
     }
     RenderContext::current().currentTarget.restore();
 }
 
-RenderTexturePool::~RenderTexturePool() {
-    for (RenderTexture* texture : textures) delete texture;
+void RenderTextureLease::reset() {
+    if (texture_) texture_->leased_ = false;
+    texture_ = nullptr;
 }
 
-RenderTexture* RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
-    for (RenderTexture* texture : textures) {
-        if (texture->useCount == 0 && texture->size() == size) {
-            ++texture->useCount;
-            texture->lastAcquired = frame_;
-            return texture;
+RenderTextureLease RenderTexturePool::acquire(TextureSize size, bool hasDepth) {
+    for (const std::unique_ptr<RenderTexture>& texture : textures_) {
+        if (!texture->leased_ && texture->size() == size) {
+            texture->leased_ = true;
+            texture->lastAcquired_ = frame_;
+            return RenderTextureLease(*texture);
         }
     }
     const GlLimits& limits = RenderContext::current().limits();
     const GLint largest = limits.maxTextureSize;
-    if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return nullptr;
-    if (!makeRoom(RenderTexture::bytesFor(size, hasDepth, 0))) return nullptr;
-    auto* texture = new RenderTexture(size, 1, hasDepth, limits.multisampleSupported);
-    texture->lastAcquired = frame_;
-    textures.append(texture);
-    return texture;
+    if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return {};
+    if (!makeRoom(RenderTexture::bytesFor(size, hasDepth, 0))) return {};
+    auto& texture = textures_.emplace_back(std::make_unique<RenderTexture>(size, hasDepth, limits.multisampleSupported));
+    texture->leased_ = true;
+    texture->lastAcquired_ = frame_;
+    return RenderTextureLease(*texture);
 }
 
-int64_t RenderTexturePool::heldBytes() const {
+int64_t RenderTexturePool::bytes() const {
     int64_t total = 0;
-    for (const RenderTexture* texture : textures) total += texture->bytes();
+    for (const std::unique_ptr<RenderTexture>& texture : textures_) total += texture->bytes();
     return total;
 }
 
 bool RenderTexturePool::makeRoom(int64_t extra) {
-    if (heldBytes() + extra > MAX_BYTES) deleteReleased();
-    return heldBytes() + extra <= MAX_BYTES;
+    if (bytes() + extra > MAX_BYTES) deleteReleased();
+    return bytes() + extra <= MAX_BYTES;
 }
 
-void RenderTexturePool::configure(RenderTexture& texture, int32_t samples, bool linearFilter) {
+bool RenderTexturePool::configure(RenderTexture& texture, int32_t samples, bool linearFilter) {
     const int64_t wanted =
         RenderTexture::bytesFor(texture.size(), texture.hasDepth(),
                                 texture.multisampleSupported() && samples > 0
                                     ? std::min<int32_t>(samples, RenderContext::current().limits().maxSamples)
                                     : 0);
-    if (wanted > texture.bytes() && !makeRoom(wanted - texture.bytes())) samples = 0;
-    texture.configure(samples, linearFilter);
+    const bool fits = wanted <= texture.bytes() || makeRoom(wanted - texture.bytes());
+    texture.configure(fits ? samples : 0, linearFilter);
+    return fits;
 }
 
 void RenderTexturePool::deleteReleased() {
-    for (int32_t i = textures.size() - 1; i >= 0; --i) {
-        if (textures[i]->useCount == 0) {
-            delete textures[i];
-            textures.removeAt(i);
-        }
-    }
+    std::erase_if(textures_, [](const std::unique_ptr<RenderTexture>& texture) { return !texture->leased_; });
 }
 
 void RenderTexturePool::endFrame() {
     ++frame_;
-    for (int32_t i = textures.size() - 1; i >= 0; --i) {
-        RenderTexture* texture = textures[i];
-        if (texture->useCount == 0 && frame_ - texture->lastAcquired > KEEP_FRAMES) {
-            delete texture;
-            textures.removeAt(i);
-        }
+    std::erase_if(textures_, [this](const std::unique_ptr<RenderTexture>& texture) {
+        return !texture->leased_ && frame_ - texture->lastAcquired_ > KEEP_FRAMES;
+    });
+}
+
+void DiscardTarget::bind() {
+    GlContext& context = GlContext::current();
+    const GlFunctions& gl = context.gl;
+    if (!framebuffer_) {
+        colorBuffer_ = newRenderbuffer(context, 0, GL_RGBA8, {1, 1});
+        framebuffer_ = newFramebuffer(context);
+        gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                      colorBuffer_.name());
     }
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_.name());
+    gl.Viewport(0, 0, 1, 1);
 }
 
 void CurrentTarget::makeCurrent(RenderTarget* target) {

@@ -2,23 +2,24 @@
 // the pool that shares them by size, and the holder of the current target.
 #pragma once
 
-#include "base/DynArray.h"
-#include "platform/gl/GlFunctions.h"
+#include "platform/gl/GlContext.h"
 #include "render/RenderOperator.h"
+#include "render/RenderTextureLease.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tarnwick {
 
 class RenderTarget;
 
-// Made and deleted with the GL context that is current at construction.
+// Its GL objects belong to the GL context current at construction.
 class RenderTexture {
 public:
     // multisampleSupported: whether the context can draw into multisampled
     // render buffers and blit them; without, samples have no effect.
-    RenderTexture(TextureSize size, int32_t useCount, bool hasDepth, bool multisampleSupported);
-    ~RenderTexture() { deleteObjects(); }
+    RenderTexture(TextureSize size, bool hasDepth, bool multisampleSupported);
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
 
@@ -32,13 +33,16 @@ public:
     void resolve();
 
     TextureSize size() const { return {width_, height_}; }
-    uint32_t colorTexture() const { return colorTexture_; }
-    uint32_t depthTexture() const { return depthTexture_; }
+    uint32_t colorTexture() const { return colorTexture_.name(); }
+    uint32_t depthTexture() const { return depthTexture_.name(); }
     bool hasDepth() const { return hasDepth_; }
     int32_t samples() const { return samples_; }
     bool linearFilter() const { return linearFilter_; }
     bool isMultisampled() const { return multisampleSupported_ && samples_ > 0; }
     bool multisampleSupported() const { return multisampleSupported_; }
+    // Whether a lease holds it; a texture no lease holds may be handed out
+    // again or deleted by its pool.
+    bool isLeased() const { return leased_; }
     // The bytes its textures and buffers take: 4 a pixel for colour and 4
     // for depth, for the textures and for every sample of the buffers.
     int64_t bytes() const { return bytesFor(size(), hasDepth_, isMultisampled() ? clampedSamples() : 0); }
@@ -46,12 +50,11 @@ public:
 
     // Multiplies the size of the multisampled buffers; always 1.
     float scale = 1.0f;
-    // Holders; 0 means the pool may hand the texture to the next requester.
-    int32_t useCount;
-    // The pool's frame count when the texture was last handed out.
-    uint64_t lastAcquired = 0;
 
 private:
+    friend class RenderTexturePool;
+    friend class RenderTextureLease;
+
     void createObjects();
     void createPlain();
     void createMultisampled();
@@ -61,48 +64,49 @@ private:
     // samples, at most what the driver offers.
     int32_t clampedSamples() const;
 
-    const GlFunctions& gl_;
+    GlContext& context_;
     bool multisampleSupported_;
     int32_t width_;
     int32_t height_;
-    uint32_t framebuffer_ = 0;
-    uint32_t colorTexture_ = 0;
-    uint32_t multisampleDepthBuffer_ = 0;
-    uint32_t depthTexture_ = 0;
-    uint32_t multisampleColorBuffer_ = 0;
-    uint32_t multisampleFramebuffer_ = 0;
+    GlFramebuffer framebuffer_;
+    GlTexture colorTexture_;
+    GlRenderbuffer multisampleDepthBuffer_;
+    GlTexture depthTexture_;
+    GlRenderbuffer multisampleColorBuffer_;
+    GlFramebuffer multisampleFramebuffer_;
     int32_t samples_ = 0;
     bool linearFilter_ = true;
     bool hasDepth_;
+    bool leased_ = false;
+    // The pool's frame count when the texture was last handed out.
+    uint64_t lastAcquired_ = 0;
 };
 
-// Every RenderTexture its context made that is held or was wanted lately,
-// in creation order. A holder releases its texture by decrementing useCount
-// and forgetting it; a released texture that no frame has asked for in
-// KEEP_FRAMES frames is deleted, so sizes a show stopped asking for (an
-// animated target size, the show before a reload) do not hold memory for
-// good.
+// Every RenderTexture its context made that is leased or was wanted lately,
+// in creation order. A texture goes back when its lease goes; a texture no
+// lease has held in KEEP_FRAMES frames is deleted, so sizes a show stopped
+// asking for (an animated target size, the show before a reload) do not
+// hold memory for good.
 class RenderTexturePool {
 public:
     RenderTexturePool() = default;
-    ~RenderTexturePool();
     RenderTexturePool(const RenderTexturePool&) = delete;
     RenderTexturePool& operator=(const RenderTexturePool&) = delete;
 
     // A free texture of this size (whatever its depth and sampling), or a new
-    // one, with useCount already counting the caller. Null when no texture of
-    // this size can exist (not positive, or beyond what the driver allows).
-    RenderTexture* acquire(TextureSize size, bool hasDepth);
-    // Called after each frame: deletes the released textures that have not
-    // been asked for in the last KEEP_FRAMES frames.
+    // one, leased to the caller. Empty when no texture of this size can exist
+    // (not positive, or beyond what the driver allows) or fit the budget.
+    RenderTextureLease acquire(TextureSize size, bool hasDepth);
+    // Called after each frame: deletes the textures no lease has held in the
+    // last KEEP_FRAMES frames.
     void endFrame();
-    // Deletes every released texture now, as when a show is unloaded.
+    // Deletes every texture no lease holds now, as when a show is unloaded.
     void deleteReleased();
 
     static constexpr uint64_t KEEP_FRAMES = 50;
-    // Configures a texture it handed out; multisampled buffers that would
-    // break the budget are not made, and the texture draws single-sampled.
-    void configure(RenderTexture& texture, int32_t samples, bool linearFilter);
+    // Configures a leased texture; multisampled buffers that would break the
+    // budget are not made, and the texture draws single-sampled: then false.
+    bool configure(RenderTexture& texture, int32_t samples, bool linearFilter);
 
     // What the pool's textures and buffers may take at most: a stream asking
     // for targets beyond it (a few of 8192 x 8192 would take gigabytes) has
@@ -111,14 +115,29 @@ public:
     // refused. Six 1920 x 1080 targets with depth fit at 4 samples.
     static constexpr int64_t MAX_BYTES = int64_t(512) << 20;
 
-    DynArray<RenderTexture*> textures;
+    // The textures it keeps, leased or not, and the bytes they take.
+    const std::vector<std::unique_ptr<RenderTexture>>& textures() const { return textures_; }
+    int64_t bytes() const;
 
 private:
-    int64_t heldBytes() const;
     // Whether extra more bytes fit, after deleting released textures if not.
     bool makeRoom(int64_t extra);
 
+    std::vector<std::unique_ptr<RenderTexture>> textures_;
     uint64_t frame_ = 0;
+};
+
+// A 1 x 1 frame buffer whose picture nobody reads: what a target without
+// a texture binds, so that the clips meant for it draw nowhere rather than
+// over the picture bound before. Made at its first bind.
+class DiscardTarget {
+public:
+    // Binds it with a viewport over its one pixel.
+    void bind();
+
+private:
+    GlRenderbuffer colorBuffer_;
+    GlFramebuffer framebuffer_;
 };
 
 // Which RenderTarget the show draws into; none means the screen.

@@ -40,7 +40,7 @@ void setVec4(const ShaderProgram& program, const char* name, Vec4 value) {
 
 }  // namespace
 
-ChannelMixer::ChannelMixer() : PostEffect(1), program_(CLASS_NAME, CHANNEL_MIXER_SOURCE) {}
+ChannelMixer::ChannelMixer() : PostEffect(CLASS_NAME, 1), program_(CLASS_NAME, CHANNEL_MIXER_SOURCE) {}
 
 void ChannelMixer::applyEffect() {
     shadeInput(program_, [this] {
@@ -52,7 +52,7 @@ void ChannelMixer::applyEffect() {
     });
 }
 
-fxContrast::fxContrast() : PostEffect(1), program_(CLASS_NAME, CONTRAST_SOURCE) {}
+fxContrast::fxContrast() : PostEffect(CLASS_NAME, 1), program_(CLASS_NAME, CONTRAST_SOURCE) {}
 
 void fxContrast::applyEffect() {
     shadeInput(program_, [this] {
@@ -61,7 +61,7 @@ void fxContrast::applyEffect() {
     });
 }
 
-fxResize::fxResize() : PostEffect(1) {}
+fxResize::fxResize() : PostEffect(CLASS_NAME, 1) {}
 
 // Blending stays as the frame left it and no program runs: the input's own
 // filter does the resampling.

@@ -4,14 +4,6 @@
 
 namespace tarnwick {
 
-SceneCache::~SceneCache() {
-    if (!GlContext::hasCurrent()) return;
-    const GlFunctions& gl = currentGl();
-    for (uint32_t list : lists_) {
-        if (list != 0) gl.DeleteLists(list, 1);
-    }
-}
-
 void SceneCache::compute() {
     if (inputs.size() != 1) return;
     refreshInputs();
@@ -25,11 +17,10 @@ void SceneCache::compute() {
 
 void SceneCache::record(ScenePass& pass, int32_t passIndex) {
     const GlFunctions& gl = currentGl();
-    uint32_t& list = lists_[passIndex];
-    if (list != 0) gl.DeleteLists(list, 1);
-    list = gl.GenLists(1);
+    GlDisplayList& list = lists_[passIndex];
+    list = GlContext::current().createDisplayList();
     pass.pass = passIndex;
-    gl.NewList(list, GL_COMPILE);
+    gl.NewList(list.name(), GL_COMPILE);
     // Array switches act at once and are not recorded: a list holds only the
     // vertex attributes whose arrays are on while it is compiled. Recording
     // happens when the cache executes, outside the draw of any texturing node
@@ -46,7 +37,7 @@ void SceneCache::draw(ScenePass& pass) {
     if (inputs.size() != 1) return;
     if (inputs[0]->isDirty()) inputs[0]->execute();
     int32_t index = pass.pass == 0 ? 0 : 1;
-    if ((mask_ & (1 << index)) && lists_[index] != 0) currentGl().CallList(lists_[index]);
+    if ((mask_ & (1 << index)) && lists_[index]) currentGl().CallList(lists_[index].name());
 }
 
 }  // namespace tarnwick

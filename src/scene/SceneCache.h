@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/FloatOperator.h"
+#include "platform/gl/GlObject.h"
 #include "scene/SceneOperator.h"
 
 #include <cstdint>
@@ -22,21 +23,19 @@ public:
     TARNWICK_INPUTS({OperatorFamily::Scene, 1, "Scene recorded once and replayed."})
 
     SceneCache() = default;
-    // The lists go with the node, through the context current then.
-    ~SceneCache() override;
 
     void draw(ScenePass& pass) override;
 
     // Display-list names, 0 before the first recording of that pass.
-    uint32_t lightingList() const { return lists_[0]; }
-    uint32_t drawingList() const { return lists_[1]; }
+    uint32_t lightingList() const { return lists_[0].name(); }
+    uint32_t drawingList() const { return lists_[1].name(); }
 
 private:
     void compute() override;
     void record(ScenePass& pass, int32_t passIndex);
 
     int32_t mask_ = 0;
-    uint32_t lists_[2] = {0, 0};
+    GlDisplayList lists_[2];
 };
 
 }  // namespace tarnwick

@@ -117,10 +117,6 @@ float radians(float degrees) { return degrees * PI / 180.0f; }
 
 SceneWireDeform::SceneWireDeform() : program_(CLASS_NAME, WIRE_SHADER, GL_VERTEX_SHADER) {}
 
-SceneWireDeform::~SceneWireDeform() {
-    if (texture_ != 0 && GlContext::hasCurrent()) currentGl().DeleteTextures(1, &texture_);
-}
-
 void SceneWireDeform::compute() {
     if (inputs.size() == 2 || inputs.size() == 3) updateShader();
 }
@@ -155,8 +151,7 @@ void SceneWireDeform::sampleSplines() {
     Vec2 range = splineValueRange.getValue();
     float step = tangentStep.getValue();
 
-    if (texture_ != 0) gl.DeleteTextures(1, &texture_);
-    texture_ = 0;
+    texture_.reset();
     // A negative count builds no texture, and so does one the driver could
     // not hold (which would otherwise ask for gigabytes of samples).
     if (rows < 0 || rows > GlContext::current().limits.maxTextureSize) return;
@@ -173,9 +168,9 @@ void SceneWireDeform::sampleSplines() {
 
     GLint previousUnit = GL_TEXTURE0;
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
-    gl.GenTextures(1, &texture_);
+    texture_ = GlContext::current().createTexture();
     gl.ActiveTexture(GL_TEXTURE0 + SPLINE_UNIT);
-    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.BindTexture(GL_TEXTURE_2D, texture_.name());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -207,7 +202,7 @@ void SceneWireDeform::draw(ScenePass& pass) {
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
     gl.Enable(GL_TEXTURE_2D);
     gl.ActiveTexture(GL_TEXTURE0 + SPLINE_UNIT);
-    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.BindTexture(GL_TEXTURE_2D, texture_.name());
 
     Vec3 up = upAxis.getValue();
     Vec2 range = splineValueRange.getValue();

@@ -38,8 +38,6 @@ public:
                     {OperatorFamily::Spline, 1, "Optional profile: its x and y scale the scene across the path."})
 
     SceneWireDeform();
-    // The texture goes with the node, through the context current then.
-    ~SceneWireDeform() override;
 
     void draw(ScenePass& pass) override;
     // Copies the parameters and samples the splines into the texture when
@@ -54,7 +52,7 @@ private:
     void sampleSplines();
 
     ShaderProgram program_;
-    uint32_t texture_ = 0;
+    GlTexture texture_;
     int32_t uploads_ = 0;
     Matrix4 mapAxisTWorld_ = Matrix4::identity();
     float rotationRadians_ = 0;

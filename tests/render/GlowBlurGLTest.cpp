@@ -123,21 +123,21 @@ TEST_F(GlowBlurGLTest, GivesItsIntermediateBackAndLeavesTheInputClampingToItsEdg
     first.appendInput(&picture.texture);
     second.appendInput(&picture.texture);
     first.execute();
-    const int32_t pooled = renderContext().pool.textures.size();
+    const size_t pooled = renderContext().pool.textures().size();
     second.execute();
     first.execute();
 
     // Two outputs, one intermediate shared in turn, which is free again.
     int32_t ofThisSize = 0;
     int32_t held = 0;
-    for (RenderTexture* texture : renderContext().pool.textures) {
+    for (const auto& texture : renderContext().pool.textures()) {
         if (texture->size() != TextureSize{40, 24}) continue;
         ++ofThisSize;
-        held += texture->useCount;
+        held += texture->isLeased();
     }
     EXPECT_EQ(ofThisSize, 3);
     EXPECT_EQ(held, 2);
-    EXPECT_EQ(renderContext().pool.textures.size(), pooled + 1);
+    EXPECT_EQ(renderContext().pool.textures().size(), pooled + 1);
 
     GLint wrap[2] = {};
     glBindTexture(GL_TEXTURE_2D, picture.texture.colorTexture());

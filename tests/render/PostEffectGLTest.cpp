@@ -137,7 +137,7 @@ TEST_F(PostEffectGLTest, FollowsItsInputsSizeAndGivesTheOldTextureBack) {
     test::Picture output = test::drawEffect(mixer);
     EXPECT_EQ(output.width, 8);
     test::expectColor(output.at(5, 2), {0, 0, 255, 255});
-    EXPECT_EQ(first->useCount, 0);
+    EXPECT_FALSE(first->isLeased());
     EXPECT_EQ(mixer.outputSize(), (TextureSize{8, 4}));
 }
 
@@ -211,7 +211,7 @@ constexpr const char* BROKEN_SOURCE[] = {"void main() {", "  gl_FragColor = unde
 // same pass as the real ones.
 class BrokenEffect final : public PostEffect {
 public:
-    BrokenEffect() : PostEffect(1) {}
+    BrokenEffect() : PostEffect("BrokenEffect", 1) {}
     int32_t typeId() const override { return -1; }
     void applyEffect() override {
         shadeInput(program, [] {});

@@ -66,14 +66,14 @@ TEST_F(RenderTargetGLTest, KeepsItsTextureAcrossFramesAndSwapsItOnResize) {
     EXPECT_TRUE(initial->hasDepth());
     target.render();
     EXPECT_EQ(target.renderTexture(), initial);
-    EXPECT_EQ(initial->useCount, 1);
+    EXPECT_TRUE(initial->isLeased());
 
     configureTarget(target, 1, 24, 12);
     target.render();
     ASSERT_NE(target.renderTexture(), nullptr);
     EXPECT_NE(target.renderTexture(), initial);
     EXPECT_EQ(target.renderTexture()->size(), (TextureSize{24, 12}));
-    EXPECT_EQ(initial->useCount, 0);
+    EXPECT_FALSE(initial->isLeased());
     EXPECT_EQ(target.targetSize(), (TextureSize{24, 12}));
     Viewport viewport = currentViewport();
     EXPECT_EQ(viewport.width, 24);
@@ -83,7 +83,7 @@ TEST_F(RenderTargetGLTest, KeepsItsTextureAcrossFramesAndSwapsItOnResize) {
     configureTarget(target, 1, 24, 24);
     target.render();
     EXPECT_EQ(target.renderTexture(), initial);
-    EXPECT_EQ(initial->useCount, 1);
+    EXPECT_TRUE(initial->isLeased());
 }
 
 TEST_F(RenderTargetGLTest, TheNextTargetResolvesThePreviousOneBeforeBinding) {

@@ -29,34 +29,34 @@ void paint(RenderTexture& texture, float r, float g, float b) {
 
 TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents) {
     RenderTexturePool& pool = renderContext().pool;
-    RenderTexture* first = pool.acquire({32, 16}, false);
-    RenderTexture* second = pool.acquire({32, 16}, true);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second) << "a held texture is not handed out twice";
-    EXPECT_EQ(first->useCount, 1);
-    EXPECT_EQ(second->useCount, 1);
+    RenderTextureLease first = pool.acquire({32, 16}, false);
+    RenderTextureLease second = pool.acquire({32, 16}, true);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get()) << "a held texture is not handed out twice";
+    EXPECT_TRUE(first->isLeased());
+    EXPECT_TRUE(second->isLeased());
 
     paint(*first, 1, 0, 0);
     EXPECT_EQ(framebufferBinding(), 0) << "with no target current, resolving returns to the screen";
-    --first->useCount;
+    RenderTexture* released = first.get();
+    first = RenderTextureLease();
+    EXPECT_FALSE(released->isLeased()) << "the lease gave it back when it went";
 
     // The depth wish is not compared: the free texture without depth serves.
-    RenderTexture* again = pool.acquire({32, 16}, true);
-    EXPECT_EQ(again, first);
+    RenderTextureLease again = pool.acquire({32, 16}, true);
+    EXPECT_EQ(again.get(), released);
     EXPECT_FALSE(again->hasDepth());
-    EXPECT_EQ(again->useCount, 1);
+    EXPECT_TRUE(again->isLeased());
     test::expectColor(test::readTexture(again->colorTexture()).at(5, 5), {255, 0, 0, 255});
 
-    RenderTexture* otherSize = pool.acquire({16, 32}, false);
-    EXPECT_NE(otherSize, first);
-    EXPECT_NE(otherSize, second);
+    RenderTextureLease otherSize = pool.acquire({16, 32}, false);
+    EXPECT_NE(otherSize.get(), released);
+    EXPECT_NE(otherSize.get(), second.get());
 
     const GLint largest = window().context().limits.maxTextureSize;
-    EXPECT_EQ(pool.acquire({0, 16}, false), nullptr);
-    EXPECT_EQ(pool.acquire({largest + 1, 1}, false), nullptr);
-
-    for (RenderTexture* held : {again, second, otherSize}) --held->useCount;
+    EXPECT_FALSE(pool.acquire({0, 16}, false));
+    EXPECT_FALSE(pool.acquire({largest + 1, 1}, false));
 }
 
 // A target whose size changes every frame asks for a new texture each
@@ -66,32 +66,27 @@ TEST_F(RenderTextureGLTest, ThePoolSharesTexturesBySizeAndKeepsReleasedContents)
 TEST_F(RenderTextureGLTest, ThePoolDeletesReleasedTexturesNoFrameAskedForLately) {
     RenderTexturePool& pool = renderContext().pool;
     for (int32_t i = 0; i < int32_t(RenderTexturePool::KEEP_FRAMES) + 1; ++i) pool.endFrame();
-    const int32_t before = pool.textures.size();
+    const size_t before = pool.textures().size();
 
-    RenderTexture* held = pool.acquire({20, 20}, false);
-    RenderTexture* soonAgain = pool.acquire({21, 21}, false);
+    RenderTextureLease held = pool.acquire({20, 20}, false);
+    RenderTexture* soonAgain = pool.acquire({21, 21}, false).get();
     const GLuint heldName = held->colorTexture();
     const GLuint soonAgainName = soonAgain->colorTexture();
-    --soonAgain->useCount;
     constexpr int32_t FRAMES = 300;
     for (int32_t frame = 0; frame < FRAMES; ++frame) {
-        RenderTexture* animated = pool.acquire({100 + frame, 30}, false);
-        ASSERT_NE(animated, nullptr);
-        --animated->useCount;
+        ASSERT_TRUE(pool.acquire({100 + frame, 30}, false));
         if (frame % 40 == 0) {
-            EXPECT_EQ(pool.acquire({21, 21}, false), soonAgain) << "frame " << frame;
-            --soonAgain->useCount;
+            EXPECT_EQ(pool.acquire({21, 21}, false).get(), soonAgain) << "frame " << frame;
         }
         pool.endFrame();
-        ASSERT_LE(pool.textures.size(), before + 2 + int32_t(RenderTexturePool::KEEP_FRAMES) + 1) << "frame " << frame;
+        ASSERT_LE(pool.textures().size(), before + 2 + RenderTexturePool::KEEP_FRAMES + 1) << "frame " << frame;
     }
     EXPECT_TRUE(glIsTexture(heldName)) << "a held texture is never deleted";
-    EXPECT_EQ(held->useCount, 1);
+    EXPECT_TRUE(held->isLeased());
     EXPECT_TRUE(glIsTexture(soonAgainName));
     for (int32_t i = 0; i < int32_t(RenderTexturePool::KEEP_FRAMES) + 1; ++i) pool.endFrame();
     EXPECT_FALSE(glIsTexture(soonAgainName)) << "unasked for longer than the pool keeps textures";
-    EXPECT_EQ(pool.textures.size(), before + 1);
-    --held->useCount;
+    EXPECT_EQ(pool.textures().size(), before + 1);
 }
 
 // As many 2048 x 2048 textures with depth (32 MiB each) as the budget holds
@@ -101,25 +96,24 @@ TEST_F(RenderTextureGLTest, ThePoolDeletesReleasedTexturesNoFrameAskedForLately)
 TEST_F(RenderTextureGLTest, ThePoolKeepsItsTexturesWithinItsBudget) {
     RenderTexturePool& pool = renderContext().pool;
     pool.deleteReleased();
-    ASSERT_TRUE(pool.textures.empty()) << "the suite holds no texture between tests";
+    ASSERT_TRUE(pool.textures().empty()) << "the suite holds no texture between tests";
     const int64_t perTexture = int64_t(2048) * 2048 * 8;
     const int64_t fitting = RenderTexturePool::MAX_BYTES / perTexture;
     ASSERT_GE(fitting, 2);
 
-    std::vector<RenderTexture*> held;
+    std::vector<RenderTextureLease> held;
     for (int64_t i = 0; i < fitting; ++i) {
         held.push_back(pool.acquire({2048, 2048}, true));
-        ASSERT_NE(held.back(), nullptr) << "texture " << i;
+        ASSERT_TRUE(held.back()) << "texture " << i;
     }
-    EXPECT_EQ(pool.acquire({2048, 2048}, true), nullptr);
+    EXPECT_FALSE(pool.acquire({2048, 2048}, true));
 
     const GLuint releasedName = held.back()->colorTexture();
-    --held.back()->useCount;
     held.pop_back();
-    RenderTexture* otherSize = pool.acquire({4096, 1024}, true);
+    held.push_back(pool.acquire({4096, 1024}, true));
+    RenderTexture* otherSize = held.back().get();
     ASSERT_NE(otherSize, nullptr);
     EXPECT_FALSE(glIsTexture(releasedName)) << "the released texture made room";
-    held.push_back(otherSize);
 
     // With every byte of the budget taken, four samples cannot be added.
     ASSERT_GE(window().context().limits.maxSamples, 4) << "llvmpipe offers 4 samples";
@@ -127,15 +121,12 @@ TEST_F(RenderTextureGLTest, ThePoolKeepsItsTexturesWithinItsBudget) {
     EXPECT_FALSE(otherSize->isMultisampled());
     EXPECT_EQ(otherSize->bytes(), perTexture);
     // Half the textures released, they can.
-    for (size_t i = 0; i + 1 < held.size(); i += 2) --held[i]->useCount;
+    for (size_t i = 0; i + 1 < held.size(); i += 2) held[i].reset();
     pool.configure(*otherSize, 4, true);
     EXPECT_TRUE(otherSize->isMultisampled());
     EXPECT_EQ(otherSize->bytes(), perTexture * 5);
-    for (size_t i = 0; i + 1 < held.size(); i += 2) held[i] = nullptr;
 
-    for (RenderTexture* texture : held) {
-        if (texture) --texture->useCount;
-    }
+    held.clear();
     pool.deleteReleased();
 }
 
@@ -156,7 +147,7 @@ TEST_F(RenderTextureGLTest, ConfigureRebuildsOnlyOnChangeAndFiltersByPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RenderTexture texture({8, 8}, 1, true, c.support);
+        RenderTexture texture({8, 8}, true, c.support);
         paint(texture, 0, 1, 0);
         texture.configure(0, true);
         test::expectColor(test::readTexture(texture.colorTexture()).at(1, 1), {0, 255, 0, 255});
@@ -199,10 +190,10 @@ test::Picture drawTriangle(RenderTexture& texture) {
 TEST_F(RenderTextureGLTest, AMultisampledResolveShowsThePlainPictureWithSmoothedEdges) {
     constexpr int32_t SIZE = 40;
     RenderTexturePool& pool = renderContext().pool;
-    RenderTexture* plain = pool.acquire({SIZE, SIZE}, true);
-    RenderTexture* smooth = pool.acquire({SIZE, SIZE}, true);
-    ASSERT_NE(plain, nullptr);
-    ASSERT_NE(smooth, nullptr);
+    RenderTextureLease plain = pool.acquire({SIZE, SIZE}, true);
+    RenderTextureLease smooth = pool.acquire({SIZE, SIZE}, true);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(smooth);
     plain->configure(0, true);
     smooth->configure(4, true);
 
@@ -225,27 +216,24 @@ TEST_F(RenderTextureGLTest, AMultisampledResolveShowsThePlainPictureWithSmoothed
         EXPECT_GE(partial, SIZE / 2) << "the edge should be smoothed";
     }
     EXPECT_EQ(framebufferBinding(), 0);
-
-    --plain->useCount;
-    --smooth->useCount;
 }
 
 // Two render contexts, one after the other, on the same GL context: the
 // second starts with an empty pool and no target, and deletes its textures
 // when it goes.
 TEST_F(RenderTextureGLTest, EachRenderContextHasItsOwnPoolAndTarget) {
-    RenderTexture* suiteTexture = renderContext().pool.acquire({12, 12}, false);
-    ASSERT_NE(suiteTexture, nullptr);
+    RenderTextureLease suiteTexture = renderContext().pool.acquire({12, 12}, false);
+    ASSERT_TRUE(suiteTexture);
     GLuint ownName = 0;
     {
         RenderContext own(window().context(), {30, 20});
         EXPECT_EQ(&RenderContext::current(), &own);
         EXPECT_EQ(own.currentTarget.target(), nullptr);
         EXPECT_EQ(own.currentTarget.currentSize(), (TextureSize{30, 20}));
-        RenderTexture* ownTexture = own.pool.acquire({12, 12}, false);
-        ASSERT_NE(ownTexture, nullptr);
-        EXPECT_NE(ownTexture, suiteTexture) << "the suite's texture is held, but in another pool";
-        EXPECT_EQ(own.pool.textures.size(), 1);
+        RenderTextureLease ownTexture = own.pool.acquire({12, 12}, false);
+        ASSERT_TRUE(ownTexture);
+        EXPECT_NE(ownTexture.get(), suiteTexture.get()) << "the suite's texture is held, but in another pool";
+        EXPECT_EQ(own.pool.textures().size(), 1u);
         ownName = ownTexture->colorTexture();
         EXPECT_TRUE(glIsTexture(ownName));
     }
@@ -253,7 +241,6 @@ TEST_F(RenderTextureGLTest, EachRenderContextHasItsOwnPoolAndTarget) {
     EXPECT_FALSE(glIsTexture(ownName)) << "a render context deletes its textures when it goes";
     renderContext().makeCurrent();
     EXPECT_TRUE(glIsTexture(suiteTexture->colorTexture()));
-    --suiteTexture->useCount;
 }
 
 }  // namespace

@@ -136,6 +136,7 @@
     X(AttachShader, void, (GLuint program, GLuint shader))                                                     \
     X(CreateProgram, GLuint, ())                                                                               \
     X(DeleteProgram, void, (GLuint program))                                                                   \
+    X(IsProgram, GLboolean, (GLuint program))                                                                  \
     X(LinkProgram, void, (GLuint program))                                                                     \
     X(GetProgramiv, void, (GLuint program, GLenum name, GLint * values))                                       \
     X(GetProgramInfoLog, void, (GLuint program, GLsizei capacity, GLsizei * length, GLchar * log))             \

@@ -36,21 +36,20 @@ ShaderProgram::ShaderProgram(std::string_view owner, std::span<const char* const
                              std::span<const AttributeBinding> attributes)
     : owner_(owner), lines_(lines), stage_(stage), attributes_(attributes) {}
 
-ShaderProgram::~ShaderProgram() {
-    if (program_ != 0 && GlContext::hasCurrent()) currentGl().DeleteProgram(program_);
-}
-
 bool ShaderProgram::ready() {
     if (state_ == State::Unbuilt) state_ = build() ? State::Ready : State::Failed;
     return state_ == State::Ready;
 }
 
-GLint ShaderProgram::uniform(const char* name) const { return currentGl().GetUniformLocation(program_, name); }
+GLint ShaderProgram::uniform(const char* name) const {
+    return currentGl().GetUniformLocation(program_.name(), name);
+}
 
 // The shader is flagged for deletion once attached: the program keeps it
 // alive as long as it needs it.
 bool ShaderProgram::build() {
-    const GlFunctions& gl = currentGl();
+    GlContext& context = GlContext::current();
+    const GlFunctions& gl = context.gl;
     std::vector<const GLchar*> sources{VERSION_LINE};
     sources.insert(sources.end(), lines_.begin(), lines_.end());
     GLuint shader = gl.CreateShader(stage_);
@@ -63,18 +62,18 @@ bool ShaderProgram::build() {
         gl.DeleteShader(shader);
         return false;
     }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, shader);
+    program_ = context.createProgram();
+    gl.AttachShader(program_.name(), shader);
     gl.DeleteShader(shader);
     for (const AttributeBinding& attribute : attributes_)
-        gl.BindAttribLocation(program_, attribute.location, attribute.name);
-    gl.LinkProgram(program_);
+        gl.BindAttribLocation(program_.name(), attribute.location, attribute.name);
+    gl.LinkProgram(program_.name());
     GLint linked = GL_FALSE;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    gl.GetProgramiv(program_.name(), GL_LINK_STATUS, &linked);
     if (!linked) {
-        report(owner_, "shader program does not link", infoLog(program_, gl.GetProgramiv, gl.GetProgramInfoLog));
-        gl.DeleteProgram(program_);
-        program_ = 0;
+        report(owner_, "shader program does not link",
+               infoLog(program_.name(), gl.GetProgramiv, gl.GetProgramInfoLog));
+        program_.reset();
         return false;
     }
     return true;

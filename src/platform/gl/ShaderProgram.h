@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gl/GlFunctions.h"
+#include "platform/gl/GlObject.h"
 
 #include <span>
 #include <string_view>
@@ -18,9 +19,8 @@ struct AttributeBinding {
 // The source lines are concatenated as they are, without line breaks, after a
 // "#version 120" line. Only the one stage is attached: a fragment program
 // leaves the vertex stage to fixed function (which supplies gl_TexCoord[0]),
-// a vertex program leaves texturing and fog to it. The program is deleted
-// with the handle, through the context current then (operators go before
-// their context).
+// a vertex program leaves texturing and fog to it. The program belongs to
+// the context current when it is built and is deleted with the handle.
 class ShaderProgram {
 public:
     // owner names the operator class in the failure report; lines and
@@ -29,9 +29,6 @@ public:
     // linking.
     ShaderProgram(std::string_view owner, std::span<const char* const> lines, GLenum stage = GL_FRAGMENT_SHADER,
                   std::span<const AttributeBinding> attributes = {});
-    ~ShaderProgram();
-    ShaderProgram(const ShaderProgram&) = delete;
-    ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // Builds the program at the first call. False when it did not compile or
     // link: the first failure writes the owner and the driver's log to
@@ -39,7 +36,7 @@ public:
     bool ready();
     // Location of a uniform of the built program (-1 when it has none).
     GLint uniform(const char* name) const;
-    GLuint name() const { return program_; }
+    GLuint name() const { return program_.name(); }
 
 private:
     enum class State { Unbuilt, Ready, Failed };
@@ -51,7 +48,7 @@ private:
     GLenum stage_;
     std::span<const AttributeBinding> attributes_;
     State state_ = State::Unbuilt;
-    GLuint program_ = 0;
+    GlProgram program_;
 };
 
 }  // namespace tarnwick
