@@ -1,8 +1,7 @@
 #include "render/GlowBlur.h"
 
+#include "base/Assert.h"
 #include "render/RenderContext.h"
-
-#include <cassert>
 
 namespace tarnwick {
 
@@ -71,7 +70,7 @@ void fxPS2Blur::applyEffect() {
     if (!output) return releaseOutput();
     // The output's size was possible, so the intermediate's is.
     RenderTexture* intermediate = RenderContext::current().pool.acquire(output->size(), false);
-    assert(intermediate);
+    TARNWICK_ASSERT(intermediate, "the pool refused a size it gave the output");
 
     const float step = 1.0f / float(resolution);
     const float glow = glowFactor.getValue();
