@@ -83,8 +83,4 @@ public:
     void execute() override;
 };
 
-// The 32-bit integer hash behind Noise and the noise splines: a value in
-// 0 .. 0x7FFFFFFF, computed with wrap-around arithmetic.
-int32_t hashNoise(int32_t n);
-
 }  // namespace tarnwick
