@@ -3,7 +3,7 @@
 // until another one is made current there or it is destroyed.
 #pragma once
 
-#include <cassert>
+#include "base/Assert.h"
 
 namespace tarnwick {
 
@@ -13,7 +13,7 @@ class CurrentOnThread {
 public:
     // The object current on this thread; there must be one.
     static T& current() {
-        assert(current_ && "nothing of this kind is current on this thread");
+        TARNWICK_ASSERT(current_, "nothing of this kind is current on this thread");
         return static_cast<T&>(*current_);
     }
     static bool hasCurrent() { return current_ != nullptr; }

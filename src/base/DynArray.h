@@ -2,7 +2,7 @@
 // (operator inputs and dependants, keys, tracks, vertices).
 #pragma once
 
-#include <cassert>
+#include "base/Assert.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +69,7 @@ public:
     }
 
     void insert(const T* source, int32_t n, int32_t position) {
-        assert(n >= 0 && position >= 0 && position <= count_);
+        TARNWICK_ASSERT(n >= 0 && position >= 0 && position <= count_, "insertion outside the array");
         int64_t grown = capacity_ > 0 ? capacity_ : 32 * ELEMENT_SIZE;
         while (int64_t(count_) * ELEMENT_SIZE >= grown - int64_t(n) * ELEMENT_SIZE) grown *= 2;
         if (grown != capacity_) {
@@ -96,7 +96,7 @@ public:
     void append(const T* source, int32_t n) { insert(source, n, count_); }
 
     void removeAt(int32_t i) {
-        assert(i >= 0 && i < count_);
+        TARNWICK_ASSERT(i >= 0 && i < count_, "index out of range");
         T* base = data();
         if (i < count_ - 1) {
             std::memmove(static_cast<void*>(base + i), base + i + 1, size_t(count_ - i - 1) * sizeof(T));
@@ -114,11 +114,11 @@ public:
     T* get(int32_t i) { return data() + i; }
     const T* get(int32_t i) const { return data() + i; }
     T& operator[](int32_t i) {
-        assert(i >= 0 && i < count_);
+        TARNWICK_ASSERT(i >= 0 && i < count_, "index out of range");
         return data()[i];
     }
     const T& operator[](int32_t i) const {
-        assert(i >= 0 && i < count_);
+        TARNWICK_ASSERT(i >= 0 && i < count_, "index out of range");
         return data()[i];
     }
 

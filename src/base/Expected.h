@@ -3,7 +3,7 @@
 // line, a device) reports failure.
 #pragma once
 
-#include <cassert>
+#include "base/Assert.h"
 #include <optional>
 #include <utility>
 #include <variant>
@@ -36,15 +36,15 @@ public:
     explicit operator bool() const { return has_value(); }
 
     T& value() & {
-        assert(has_value());
+        TARNWICK_ASSERT(has_value(), "value of an Expected that holds an error");
         return std::get<0>(state_);
     }
     const T& value() const& {
-        assert(has_value());
+        TARNWICK_ASSERT(has_value(), "value of an Expected that holds an error");
         return std::get<0>(state_);
     }
     T&& value() && {
-        assert(has_value());
+        TARNWICK_ASSERT(has_value(), "value of an Expected that holds an error");
         return std::get<0>(std::move(state_));
     }
     T& operator*() & { return value(); }
@@ -53,11 +53,11 @@ public:
     const T* operator->() const { return &value(); }
 
     const E& error() const {
-        assert(!has_value());
+        TARNWICK_ASSERT(!has_value(), "error of an Expected that holds a value");
         return std::get<1>(state_);
     }
     E& error() {
-        assert(!has_value());
+        TARNWICK_ASSERT(!has_value(), "error of an Expected that holds a value");
         return std::get<1>(state_);
     }
 
@@ -77,7 +77,7 @@ public:
     explicit operator bool() const { return has_value(); }
 
     const E& error() const {
-        assert(error_);
+        TARNWICK_ASSERT(error_, "error of an Expected that succeeded");
         return *error_;
     }
 

@@ -1,6 +1,6 @@
 #include "bitmap/PerlinNoise.h"
 
-#include "core/FloatNodes.h"
+#include "base/HashNoise.h"
 
 #include <algorithm>
 #include <cmath>

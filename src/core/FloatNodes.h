@@ -87,8 +87,4 @@ private:
     void compute() override;
 };
 
-// The 32-bit integer hash behind Noise and the noise splines: a value in
-// 0 .. 0x7FFFFFFF, computed with wrap-around arithmetic.
-int32_t hashNoise(int32_t n);
-
 }  // namespace tarnwick

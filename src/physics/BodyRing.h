@@ -3,11 +3,11 @@
 // with the emission and the stepping of one simulation step.
 #pragma once
 
+#include "base/Assert.h"
 #include "physics/EmitOperator.h"
 #include "physics/PhysicsOperator.h"
 #include "physics/RigidBody.h"
 
-#include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,7 +29,7 @@ public:
     int32_t liveCount() const;
     // The j-th live slot, oldest first.
     int32_t liveSlot(int32_t j) const {
-        assert(size() > 0);
+        TARNWICK_ASSERT(size() > 0, "an empty ring has no live slots");
         return (head + j) % size();
     }
 

@@ -1,6 +1,6 @@
 #include "physics/BodySnapshot.h"
 
-#include <cassert>
+#include "base/Assert.h"
 
 namespace tarnwick {
 
@@ -50,7 +50,7 @@ void restoreSnapshot(const BodySnapshot& snapshot, BodyRing& ring) {
     ring.head = snapshot.head;
     ring.tail = snapshot.tail;
     ring.remembered = snapshot.remembered;
-    assert(ring.liveCount() == int32_t(snapshot.bodies.size()));
+    TARNWICK_ASSERT(ring.liveCount() == int32_t(snapshot.bodies.size()), "the snapshot is of another ring");
     for (size_t j = 0; j < snapshot.bodies.size(); ++j) {
         size_t slot = size_t(ring.liveSlot(int32_t(j)));
         applyMotion(snapshot.bodies[j], ring.current[slot]);

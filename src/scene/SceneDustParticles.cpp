@@ -1,7 +1,7 @@
 #include "scene/SceneDustParticles.h"
 
 #include "platform/gl/GlContext.h"
-#include "render/RenderOperator.h"
+#include "scene/TextureSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,9 +98,8 @@ void SceneDustParticles::draw(ScenePass& pass) {
     Operator* atlas = inputs[0];
     if (atlas->isDirty()) atlas->execute();
     if (!program_.ready()) return;
-    // The scene library sits below the render operators, so the atlas is
-    // recognised by its kind rather than by a checked cast.
-    GLuint texture = atlas->isRenderable() ? static_cast<RenderOperator*>(atlas)->colorTexture() : 0;
+    auto* source = dynamic_cast<TextureSource*>(atlas);
+    GLuint texture = source ? source->colorTexture() : 0;
     const GlFunctions& gl = currentGl();
     GLuint program = program_.name();
     gl.PushAttrib(0xFFFFF);

@@ -1,7 +1,7 @@
 #include "spline/SplineNoise.h"
 
+#include "base/HashNoise.h"
 #include "base/MathUtil.h"
-#include "core/FloatNodes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,15 @@
 #include "synth/Compressor.h"
 
+#include "base/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 namespace tarnwick::synth {
 
 void applyCompressor(StereoBuffer& buffer, const StereoBuffer& key, const CompressorSettings& settings,
                      float sampleRate) {
-    assert(buffer.frames() == key.frames());
+    TARNWICK_ASSERT(buffer.frames() == key.frames(), "the key is not as long as the buffer");
     float attack = std::exp(-1.0f / std::max(settings.attackSeconds * sampleRate, 1.0f));
     float release = std::exp(-1.0f / std::max(settings.releaseSeconds * sampleRate, 1.0f));
     float slope = 1.0f - 1.0f / std::max(settings.ratio, 1.0f);

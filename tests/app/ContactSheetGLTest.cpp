@@ -57,7 +57,7 @@ TEST(ContactSheetCommand, OneGridOfLabelledFrames) {
     std::string sheetPath = (directory / "sheet.png").string();
     CommandRun r = runTarnwick({"render", "--project", stream, "--contact-sheet", sheetPath, "--from", "0", "--to",
                                 "10", "--every", "2.5", "--width", "64", "--height", "48"});
-    if (r.err.find("cannot draw off-screen") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.err.find("cannot draw off-screen") != std::string::npos) TARNWICK_SKIP_WITHOUT_GL(r.err);
     ASSERT_EQ(r.code, 0) << r.err;
     Expected<test::PngFile, PngError> read = test::readPngFile(sheetPath);
     ASSERT_TRUE(read) << read.error().message;

@@ -2,6 +2,7 @@
 #include "app/OrangeShow.h"
 
 #include "platform/audio/OggEncoder.h"
+#include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(ExportGLTest, TheVideoHasTheRangesFramesSizeAndMusic) {
     CommandRun r = runTarnwick({"export", (directory / "show.tws").string(), "--out", video.string(), "--from", "1",
                                 "--to", "3", "--fps", "25", "--width", "64", "--height", "48", "--music",
                                 (directory / "music.ogg").string()});
-    if (r.err.find("cannot draw off-screen") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.err.find("cannot draw off-screen") != std::string::npos) TARNWICK_SKIP_WITHOUT_GL(r.err);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("export: 50/50 frames"), std::string::npos) << r.err;
 

@@ -72,7 +72,7 @@ TEST_F(ShowCommandsGLTest, RenderDrawsTheActiveClipsAtTheGivenTime) {
         SCOPED_TRACE(c.name);
         std::string png = (directory / "frame.png").string();
         CommandRun rendered = render({"--project", stream, "--out", png, "--time", c.time});
-        if (skipped) GTEST_SKIP() << rendered.err;
+        if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
         ASSERT_EQ(rendered.code, 0) << rendered.err;
         EXPECT_EQ(rendered.out, png + "\n");
         Expected<test::PngFile, PngError> read = test::readPngFile(png);
@@ -96,7 +96,7 @@ TEST_F(ShowCommandsGLTest, RenderTakesASourceAsItTakesItsStream) {
         SCOPED_TRACE(show);
         std::string png = (directory / "frame.png").string();
         CommandRun rendered = render({"--project", show, "--out", png, "--time", "5"});
-        if (skipped) GTEST_SKIP() << rendered.err;
+        if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
         ASSERT_EQ(rendered.code, 0) << rendered.err;
         frames.push_back(test::readPngFile(png).value().rgba);
     }
@@ -124,7 +124,7 @@ TEST_F(ShowCommandsGLTest, TheEmbeddedShowRendersTheSameFrameTwice) {
             std::vector<std::string> args = c.show;
             args.insert(args.end(), {"--out", png, "--time", "3.5"});
             CommandRun rendered = render(args);
-            if (skipped) GTEST_SKIP() << rendered.err;
+            if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
             ASSERT_EQ(rendered.code, 0) << rendered.err;
             Expected<test::PngFile, PngError> read = test::readPngFile(png);
             ASSERT_TRUE(read) << read.error().message;
@@ -142,7 +142,7 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
     std::string stream = compileShow(ORANGE_SHOW);
     std::string png = (directory / "shot.png").string();
     CommandRun rendered = render({"--project", stream, "--out", png, "--from", "9", "--to", "10", "--fps", "2"});
-    if (skipped) GTEST_SKIP() << rendered.err;
+    if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     ASSERT_EQ(rendered.code, 0) << rendered.err;
     const char* names[] = {"shot-0000.png", "shot-0001.png", "shot-0002.png"};
     std::string listed;
@@ -163,7 +163,7 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
 TEST_F(ShowCommandsGLTest, RangeFramesEqualFramesRenderedAlone) {
     std::string range = (directory / "range.png").string();
     CommandRun rendered = render({"--out", range, "--from", "3", "--to", "4", "--fps", "4"});
-    if (skipped) GTEST_SKIP() << rendered.err;
+    if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     ASSERT_EQ(rendered.code, 0) << rendered.err;
     const char* times[] = {"3", "3.25", "3.5", "3.75", "4"};
     std::vector<uint8_t> previous;
@@ -207,7 +207,7 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandRun rendered = render(c.args);
-        if (skipped) GTEST_SKIP() << rendered.err;
+        if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
         EXPECT_EQ(rendered.code, 1);
         EXPECT_NE(rendered.err.find(c.mentioned), std::string::npos) << rendered.err;
     }

@@ -56,8 +56,8 @@ TEST(Images, AFileWhoseHeaderClaimsAHugeImageIsRefusedBeforeDecoding) {
     EXPECT_EQ(prepared.error(), "the PNG does not decode: the PNG image has too many pixels");
 }
 
-// Found by fuzzing: a chunk whose type and data spell "IEND" before the real
-// end made the image kept as it was, though the player would cut it there.
+// A chunk whose type and data spell "IEND" before the real end: the player
+// would cut the image there, so it cannot be kept as it is.
 TEST(Images, AFileThePlayerWouldCutShortIsWrittenAnew) {
     std::vector<uint8_t> file = test::fixturePng("end-inside-a-chunk.png");
     ASSERT_EQ(file.size(), 195u);

@@ -11,7 +11,7 @@ namespace tarnwick {
 namespace {
 
 // A type with a field of every kind, so that every value form of the format
-// is exercised whatever the families have registered so far. It cannot be
+// is exercised whatever types the families register. It cannot be
 // created, so these tests stop short of the reader.
 constexpr PayloadField EVERY_FIELD[] = {
     {"count", FieldType::RawInt32},      {"tint", FieldType::Color},

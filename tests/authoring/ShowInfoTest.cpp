@@ -38,8 +38,8 @@ TEST(ShowInfo, SummarisesLengthOperatorsClipsReceiversAndImages) {
               "  multisampling: quality\n");
 }
 
-// No class of the player stores a mesh yet, so the model line is checked on a
-// type of the test's own.
+// The model line is checked on a type of the test's own, whose one field is
+// the model, so the counts do not depend on any operator's other fields.
 TEST(ShowInfo, CountsTheContentsOfAnEmbeddedModel) {
     static constexpr PayloadField FIELDS[] = {{"shape", FieldType::RawMesh, "A model."}};
     const OperatorType model{900, "Model", FIELDS, nullptr, OperatorFamily::Scene};

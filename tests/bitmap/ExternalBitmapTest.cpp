@@ -157,8 +157,7 @@ TEST(ExternalBitmapTest, DecodesRgbAndRgbaAndStopsRightAfterIend) {
 }
 
 // A show whose other bitmaps used up the budget leaves the picture empty; the
-// stream reads on past it (copying into the refused pixels was found by
-// fuzzing).
+// stream reads on past it without copying into the refused pixels.
 TEST(ExternalBitmapTest, APictureTheBudgetRefusesStaysEmptyAndTheStreamReadsOn) {
     MemoryBudget budget(4 * 3);
     ExternalBitmap image;

@@ -1,10 +1,10 @@
 // Tests of the generators: Canvas sizes from the stream, Rect coverage and
 // compositing, the curve table, Gradient and Radial modes, and PerlinNoise,
 // with hand-computed pixels and straightforward per-pixel references.
+#include "base/HashNoise.h"
 #include "bitmap/CurveTable.h"
 #include "bitmap/Generators.h"
 #include "bitmap/PerlinNoise.h"
-#include "core/FloatNodes.h"
 #include "core/StreamReader.h"
 #include "support/StreamBytes.h"
 

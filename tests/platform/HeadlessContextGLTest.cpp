@@ -72,7 +72,7 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({32, 32, false, c.requested});
         if (!opened && opened.error().kind == WindowError::NoDisplay)
-            GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+            TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
         ASSERT_TRUE(opened) << opened.error().message;
         const AppWindow& window = **opened;
         EXPECT_EQ(window.width(), 32);
@@ -91,7 +91,7 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
 TEST(HeadlessContext, IsACompatibilityContextWithGlsl120) {
     OpenedWindow opened = openHeadless({8, 8, false, 0});
     if (!opened && opened.error().kind == WindowError::NoDisplay)
-        GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+        TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
     ASSERT_TRUE(opened) << opened.error().message;
     // The fixed-function matrix stack exists only in a compatibility context.
     glMatrixMode(GL_MODELVIEW);
@@ -115,7 +115,7 @@ TEST(HeadlessContext, RefusesASizeItCannotDraw) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({c.width, c.height, false, 0});
         if (!opened && opened.error().kind == WindowError::NoDisplay)
-            GTEST_SKIP() << "no off-screen OpenGL: " << opened.error().message;
+            TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error().kind, WindowError::BadSize);
     }
@@ -138,7 +138,7 @@ TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
 TEST(HeadlessContext, SecondContextLeavesTheFirstUsable) {
     OpenedWindow first = openHeadless({8, 8, false, 0});
     if (!first && first.error().kind == WindowError::NoDisplay)
-        GTEST_SKIP() << "no off-screen OpenGL: " << first.error().message;
+        TARNWICK_SKIP_WITHOUT_GL(first.error().message);
     ASSERT_TRUE(first) << first.error().message;
     {
         OpenedWindow second = openHeadless({4, 4, false, 0});

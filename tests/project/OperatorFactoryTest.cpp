@@ -28,8 +28,8 @@ struct TypeEntry {
     Family family;
 };
 
-// The operator type table: every id the stream may create, with its class,
-// whether or not the class is built yet. Ids outside it create nothing.
+// The operator type table: every id the stream may create, with its class.
+// Ids outside it create nothing.
 constexpr TypeEntry OPERATOR_TYPE_TABLE[] = {
     {4, "FloatOperator", Family::FloatNode},
     {5, "Float2Adapter", Family::FloatNode},

@@ -91,8 +91,7 @@ TEST_F(BitmapToRenderGLTest, FiltersAndLevelsFollowTheMipmapSwitch) {
 }
 
 // Filters are enumerants from the stream: one GL refuses keeps the texture's
-// previous filter and leaves no error pending for whoever asks next (found
-// by fuzzing).
+// previous filter and leaves no error pending for whoever asks next.
 TEST_F(BitmapToRenderGLTest, AFilterGlRefusesLeavesNoErrorBehind) {
     const std::vector<Pixel> pixels(4, Pixel{10, 20, 30, 255});
     struct Case {
@@ -148,8 +147,8 @@ TEST_F(BitmapToRenderGLTest, UnusableBitmapsLeaveAValidTexture) {
     }
 }
 
-// A show's textures go with it: a player that loads show after show (live
-// reload, or the stream fuzzer) kept every one before (found by fuzzing).
+// A show's textures go with it, or a player that loads show after show (live
+// reload, or the stream fuzzer) would keep every texture it ever uploaded.
 TEST_F(BitmapToRenderGLTest, TheTextureGoesWithTheOperator) {
     test::StoredBitmap bitmap(2, 2, std::vector<Pixel>(4, Pixel{1, 2, 3, 255}));
     GLuint name = 0;

@@ -144,8 +144,8 @@ TEST_F(Layer2DGLTest, TintsAndBlendsWithItsFactors) {
         {"half alpha mixes with the background", {255, 255, 255, 128}, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
          {178, 178, 178, 191}},
         {"additive factors", {100, 50, 0, 255}, GL_ONE, GL_ONE, {200, 150, 100, 255}},
-        // Found by fuzzing: the factor is not called for, so GL's own (one,
-        // zero) stays and no error is left behind.
+        // Factors come from the stream; one GL does not know is not passed on,
+        // so GL's own (one, zero) stays and no error is left behind.
         {"a factor GL does not know", {255, 128, 0, 255}, GL_SRC_ALPHA, 83886081, {255, 128, 0, 255}},
     };
     for (const Case& c : cases) {

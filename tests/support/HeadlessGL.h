@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::test {
@@ -24,10 +25,31 @@ namespace detail {
 inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
 }  // namespace detail
 
+// Whether a GL test fails, instead of skipping, where the system has no
+// off-screen OpenGL: under CI (CI=true, as continuous-integration services
+// and .ci/run set it), so that a machine without Mesa cannot pass by
+// skipping every GL test. CI=false or CI=0 count as unset.
+inline bool offscreenGLRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string_view(ci) != "false" && std::string_view(ci) != "0";
+}
+
+// Ends the test where the system has no off-screen OpenGL: a skip, or under
+// CI a failure; reason says what could not be opened.
+#define TARNWICK_SKIP_WITHOUT_GL(reason)                                                 \
+    do {                                                                                \
+        if (::tarnwick::test::offscreenGLRequired()) {                                  \
+            GTEST_FAIL() << "no off-screen OpenGL, which CI requires: " << (reason);    \
+        } else {                                                                        \
+            GTEST_SKIP() << "no off-screen OpenGL: " << (reason);                       \
+        }                                                                               \
+    } while (false)
+
 // A fixture for drawing for real: the context (frame buffer 0 of
 // WIDTH x HEIGHT) opens before the suite's first test and is current in every
 // test, its entry points in gl. Each test must leave no GL error behind. The
-// suite is skipped only where the system has no off-screen OpenGL at all.
+// suite is skipped only where the system has no off-screen OpenGL at all, and
+// then fails under CI (TARNWICK_SKIP_WITHOUT_GL).
 //     class LayerGLTest : public test::HeadlessGL<64, 48> {};
 template <int32_t WIDTH, int32_t HEIGHT, int32_t SAMPLING = 0>
 class HeadlessGL : public ::testing::Test {
@@ -38,7 +60,7 @@ protected:
     void SetUp() override {
         const OpenedWindow& result = *opened();
         if (!result && result.error().kind == WindowError::NoDisplay)
-            GTEST_SKIP() << "no off-screen OpenGL: " << result.error().message;
+            TARNWICK_SKIP_WITHOUT_GL(result.error().message);
         ASSERT_TRUE(result) << result.error().message;
         gl = window().context().gl;
         // A failed earlier test may have left errors; they were reported there.

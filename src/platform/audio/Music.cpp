@@ -1,12 +1,12 @@
 #include "platform/audio/Music.h"
 
+#include "base/Assert.h"
 #include "base/StderrCapture.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace tarnwick {
@@ -261,7 +261,7 @@ private:
 // Fails with NoAudioDevice when there is no output to open; name is for
 // the message.
 Expected<std::unique_ptr<MusicClock>, MusicFailure> playOnAudioDevice(DecodedMusic music, const std::string& name) {
-    assert(music.sampleRate > 0 && music.channels > 0 && music.frameCount() > 0);
+    TARNWICK_ASSERT(music.sampleRate > 0 && music.channels > 0 && music.frameCount() > 0, "the music is empty");
     auto clock = std::make_unique<DeviceMusicClock>(std::move(music));
     if (Expected<void, std::string> opened = clock->openDevice(); !opened)
         return unexpected(MusicFailure{MusicError::NoAudioDevice, name + ": no audio device (" + opened.error() + ")"});

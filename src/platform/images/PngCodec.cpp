@@ -1,9 +1,10 @@
 #include "platform/images/PngCodec.h"
 
+#include "base/Assert.h"
+
 #include <libdeflate.h>
 #include <png.h>
 
-#include <cassert>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -207,7 +208,7 @@ Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixe
 
 Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
                                                    PngCompression compression) {
-    assert(rgba.size() == size_t(width) * height * 4);
+    TARNWICK_ASSERT(rgba.size() == size_t(width) * height * 4, "the pixels are not width x height RGBA");
     if (compression == PngCompression::Fast) return encodeFast(width, height, rgba);
     std::vector<uint8_t> encoded;
     std::vector<png_bytep> rows(height);

@@ -1,8 +1,8 @@
 #include "platform/images/PngWriter.h"
 
+#include "base/Assert.h"
 #include "platform/images/PngCodec.h"
 
-#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,7 @@ Expected<void, PngWriteError> writePng(const std::string& path, int32_t width, i
             PngWriteErrorKind::BadSize,
             "an image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be written"});
     }
-    assert(rgba.size() == size_t(width) * size_t(height) * 4);
+    TARNWICK_ASSERT(rgba.size() == size_t(width) * size_t(height) * 4, "the pixels are not width x height RGBA");
 
     // Encoded first, so a refused image leaves no file at all.
     auto encoded = encodePng(uint32_t(width), uint32_t(height), rgba, PngCompression::Fast);

@@ -1,7 +1,8 @@
 #include "platform/window/FrameReadBack.h"
 
+#include "base/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -155,7 +156,7 @@ void FrameReadBack::request() {
 }
 
 void FrameReadBack::take(bool opaque, std::vector<uint8_t>& frame) {
-    assert(!pending_.empty());
+    TARNWICK_ASSERT(!pending_.empty(), "no frame was given to read back");
     Pending oldest = std::move(pending_.front());
     pending_.pop_front();
     if (oldest.target.framebuffer == 0) {
