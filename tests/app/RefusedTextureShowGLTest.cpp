@@ -56,7 +56,7 @@ TEST(RefusedTextureShowGLTest, ABlurWithoutRoomForItsSecondTextureLeavesTheFrame
     const std::string said = testing::internal::GetCapturedStderr();
     if (rendered.err.find("cannot draw off-screen") != std::string::npos) {
         fs::remove_all(directory);
-        GTEST_SKIP() << rendered.err;
+        TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     }
     ASSERT_EQ(rendered.code, 0) << rendered.err << said;
     Expected<test::PngFile, PngError> read = test::readPngFile(png);

@@ -71,13 +71,7 @@ TEST(Images, AFileThePlayerWouldCutShortIsWrittenAnew) {
     EXPECT_EQ(prepareImageFile(*prepared).value(), *prepared);
 }
 
-// Needs the image operator in the factory; it arrives with the bitmap family.
-class ImageOperatorTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!findOperatorType(ExternalBitmap::TYPE_ID)) GTEST_SKIP() << "ExternalBitmap is not registered yet";
-    }
-};
+class ImageOperatorTest : public testing::Test {};
 
 TEST_F(ImageOperatorTest, ConvertedImagesShowTheirPixelsInsteadOfTheFallback) {
     struct Case {
