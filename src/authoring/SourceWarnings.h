@@ -6,7 +6,7 @@
 #pragma once
 
 #include "authoring/ShowModel.h"
-#include "authoring/SourceError.h"
+#include "base/Error.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +14,6 @@
 namespace tarnwick {
 
 // In source order within each kind of check; file:line:column as errors.
-std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName);
+std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileName);
 
 }  // namespace tarnwick
