@@ -21,7 +21,7 @@ void EmbeddedShowFrame1024x768(benchmark::State& state) {
     settings.height = 768;
     RenderContext render(window.context(), {settings.width, settings.height});
     auto loaded = loadShow(embeddedShow(), settings, window);
-    if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+    if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
     prepareFrameState();
     float t = 1;
     for (auto _ : state) {

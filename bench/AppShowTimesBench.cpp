@@ -46,14 +46,14 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 // The show to measure, or an error for SkipWithError.
-Expected<std::vector<uint8_t>, std::string> showBytes() {
+Expected<std::vector<uint8_t>, Error> showBytes() {
     const char* path = std::getenv("TARNWICK_SHOW");
     if (!path || !*path) {
         std::span<const uint8_t> embedded = embeddedShow();
         return std::vector<uint8_t>(embedded.begin(), embedded.end());
     }
     auto file = readShowFile(path);
-    if (!file) return unexpected(file.error().message);
+    if (!file) return unexpected(std::move(file.error()));
     return std::move(file->stream);
 }
 
@@ -99,14 +99,14 @@ std::pair<size_t, size_t> frameRange(double length) {
 // One pass over every frame from 0 to the end of the last clip.
 void ShowFrameTimes(benchmark::State& state) {
     auto bytes = showBytes();
-    if (!bytes) return state.SkipWithError(bytes.error().c_str());
+    if (!bytes) return state.SkipWithError(describe(bytes.error()).c_str());
     Settings settings = settingsFor(int32_t(state.range(0)), 2);
     OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, windowSampling(settings)});
     if (!opened) return state.SkipWithError(opened.error().message.c_str());
     AppWindow& window = **opened;
     RenderContext render(window.context(), {WIDTH, HEIGHT});
     auto loaded = loadShow(*bytes, settings, window);
-    if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+    if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
     Project& project = **loaded;
     prepareFrameState();
     const double length = silentShowLength(project.tracks);
@@ -145,7 +145,7 @@ BENCHMARK(ShowFrameTimes)->ArgName("sampling")->Arg(0)->Arg(4)->Iterations(1)->U
 // player does after the dialog, with the window already open.
 void ShowLoadTime(benchmark::State& state) {
     auto bytes = showBytes();
-    if (!bytes) return state.SkipWithError(bytes.error().c_str());
+    if (!bytes) return state.SkipWithError(describe(bytes.error()).c_str());
     OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, windowSampling(settingsFor(2, 2))});
     if (!opened) return state.SkipWithError(opened.error().message.c_str());
     AppWindow& window = **opened;
@@ -157,7 +157,7 @@ void ShowLoadTime(benchmark::State& state) {
         auto loaded = loadShow(*bytes, settings, window);
         window.context().gl.Finish();
         loadMs = millisecondsSince(start);
-        if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+        if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
         state.SetIterationTime(loadMs / 1000.0);
     }
     state.counters["load_ms"] = loadMs;

@@ -50,7 +50,7 @@ void BM_LoadInvalidateAndEvaluateALongChain(benchmark::State& state) {
         Project project;
         const Settings settings;
         ProjectReader reader(stream, settings, project);
-        if (!reader.run()) state.SkipWithError("the chain does not load");
+        if (!reader.run().has_value()) state.SkipWithError("the chain does not load");
         auto* first = dynamic_cast<Sinus*>(reader.operatorAt(1));
         auto* last = dynamic_cast<Sinus*>(reader.operatorAt(reader.lastIndex()));
         first->invalidate();

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto imported = importObjText(text, "fuzz.obj");
     if (!imported) {
-        if (imported.error().find("fuzz.obj") == std::string::npos) std::abort();
+        if (imported.error().place.file != "fuzz.obj") std::abort();
         return 0;
     }
     if (!indicesInRange(*imported)) std::abort();

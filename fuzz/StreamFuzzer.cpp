@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project.setResolution(WIDTH, HEIGHT);
     Stopwatch loading;
     ProjectReader reader(std::span(data, size), settings, project);
-    bool loaded = reader.run();
+    bool loaded = reader.run().has_value();
     if (loading.exceeds(MAX_LOAD_SECONDS)) {
         std::fprintf(stderr, "loading took %.1f s (%.1f s of processor time)\n", loading.wallSeconds(),
                      loading.processorSeconds());

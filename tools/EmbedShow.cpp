@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     std::filesystem::path sourcePath = argv[1];
     auto source = tarnwick::readFileBytes(sourcePath);
     if (!source) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], source.error().message.c_str());
+        std::fprintf(stderr, "%s\n", tarnwick::describe(source.error()).c_str());
         return 1;
     }
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());

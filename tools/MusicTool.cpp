@@ -39,7 +39,7 @@ int render(const std::string& scorePath, const std::string& outputPath, unsigned
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto score = synth::parseScore(text, scorePath);
     if (!score) {
-        std::fprintf(stderr, "%s\n", synth::describe(score.error()).c_str());
+        std::fprintf(stderr, "%s\n", describe(score.error()).c_str());
         return 1;
     }
     synth::RenderSettings settings;

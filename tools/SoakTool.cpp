@@ -118,8 +118,7 @@ bool open(Player& player, TextureSize size) {
     settings.height = size.height;
     auto loaded = loadShow(embeddedShow(), settings, *player.window);
     if (!loaded) {
-        std::fprintf(stderr, "soak: the built-in show does not load: %s\n",
-                     describe(loaded.error().streamError).c_str());
+        std::fprintf(stderr, "soak: the built-in show does not load: %s\n", describe(loaded.error()).c_str());
         return false;
     }
     player.project = std::move(*loaded);

@@ -27,11 +27,14 @@ constexpr size_t QUEUED_FRAMES = 4;
 // The end of the last clip, in seconds.
 double showEnd(const ShowModel& show) { return double(lastClipEnd(show)) / 1024.0; }
 
-Expected<DecodedShow, std::string> embeddedShowFile() {
+Expected<DecodedShow, Error> embeddedShowFile() {
     auto decoded = decodeShowStream(embeddedShow());
-    if (!decoded) return unexpected("the embedded show: " + describe(decoded.error()));
+    if (!decoded) {
+        decoded.error().place.file = "the embedded show";
+        return unexpected(std::move(decoded.error()));
+    }
     std::span<const uint8_t> bytes = embeddedShow();
-    return DecodedShow{ShowFile{ShowFormat::Stream, std::vector<uint8_t>(bytes.begin(), bytes.end()), {}},
+    return DecodedShow{ShowFile{ShowFormat::Stream, std::vector<uint8_t>(bytes.begin(), bytes.end())},
                        std::move(*decoded)};
 }
 
@@ -41,7 +44,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     const std::string name = options.show ? options.show->string() : "the embedded show";
     auto show = options.show ? readDecodedShow(*options.show) : embeddedShowFile();
     if (!show) {
-        err << "tarnwick: " << show.error() << "\n";
+        err << "tarnwick: " << describe(show.error()) << "\n";
         return 1;
     }
     const double from = options.from.value_or(0.0);
@@ -60,12 +63,13 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
             return 1;
         }
     }
-    auto describeLoadError = [&](const StreamError& error) {
-        return options.show ? describeStreamError(name, show->file.format, error) : name + ": " + describe(error);
-    };
-    auto drawn = OffscreenShow::open(show->file.stream, describeLoadError, options.settings);
+    auto drawn = OffscreenShow::open(show->file.stream, options.settings);
     if (!drawn) {
-        err << "tarnwick: " << drawn.error() << "\n";
+        // The stream's errors lie at a byte of it; the surface's lie nowhere.
+        Error error = drawn.error();
+        if (error.place.offset && options.show) error = inShowFile(std::move(error), name, show->file.format);
+        if (error.place.offset && !options.show) error.place.file = name;
+        err << "tarnwick: " << describe(error) << "\n";
         return 1;
     }
     OffscreenShow& offscreen = **drawn;
@@ -74,7 +78,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     if (options.withMusic) request.music = options.music;
     auto encoder = VideoEncoder::start(request);
     if (!encoder) {
-        err << "tarnwick: " << encoder.error() << "\n";
+        err << "tarnwick: " << describe(encoder.error()) << "\n";
         return 1;
     }
     FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
@@ -87,11 +91,11 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
         progress.update(pipeline.written());
         return true;
     });
-    Expected<void, std::string> written = pipeline.finish();
-    Expected<void, std::string> finished = (*encoder)->finish();
+    Expected<void, Error> written = pipeline.finish();
+    Expected<void, Error> finished = (*encoder)->finish();
     progress.finish(pipeline.written());
     if (!written || !finished) {
-        err << "tarnwick: " << (!written ? written.error() : finished.error()) << "\n";
+        err << "tarnwick: " << describe(!written ? written.error() : finished.error()) << "\n";
         return 1;
     }
     out << options.out.string() << "\n";

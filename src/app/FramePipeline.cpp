@@ -11,8 +11,8 @@ FramePipeline::~FramePipeline() { (void)finish(); }
 
 bool FramePipeline::push(std::vector<uint8_t> frame) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < depth_ || !failure_.empty(); });
-    if (!failure_.empty()) return false;
+    changed_.wait(lock, [&] { return queue_.size() < depth_ || failure_.has_value(); });
+    if (failure_) return false;
     queue_.emplace_back(pushed_++, std::move(frame));
     changed_.notify_all();
     return true;
@@ -31,7 +31,7 @@ size_t FramePipeline::written() const {
     return written_;
 }
 
-Expected<void, std::string> FramePipeline::finish() {
+Expected<void, Error> FramePipeline::finish() {
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
@@ -40,7 +40,7 @@ Expected<void, std::string> FramePipeline::finish() {
     for (std::thread& worker : workers_) {
         if (worker.joinable()) worker.join();
     }
-    if (!failure_.empty()) return unexpected(failure_);
+    if (failure_) return unexpected(*failure_);
     return {};
 }
 
@@ -49,15 +49,15 @@ void FramePipeline::work() {
         std::pair<size_t, std::vector<uint8_t>> job;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return !queue_.empty() || closing_ || !failure_.empty(); });
-            if (!failure_.empty() || queue_.empty()) return;
+            changed_.wait(lock, [&] { return !queue_.empty() || closing_ || failure_.has_value(); });
+            if (failure_ || queue_.empty()) return;
             job = std::move(queue_.front());
             queue_.pop_front();
             changed_.notify_all();
         }
-        Expected<void, std::string> result = writer_(job.first, job.second);
+        Expected<void, Error> result = writer_(job.first, job.second);
         std::lock_guard lock(mutex_);
-        if (!result && failure_.empty()) failure_ = result.error();
+        if (!result && !failure_) failure_ = result.error();
         if (result) ++written_;
         // As many as can be in flight are kept; more would only hold memory.
         if (spare_.size() < depth_) spare_.push_back(std::move(job.second));

@@ -2,6 +2,7 @@
 // of their own, so the next frame is drawn while the last ones are encoded.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +19,9 @@ namespace tarnwick {
 
 class FramePipeline {
 public:
-    // Writes frame number index; a failure is a message for the user. With
-    // one worker frames are written in order; with more, in any order.
-    using Writer = std::function<Expected<void, std::string>(size_t index, std::vector<uint8_t>& frame)>;
+    // Writes frame number index. With one worker frames are written in
+    // order; with more, in any order.
+    using Writer = std::function<Expected<void, Error>(size_t index, std::vector<uint8_t>& frame)>;
 
     // depth frames at most wait, so memory stays bounded when writing is
     // slower than drawing.
@@ -37,7 +39,7 @@ public:
     // Frames written so far.
     size_t written() const;
     // Waits until every queued frame is written; the first failure, if any.
-    Expected<void, std::string> finish();
+    Expected<void, Error> finish();
 
 private:
     void work();
@@ -51,7 +53,7 @@ private:
     size_t pushed_ = 0;
     size_t written_ = 0;
     bool closing_ = false;
-    std::string failure_;
+    std::optional<Error> failure_;
     std::vector<std::thread> workers_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/InfoCommand.h"
 
+#include "app/CommandTables.h"
 #include "authoring/ShowFile.h"
 #include "authoring/ShowInfo.h"
 
@@ -7,31 +8,20 @@
 
 namespace tarnwick {
 
-namespace {
-
-constexpr const char* INFO_HELP =
-    "usage: tarnwick info SHOW\n"
-    "Tells what a show holds: its length, its operators by family, the tracks and\n"
-    "clips with their times, the settings receivers and the embedded images and\n"
-    "models with their sizes. SHOW is a compiled stream or a text source.\n";
-
-}  // namespace
-
 int infoCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << INFO_HELP;
+    auto parsed = parseOptions(INFO_COMMAND, args);
+    if (!parsed) return usageError(INFO_COMMAND, parsed.error(), err);
+    if (parsed->help()) {
+        out << commandHelp(INFO_COMMAND);
         return 0;
     }
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        err << "tarnwick: info needs one SHOW, a stream or a source\n" << INFO_HELP;
-        return 2;
-    }
-    auto show = readDecodedShow(args[0]);
+    const std::string& name = parsed->text("SHOW");
+    auto show = readDecodedShow(name);
     if (!show) {
-        err << "tarnwick: " << show.error() << "\n";
+        err << "tarnwick: " << describe(show.error()) << "\n";
         return 1;
     }
-    out << "show: " << args[0] << (show->file.format == ShowFormat::Source ? " (source)" : " (stream)") << "\n";
+    out << "show: " << name << (show->file.format == ShowFormat::Source ? " (source)" : " (stream)") << "\n";
     out << describeShow(show->model, show->file.stream.size());
     return 0;
 }

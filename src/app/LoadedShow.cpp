@@ -6,28 +6,27 @@
 
 namespace tarnwick {
 
-Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t> stream, Settings& settings,
-                                                         AppWindow& window) {
+Expected<std::unique_ptr<Project>, Error> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                   AppWindow& window) {
     auto project = std::make_unique<Project>();
     project->setResolution(settings.width, settings.height);
     settings.vertexTextureSupport = window.context().limits.maxVertexTextureImageUnits > 0;
 
     GlLoadingScreen screen(window);
     ProjectReader reader(stream, settings, *project, &screen);
-    bool loaded = reader.run();
-    if (screen.quitRequested()) return unexpected(LoadFailure{true, {}});
-    if (!loaded) return unexpected(LoadFailure{false, reader.error()});
+    Expected<void, Error> loaded = reader.run();
+    if (screen.quitRequested()) return unexpectedError(ErrorKind::QuitRequested, "the user quit while the show loaded");
+    if (!loaded) return unexpected(loaded.error());
     window.context().gl.Clear(GL_COLOR_BUFFER_BIT);
     window.present();
     return project;
 }
 
-Expected<std::unique_ptr<Project>, StreamError> loadShowQuietly(std::span<const uint8_t> stream,
-                                                                const Settings& settings) {
+Expected<std::unique_ptr<Project>, Error> loadShowQuietly(std::span<const uint8_t> stream, const Settings& settings) {
     auto project = std::make_unique<Project>();
     project->setResolution(settings.width, settings.height);
     ProjectReader reader(stream, settings, *project);
-    if (!reader.run()) return unexpected(reader.error());
+    if (Expected<void, Error> loaded = reader.run(); !loaded) return unexpected(loaded.error());
     return project;
 }
 

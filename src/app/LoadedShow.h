@@ -15,14 +15,6 @@ namespace tarnwick {
 
 class AppWindow;
 
-// Why a show did not come to play.
-struct LoadFailure {
-    // The user asked to quit (Escape, or closing the window) while it loaded.
-    bool quitRequested = false;
-    // Otherwise, where and why the stream is malformed.
-    StreamError streamError;
-};
-
 // The samples a show's window asks for: those chosen for its render
 // targets. A software rasteriser pays for every sample of every layer laid
 // onto the window, so choosing none has to make the whole show cheaper.
@@ -32,14 +24,14 @@ inline int32_t windowSampling(const Settings& settings) { return settings.sampli
 // whether vertex shaders can read textures, reads and precalculates the
 // stream while drawing loading frames, and leaves a cleared, presented
 // frame. The project must go before the render context its targets drew
-// with.
-Expected<std::unique_ptr<Project>, LoadFailure> loadShow(std::span<const uint8_t> stream, Settings& settings,
-                                                         AppWindow& window);
+// with. QuitRequested when the user asked to quit (Escape, or closing the
+// window) while it loaded; otherwise the stream's error, unplaced.
+Expected<std::unique_ptr<Project>, Error> loadShow(std::span<const uint8_t> stream, Settings& settings,
+                                                   AppWindow& window);
 
 // The same load without loading frames and without touching the screen, for
 // a show swapped in while another plays; settings as the first load left
 // them.
-Expected<std::unique_ptr<Project>, StreamError> loadShowQuietly(std::span<const uint8_t> stream,
-                                                                const Settings& settings);
+Expected<std::unique_ptr<Project>, Error> loadShowQuietly(std::span<const uint8_t> stream, const Settings& settings);
 
 }  // namespace tarnwick

@@ -18,17 +18,19 @@ constexpr size_t FRAMES_IN_FLIGHT = 3;
 
 }  // namespace
 
-Expected<std::unique_ptr<OffscreenShow>, std::string> OffscreenShow::open(std::span<const uint8_t> stream,
-                                                                          const LoadErrorDescriber& describeLoadError,
-                                                                          Settings settings) {
+Expected<std::unique_ptr<OffscreenShow>, Error> OffscreenShow::open(std::span<const uint8_t> stream,
+                                                                    Settings settings) {
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, windowSampling(settings)});
-    if (!opened) return unexpected("cannot draw off-screen: " + opened.error().message);
+    if (!opened) {
+        opened.error().message = "cannot draw off-screen: " + opened.error().message;
+        return unexpected(std::move(opened.error()));
+    }
     std::unique_ptr<OffscreenShow> show(new OffscreenShow);
     show->window_ = std::move(*opened);
     show->renderContext_ =
         std::make_unique<RenderContext>(show->window_->context(), TextureSize{settings.width, settings.height});
     auto loaded = loadShow(stream, settings, *show->window_);
-    if (!loaded) return unexpected(describeLoadError(loaded.error().streamError));
+    if (!loaded) return unexpected(std::move(loaded.error()));
     show->project_ = std::move(*loaded);
     prepareFrameState();
     return show;

@@ -21,13 +21,10 @@ class RenderContext;
 
 class OffscreenShow {
 public:
-    // Opens the surface at the settings' size and loads stream onto it;
-    // the error is a message for the user, a stream the reader rejects told
-    // by describeLoadError (which names the show).
-    using LoadErrorDescriber = std::function<std::string(const StreamError&)>;
-    static Expected<std::unique_ptr<OffscreenShow>, std::string> open(std::span<const uint8_t> stream,
-                                                                      const LoadErrorDescriber& describeLoadError,
-                                                                      Settings settings);
+    // Opens the surface at the settings' size and loads stream onto it.
+    // A stream the reader rejects gives its error unplaced: the caller
+    // names the show.
+    static Expected<std::unique_ptr<OffscreenShow>, Error> open(std::span<const uint8_t> stream, Settings settings);
     ~OffscreenShow();
 
     int32_t width() const;

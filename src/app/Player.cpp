@@ -69,7 +69,7 @@ void Player::reloadIfChanged() {
         reloadError_.clear();
         return;
     }
-    reloadError_ = reload->error().message;
+    reloadError_ = describe(reload->error());
     *err_ << "tarnwick: " << reloadError_ << "\n"
           << "tarnwick: the last good version goes on playing\n";
 }

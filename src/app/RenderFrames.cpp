@@ -33,7 +33,7 @@ int writeContactSheet(OffscreenShow& show, const RenderOptions& options, std::os
     const std::filesystem::path& path = *options.contactSheet;
     const ContactSheetLayout& layout = sheet.sheetLayout();
     if (auto written = writePng(path.string(), layout.width, layout.height, sheet.pixels()); !written) {
-        err << "tarnwick: " << path.string() << ": " << written.error().message << "\n";
+        err << "tarnwick: " << describe(written.error()) << "\n";
         return 1;
     }
     out << path.string() << "\n";
@@ -52,12 +52,8 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
     const int32_t width = show.width();
     const int32_t height = show.height();
     FramePipeline pipeline(
-        [&](size_t index, std::vector<uint8_t>& frame) -> Expected<void, std::string> {
-            std::filesystem::path path = framePath(options.out, index, count);
-            if (auto written = writePng(path.string(), width, height, frame); !written) {
-                return unexpected(path.string() + ": " + written.error().message);
-            }
-            return {};
+        [&](size_t index, std::vector<uint8_t>& frame) {
+            return writePng(framePath(options.out, index, count).string(), width, height, frame);
         },
         workers, size_t(workers) * QUEUED_PER_WORKER);
     std::optional<ProgressLine> progress;
@@ -67,10 +63,10 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
         if (progress) progress->update(pipeline.written());
         return true;
     });
-    Expected<void, std::string> written = pipeline.finish();
+    Expected<void, Error> written = pipeline.finish();
     if (progress) progress->finish(pipeline.written());
     if (!written) {
-        err << "tarnwick: " << written.error() << "\n";
+        err << "tarnwick: " << describe(written.error()) << "\n";
         return 1;
     }
     for (size_t i = 0; i < count; ++i) out << framePath(options.out, i, count).string() << "\n";

@@ -1,5 +1,6 @@
 #include "app/ShowCommands.h"
 
+#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
 #include "app/OffscreenShow.h"
@@ -31,30 +32,35 @@ struct ShowBytes {
     ShowFile file;
     bool embedded = false;
     std::string name;
+    // What the show was made from, for a watcher.
+    std::vector<std::filesystem::path> files;
 
     std::span<const uint8_t> bytes() const {
         return embedded ? embeddedShow() : std::span<const uint8_t>(file.stream);
     }
-    // For a stream the player's reader rejected.
-    std::string describeLoadError(const StreamError& error) const {
-        return embedded ? name + ": " + describe(error) : describeStreamError(name, file.format, error);
+    // A stream the player's reader rejected, placed in this show.
+    Error placed(Error error) const {
+        if (!embedded) return inShowFile(std::move(error), name, file.format);
+        error.place.file = name;
+        return error;
     }
 };
 
 // A stream as it is, a source compiled in memory; the error names the file.
-Expected<ShowBytes, std::string> readShow(const std::optional<std::filesystem::path>& project) {
-    if (!project) return ShowBytes{{}, true, "the embedded show"};
-    auto file = readShowFile(*project);
-    if (!file) return unexpected(std::move(file.error().message));
-    return ShowBytes{std::move(*file), false, project->string()};
+Expected<ShowBytes, Error> readShow(const std::optional<std::filesystem::path>& project) {
+    if (!project) return ShowBytes{{}, true, "the embedded show", {}};
+    std::vector<std::filesystem::path> files;
+    auto file = readShowFile(*project, &files);
+    if (!file) return unexpected(std::move(file.error()));
+    return ShowBytes{std::move(*file), false, project->string(), std::move(files)};
 }
 
 // Runs the setup dialog over settings. Returns an exit code when the program
 // should end here.
 std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
     SetupDialogState dialog;
-    Expected<SetupDialogChoice, WindowFailure> outcome = runSetupDialog(dialog);
-    if (!outcome && outcome.error().kind == WindowError::NoDisplay) {
+    Expected<SetupDialogChoice, Error> outcome = runSetupDialog(dialog);
+    if (!outcome && outcome.error().kind == ErrorKind::NoDisplay) {
         err << "tarnwick: " << outcome.error().message << "\n" << RENDER_HINT << "\n";
         return 1;
     }
@@ -69,21 +75,15 @@ std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
 
 // The track as the options ask for it: nothing (for the silent clock, which
 // takes the show's length) with --no-music or, with --allow-silence, when the
-// track is missing. False after the reason went to err.
-Expected<std::unique_ptr<MusicClock>, bool> openTrack(const PlayOptions& options, std::ostream& err) {
+// track is missing. Warnings go to err.
+Expected<std::unique_ptr<MusicClock>, Error> openTrack(const PlayOptions& options, std::ostream& err) {
     if (options.noMusic) return std::unique_ptr<MusicClock>();
-    Expected<OpenedMusic, MusicFailure> music = openMusic(options.music);
-    if (!music && options.allowSilence && music.error().kind == MusicError::Missing) {
-        err << "tarnwick: " << music.error().message << "; playing without music\n";
+    Expected<OpenedMusic, Error> music = openMusic(options.music);
+    if (!music && options.allowSilence && music.error().kind == ErrorKind::FileMissing) {
+        err << "tarnwick: " << describe(music.error()) << "; playing without music\n";
         return std::unique_ptr<MusicClock>();
     }
-    if (!music) {
-        err << "tarnwick: " << music.error().message << "\n";
-        if (music.error().kind == MusicError::Missing) {
-            err << "(--music FILE names the track; --no-music or --allow-silence play without one)\n";
-        }
-        return unexpected(false);
-    }
+    if (!music) return unexpected(std::move(music.error()));
     if (!music->warning.empty()) err << "tarnwick: " << music->warning << "\n";
     return std::move(music->clock);
 }
@@ -101,25 +101,31 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     }
     auto show = readShow(options.project);
     if (!show) {
-        err << "tarnwick: " << show.error() << "\n";
+        err << "tarnwick: " << describe(show.error()) << "\n";
         return 1;
     }
     OpenedWindow opened = openWindow({settings.width, settings.height, settings.fullScreen, windowSampling(settings)});
     if (!opened) {
         err << "tarnwick: cannot open the show's window: " << opened.error().message << "\n";
-        if (opened.error().kind == WindowError::NoDisplay) err << RENDER_HINT << "\n";
+        if (opened.error().kind == ErrorKind::NoDisplay) err << RENDER_HINT << "\n";
         return 1;
     }
     AppWindow& window = **opened;
     RenderContext renderContext(window.context(), {settings.width, settings.height});
     // Opened before loading, so that a missing track is reported at once,
     // not after the whole show has loaded; it starts when loading is done.
-    Expected<std::unique_ptr<MusicClock>, bool> music = openTrack(options, err);
-    if (!music) return 1;
+    Expected<std::unique_ptr<MusicClock>, Error> music = openTrack(options, err);
+    if (!music) {
+        err << "tarnwick: " << describe(music.error()) << "\n";
+        if (music.error().kind == ErrorKind::FileMissing) {
+            err << "(--music FILE names the track; --no-music or --allow-silence play without one)\n";
+        }
+        return 1;
+    }
     auto loaded = loadShow(show->bytes(), settings, window);
-    if (!loaded && loaded.error().quitRequested) return 0;
+    if (!loaded && loaded.error().kind == ErrorKind::QuitRequested) return 0;
     if (!loaded) {
-        err << "tarnwick: " << show->describeLoadError(loaded.error().streamError) << "\n";
+        err << "tarnwick: " << describe(show->placed(loaded.error())) << "\n";
         return 1;
     }
     std::unique_ptr<MusicClock> clock =
@@ -127,7 +133,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     Player player(window, *clock, std::move(*loaded));
     std::optional<ShowWatcher> watcher;
     if (options.watch) {
-        watcher.emplace(*options.project, show->file.files, settings);
+        watcher.emplace(*options.project, show->files, settings);
         player.watch(*watcher, err);
     }
     player.start(options.startSeconds);
@@ -143,13 +149,14 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
     Settings settings = options.settings;
     auto show = readShow(options.project);
     if (!show) {
-        err << "tarnwick: " << show.error() << "\n";
+        err << "tarnwick: " << describe(show.error()) << "\n";
         return 1;
     }
-    auto drawn = OffscreenShow::open(
-        show->bytes(), [&](const StreamError& error) { return show->describeLoadError(error); }, settings);
+    auto drawn = OffscreenShow::open(show->bytes(), settings);
     if (!drawn) {
-        err << "tarnwick: " << drawn.error() << "\n";
+        // The stream's errors lie at a byte of it; the surface's lie nowhere.
+        const Error& error = drawn.error();
+        err << "tarnwick: " << describe(error.place.offset ? show->placed(error) : error) << "\n";
         return 1;
     }
     return writeFrames(**drawn, options, out, err, progressOnTerminal);

@@ -2,6 +2,7 @@
 // command line and checked before anything opens.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "project/Settings.h"
 
@@ -43,14 +44,10 @@ struct RenderOptions {
     bool help = false;
 };
 
-// A command line that cannot be understood: the message says which option
-// and why.
-struct UsageError {
-    std::string message;
-};
-
-Expected<PlayOptions, UsageError> parsePlayOptions(std::span<const std::string> args);
-Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::string> args);
+// Read by the commands' option tables (app/CommandTables.h); a command line
+// that cannot be understood is an error naming the option in place.option.
+Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args);
+Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> args);
 
 // Where frame number index of a sequence of count frames goes: out with the
 // zero-padded number before its extension ("shot.png" -> "shot-0007.png").
@@ -83,6 +80,6 @@ struct ExportOptions {
 // The video containers export writes, by extension.
 inline constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".mov"};
 
-Expected<ExportOptions, UsageError> parseExportOptions(std::span<const std::string> args);
+Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> args);
 
 }  // namespace tarnwick

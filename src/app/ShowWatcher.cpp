@@ -45,16 +45,14 @@ std::optional<ShowWatcher::Reload> ShowWatcher::poll() {
 }
 
 ShowWatcher::Reload ShowWatcher::load() {
-    auto show = readShowFile(path_);
+    std::vector<std::filesystem::path> files;
+    auto show = readShowFile(path_, &files);
     // A failed version is watched for its own files: the one it broke on
     // among them, so that fixing it is noticed.
-    watch(show ? show->files : show.error().files);
+    watch(files);
     if (!show) return unexpected(std::move(show.error()));
     auto loaded = loadShowQuietly(show->stream, settings_);
-    if (!loaded) {
-        return unexpected(ShowFileError{describeStreamError(path_.string(), show->format, loaded.error()),
-                                        std::nullopt, show->files});
-    }
+    if (!loaded) return unexpected(inShowFile(std::move(loaded.error()), path_.string(), show->format));
     return std::move(*loaded);
 }
 

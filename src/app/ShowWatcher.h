@@ -18,11 +18,12 @@ namespace tarnwick {
 
 class ShowWatcher {
 public:
-    // files: what the show now playing was made from (ShowFile::files);
+    // files: what the show now playing was made from (as readShowFile
+    // lists them);
     // settings: those its first load left.
     ShowWatcher(std::filesystem::path path, const std::vector<std::filesystem::path>& files, Settings settings);
 
-    using Reload = Expected<std::unique_ptr<Project>, ShowFileError>;
+    using Reload = Expected<std::unique_ptr<Project>, Error>;
 
     // Nothing while no watched file changed since the last call (or since
     // construction); otherwise the new version loaded, or why it could not

@@ -50,17 +50,21 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
 
 }  // namespace
 
-Expected<std::unique_ptr<VideoEncoder>, std::string> VideoEncoder::start(const VideoRequest& request) {
+Expected<std::unique_ptr<VideoEncoder>, Error> VideoEncoder::start(const VideoRequest& request) {
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder);
     encoder->out_ = request.out;
     char messages[] = "/tmp/tarnwick-encoder-XXXXXX";
     int messagesFile = mkstemp(messages);
-    if (messagesFile < 0) return unexpected(std::string("cannot create a file for the encoder's messages: ") + std::strerror(errno));
+    if (messagesFile < 0) {
+        return unexpectedError(ErrorKind::EncoderFailed,
+                               std::string("cannot create a file for the encoder's messages: ") + std::strerror(errno));
+    }
     encoder->messages_ = messages;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         close(messagesFile);
-        return unexpected(std::string("cannot open a pipe to the encoder: ") + std::strerror(errno));
+        return unexpectedError(ErrorKind::EncoderFailed,
+                               std::string("cannot open a pipe to the encoder: ") + std::strerror(errno));
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -78,8 +82,9 @@ Expected<std::unique_ptr<VideoEncoder>, std::string> VideoEncoder::start(const V
     if (spawned != 0) {
         close(pipeEnds[1]);
         encoder->process_ = -1;
-        return unexpected(std::string("cannot start ffmpeg, which encodes the video: ") + std::strerror(spawned) +
-                          " (it comes with the ffmpeg package)");
+        return unexpectedError(ErrorKind::EncoderFailed, std::string("cannot start ffmpeg, which encodes the video: ") +
+                                                             std::strerror(spawned) +
+                                                             " (it comes with the ffmpeg package)");
     }
     encoder->input_ = pipeEnds[1];
     return encoder;
@@ -95,7 +100,7 @@ VideoEncoder::~VideoEncoder() {
     }
 }
 
-Expected<void, std::string> VideoEncoder::write(std::span<const uint8_t> rgba) {
+Expected<void, Error> VideoEncoder::write(std::span<const uint8_t> rgba) {
     // An encoder that quit closes the pipe: the write must fail with EPIPE
     // rather than end the program, so this thread does not take SIGPIPE.
     sigset_t pipeSignal;
@@ -111,15 +116,17 @@ Expected<void, std::string> VideoEncoder::write(std::span<const uint8_t> rgba) {
             // Its exit status adds nothing to the messages read below.
             static_cast<void>(finish());
             std::string messages = encoderMessages();
-            return unexpected(out_.string() + ": the encoder stopped taking frames (" + std::strerror(error) + ")" +
-                              (messages.empty() ? "" : ": " + messages));
+            return unexpectedError(ErrorKind::EncoderFailed,
+                                   std::string("the encoder stopped taking frames (") + std::strerror(error) + ")" +
+                                       (messages.empty() ? "" : ": " + messages),
+                                   ErrorPlace::inFile(out_.string()));
         }
         done += size_t(n);
     }
     return {};
 }
 
-Expected<void, std::string> VideoEncoder::finish() {
+Expected<void, Error> VideoEncoder::finish() {
     if (input_ >= 0) {
         close(input_);
         input_ = -1;
@@ -131,7 +138,9 @@ Expected<void, std::string> VideoEncoder::finish() {
     process_ = -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string messages = encoderMessages();
-    return unexpected(out_.string() + ": ffmpeg could not write the video" + (messages.empty() ? "" : ": " + messages));
+    return unexpectedError(ErrorKind::EncoderFailed,
+                           "ffmpeg could not write the video" + (messages.empty() ? "" : ": " + messages),
+                           ErrorPlace::inFile(out_.string()));
 }
 
 // The encoder's last message line, which says what went wrong.

@@ -4,6 +4,7 @@
 // ours.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <sys/types.h>
@@ -31,14 +32,14 @@ struct VideoRequest {
 
 class VideoEncoder {
 public:
-    // Starts the encoder; the error says why it cannot, for the user.
-    static Expected<std::unique_ptr<VideoEncoder>, std::string> start(const VideoRequest& request);
+    // Starts the encoder. Every error is an EncoderFailed.
+    static Expected<std::unique_ptr<VideoEncoder>, Error> start(const VideoRequest& request);
     ~VideoEncoder();
 
     // One RGBA frame, top row first. Not thread-safe: one writer at a time.
-    Expected<void, std::string> write(std::span<const uint8_t> rgba);
+    Expected<void, Error> write(std::span<const uint8_t> rgba);
     // Ends the input and waits for the file to be complete.
-    Expected<void, std::string> finish();
+    Expected<void, Error> finish();
 
 private:
     VideoEncoder() = default;

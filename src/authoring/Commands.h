@@ -2,6 +2,8 @@
 // handling: compile SOURCE -o STREAM and dump STREAM [-o SOURCE] [--models DIR].
 #pragma once
 
+#include "base/Error.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,13 +14,13 @@ struct CommandResult {
     int exitCode = 0;
     // For standard output (the source, when dump has no output file).
     std::string output;
-    // One message for standard error when exitCode is not 0.
-    std::string error;
+    // Set when exitCode is not 0.
+    std::optional<Error> error;
     // Lines "source:line:column: warning: message" for standard error.
     std::string warnings;
 };
 
-// Errors read "source:line:column: message".
+// Errors are placed by source line and column.
 // Warnings leave the exit code alone unless warningsAreErrors, which also
 // leaves the stream unwritten.
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
@@ -28,8 +30,8 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
 // source in the printer's form). With an output file, images are written
 // next to it as <stem>-<n>.png; without one, the source goes to output with
 // its images inline. With a model directory, every external mesh is also
-// written there as model-<n>.obj (n from 1, in stream order). Errors read
-// "stream: byte N: message".
+// written there as model-<n>.obj (n from 1, in stream order). Errors are
+// placed by file and byte offset.
 CommandResult dumpCommand(const std::filesystem::path& streamPath,
                           const std::optional<std::filesystem::path>& sourcePath,
                           const std::optional<std::filesystem::path>& modelDirectory = std::nullopt);

@@ -23,21 +23,23 @@ public:
         }
     }
 
-    SourceError explain(const StreamError& error, const std::string& fileName) const {
-        SourcePos pos = written_.positionOf(error.offset);
+    Error explain(const Error& error, const std::string& fileName) const {
+        const ErrorPlace& place = error.place;
+        SourcePos pos = written_.positionOf(place.offset.value_or(0));
         std::string message;
-        if (const OperatorNode* node = at(error.operatorIndex)) {
+        if (const OperatorNode* node = at(place.operatorIndex)) {
             message = describeNode(*node, pos, fileName) + ": ";
-            if (error.kind == StreamErrorKind::BadLink) {
-                if (const FieldValue* field = linkField(*node, error.linkTarget)) pos = field->pos;
-                const OperatorNode* target = at(error.linkTarget);
+            if (error.kind == ErrorKind::BadLink) {
+                if (const FieldValue* field = linkField(*node, place.linkTarget)) pos = field->pos;
+                const OperatorNode* target = at(place.linkTarget);
                 message += "link to " +
                            (target ? describeNode(*target, pos, fileName)
-                                   : "table index " + std::to_string(error.linkTarget)) +
+                                   : "table index " + std::to_string(place.linkTarget)) +
                            ", ";
             }
         }
-        return SourceError{sourceFileOf(show_, pos, fileName), pos.line, pos.column, message + error.message};
+        ErrorPlace source = ErrorPlace::inText(sourceFileOf(show_, pos, fileName), pos.line, pos.column);
+        return Error{error.kind, std::move(source), message + error.message};
     }
 
 private:
@@ -72,28 +74,28 @@ private:
 
 }  // namespace
 
-Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
-                                                             const std::filesystem::path& baseDirectory) {
+Expected<std::vector<uint8_t>, Error> compileShowSource(std::string_view text, const std::string& fileName,
+                                                        const std::filesystem::path& baseDirectory) {
     SourceFiles files(baseDirectory);
     return compileShowSource(text, fileName, files);
 }
 
-Expected<std::vector<uint8_t>, SourceError> compileShowSource(std::string_view text, const std::string& fileName,
-                                                             SourceFiles& files) {
+Expected<std::vector<uint8_t>, Error> compileShowSource(std::string_view text, const std::string& fileName,
+                                                        SourceFiles& files) {
     auto parsed = parseShowSource(text, fileName, files);
     if (!parsed) return unexpected(std::move(parsed.error()));
     return compileShowModel(*parsed, fileName);
 }
 
-Expected<std::vector<uint8_t>, SourceError> compileShowModel(const ShowModel& source, const std::string& fileName) {
+Expected<std::vector<uint8_t>, Error> compileShowModel(const ShowModel& source, const std::string& fileName) {
     std::optional<ShowModel> onTheBeat = writeOutBeatRepeats(source);
     const ShowModel& show = onTheBeat ? *onTheBeat : source;
     auto written = writeShowStream(show, fileName);
     if (!written) return unexpected(std::move(written.error()));
     WrittenStream& stream = *written;
     if (auto valid = validateStream(stream.bytes); !valid) {
-        const StreamError& rejected = valid.error();
-        bool inLoader = show.loader && rejected.offset < stream.mainStart;
+        const Error& rejected = valid.error();
+        bool inLoader = show.loader && rejected.place.offset < stream.mainStart;
         ErrorExplainer explainer(show, stream, inLoader ? stream.loaderOperators : stream.mainOperators);
         return unexpected(explainer.explain(rejected, fileName));
     }

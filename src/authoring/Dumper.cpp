@@ -16,14 +16,14 @@ namespace {
 
 // The dump is only worth printing if it compiles back to the same bytes; a
 // payload schema that disagrees with its operator's load would break that.
-StreamError rewriteError(size_t offset, std::string message) {
-    StreamError error;
-    error.offset = offset;
+Error rewriteError(size_t offset, std::string message) {
+    Error error;
+    error.place.offset = offset;
     error.message = std::move(message);
     return error;
 }
 
-Expected<void, StreamError> checkRewrite(const ShowModel& show, std::span<const uint8_t> stream) {
+Expected<void, Error> checkRewrite(const ShowModel& show, std::span<const uint8_t> stream) {
     auto written = writeShowStream(show, "");
     if (!written) return unexpected(rewriteError(0, written.error().message));
     const std::vector<uint8_t>& bytes = written->bytes;
@@ -44,7 +44,7 @@ void collectModels(const std::vector<OperatorNode>& nodes, std::vector<std::stri
 
 }  // namespace
 
-Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options) {
+Expected<Dump, Error> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options) {
     if (auto valid = validateStream(stream); !valid) return unexpected(valid.error());
     auto decoded = decodeShowStream(stream);
     if (!decoded) return unexpected(std::move(decoded.error()));

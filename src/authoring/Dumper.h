@@ -34,6 +34,6 @@ struct Dump {
     std::vector<std::string> models;
 };
 
-Expected<Dump, StreamError> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options = {});
+Expected<Dump, Error> dumpShowStream(std::span<const uint8_t> stream, const DumpOptions& options = {});
 
 }  // namespace tarnwick

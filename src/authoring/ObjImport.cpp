@@ -150,7 +150,7 @@ private:
 
 }  // namespace
 
-Expected<MeshRecord, std::string> importObjText(const std::string& text, const std::string& fileName) {
+Expected<MeshRecord, Error> importObjText(const std::string& text, const std::string& fileName) {
     tinyobj::ObjReaderConfig config;
     // Faces are kept as the file has them: quads stay quads.
     config.triangulate = false;
@@ -160,24 +160,26 @@ Expected<MeshRecord, std::string> importObjText(const std::string& text, const s
     // Materials are not read, so no material text is given.
     if (!reader.ParseFromString(text, "", config)) {
         std::string why = trimmed(reader.Error());
-        return unexpected("the model file " + fileName + ": " + (why.empty() ? "cannot be read" : why));
+        return unexpected(
+            Error{ErrorKind::BadModel, ErrorPlace::inFile(fileName), why.empty() ? "cannot be read" : why});
     }
     MeshRecord record;
     RecordBuilder builder(reader.GetAttrib(), record);
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
         std::vector<int32_t> faces;
         if (!builder.addShape(shape.mesh, faces)) {
-            return unexpected("the model file " + fileName + ": the object " + shape.name +
-                              " names a vertex, normal or texture coordinate the file does not have");
+            return unexpected(Error{
+                ErrorKind::BadModel, ErrorPlace::inFile(fileName),
+                "the object " + shape.name + " names a vertex, normal or texture coordinate the file does not have"});
         }
         if (!faces.empty()) record.objects.push_back(std::move(faces));
     }
     return record;
 }
 
-Expected<MeshRecord, std::string> importObjFile(const std::filesystem::path& file) {
+Expected<MeshRecord, Error> importObjFile(const std::filesystem::path& file) {
     auto bytes = readFileBytes(file);
-    if (!bytes) return unexpected("the model file " + file.string() + ": " + bytes.error().message);
+    if (!bytes) return unexpected(std::move(bytes.error()));
     return importObjText(std::string(bytes->begin(), bytes->end()), file.string());
 }
 

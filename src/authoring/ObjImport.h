@@ -17,12 +17,11 @@ namespace tarnwick {
 // filled so that every corner indexes something: a face without normals gets
 // its flat normal, a model without colours one white colour, and corners of
 // an object without a texture coordinate one at (0, 0) when others of that
-// object have one. Materials are not read. The error names the file and says
-// why it cannot be read.
-Expected<MeshRecord, std::string> importObjFile(const std::filesystem::path& file);
+// object have one. Materials are not read. The error's place is the file.
+Expected<MeshRecord, Error> importObjFile(const std::filesystem::path& file);
 
 // The same for the text of an OBJ file already read; errors name fileName.
-Expected<MeshRecord, std::string> importObjText(const std::string& text, const std::string& fileName);
+Expected<MeshRecord, Error> importObjText(const std::string& text, const std::string& fileName);
 
 // Writes a record as OBJ text: one vertex per corner (with its colour), one
 // normal and one texture coordinate per corner when the record has them, and

@@ -41,12 +41,11 @@ bool isPlayablePng(std::span<const uint8_t> png) {
     return bitDepth == 8 && (colorType == PNG_TRUECOLOR || colorType == PNG_TRUECOLOR_ALPHA);
 }
 
-Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uint8_t> file) {
+Expected<std::vector<uint8_t>, Error> prepareImageFile(std::span<const uint8_t> file) {
     std::optional<size_t> length = embeddedPngLength(file);
-    if (!length) return unexpected(std::string("not a complete PNG file"));
-    Expected<DecodedPng, PngError> image =
-        decodePng(file.first(*length), PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
-    if (!image) return unexpected("the PNG does not decode: " + image.error().message);
+    if (!length) return unexpectedError(ErrorKind::BadImage, "not a complete PNG file");
+    Expected<DecodedPng, Error> image = decodePng(file.first(*length), PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
+    if (!image) return unexpectedError(ErrorKind::BadImage, "the PNG does not decode: " + image.error().message);
     // The player finds where an embedded image ends by its chunks; bytes it
     // would cut elsewhere, or could not show, are written anew from the
     // pixels, which gives chunks it reads as they are meant.
@@ -55,9 +54,14 @@ Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uin
     };
     std::vector<uint8_t> kept(file.begin(), file.begin() + long(*length));
     if (image->rgbOrRgba && playable(kept)) return kept;
-    Expected<std::vector<uint8_t>, PngError> converted = encodePng(image->width, image->height, image->pixels);
-    if (!converted) return unexpected("the PNG cannot be converted to 8-bit RGBA: " + converted.error().message);
-    if (!playable(*converted)) return unexpected(std::string("the PNG cannot be embedded so that the player reads it"));
+    Expected<std::vector<uint8_t>, Error> converted = encodePng(image->width, image->height, image->pixels);
+    if (!converted) {
+        return unexpectedError(ErrorKind::BadImage,
+                               "the PNG cannot be converted to 8-bit RGBA: " + converted.error().message);
+    }
+    if (!playable(*converted)) {
+        return unexpectedError(ErrorKind::BadImage, "the PNG cannot be embedded so that the player reads it");
+    }
     return std::move(*converted);
 }
 

@@ -2,6 +2,7 @@
 // decodes it, and the preparation of an image file for embedding.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ bool isPlayablePng(std::span<const uint8_t> png);
 // An image file as it goes into the stream: decoded once to make sure it is
 // sound; 8-bit RGB and RGBA files go in byte for byte (up to their IEND
 // chunk), every other format (palette, grey, 16-bit) converted to 8-bit RGBA.
-// The error is the reason the file cannot go in.
-Expected<std::vector<uint8_t>, std::string> prepareImageFile(std::span<const uint8_t> file);
+// The error (BadImage) says why the file cannot go in.
+Expected<std::vector<uint8_t>, Error> prepareImageFile(std::span<const uint8_t> file);
 
 }  // namespace tarnwick

@@ -15,7 +15,7 @@ class Decoder {
 public:
     Decoder(std::span<const uint8_t> bytes, TypeCatalogue types) : stream_(bytes), types_(types) {}
 
-    Expected<ShowModel, StreamError> run() {
+    Expected<ShowModel, Error> run() {
         ShowModel show;
         if (stream_.remaining() >= 4 && stream_.readInt32() == ProjectReader::LOADER_MAGIC) {
             show.loader = SectionModel{};
@@ -30,7 +30,8 @@ public:
         decodeTimeline(show);
         int32_t receivers = stream_.readCount("settings count", 4);
         for (int32_t i = 0; i < receivers && !stream_.failed(); ++i) show.settings.push_back(reference());
-        if (!stream_.failed() && stream_.remaining() > 0) stream_.fail("unexpected bytes after the settings", StreamErrorKind::TrailingBytes);
+        if (!stream_.failed() && stream_.remaining() > 0)
+            stream_.fail("unexpected bytes after the settings", ErrorKind::TrailingBytes);
         if (stream_.failed()) return unexpected(stream_.error());
 
         std::vector<Reference*> mainReferences;
@@ -72,7 +73,8 @@ private:
             int32_t id = stream_.readInt32();
             node.type = findType(types_, id);
             if (!node.type) {
-                if (!stream_.failed()) stream_.failAt(at, "unknown operator type id " + std::to_string(id), StreamErrorKind::UnknownType);
+                if (!stream_.failed())
+                    stream_.failAt(at, "unknown operator type id " + std::to_string(id), ErrorKind::UnknownType);
                 return;
             }
             for (const PayloadField& field : node.type->payload) node.fields.push_back({decodeField(field.type), {}});
@@ -249,7 +251,7 @@ private:
 
 }  // namespace
 
-Expected<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream, TypeCatalogue types) {
+Expected<ShowModel, Error> decodeShowStream(std::span<const uint8_t> stream, TypeCatalogue types) {
     return Decoder(stream, types).run();
 }
 

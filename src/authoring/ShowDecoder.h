@@ -14,7 +14,6 @@ namespace tarnwick {
 
 // Referenced operators are named after their class and table index
 // (sinus1, floatOperator7); a reference outside the table stays an index.
-Expected<ShowModel, StreamError> decodeShowStream(std::span<const uint8_t> stream,
-                                                      TypeCatalogue types = operatorTypes());
+Expected<ShowModel, Error> decodeShowStream(std::span<const uint8_t> stream, TypeCatalogue types = operatorTypes());
 
 }  // namespace tarnwick

@@ -14,40 +14,37 @@ ShowFormat detectShowFormat(std::span<const uint8_t> bytes) {
     return std::find(bytes.begin(), bytes.end(), uint8_t(0)) == bytes.end() ? ShowFormat::Source : ShowFormat::Stream;
 }
 
-std::string describeStreamError(const std::string& name, ShowFormat format, const StreamError& error) {
-    std::string message = name + ": " + describe(error);
+Error inShowFile(Error error, const std::string& name, ShowFormat format) {
+    error.place.file = name;
     if (format == ShowFormat::Stream) {
-        message += "\n(it is not text, so it was read as a compiled show stream; a show source would be text)";
+        error.message += "\n(it is not text, so it was read as a compiled show stream; a show source would be text)";
     }
-    return message;
+    return error;
 }
 
-Expected<ShowFile, ShowFileError> readShowFile(const std::filesystem::path& path) {
-    const std::string name = path.string();
+Expected<ShowFile, Error> readShowFile(const std::filesystem::path& path, std::vector<std::filesystem::path>* files) {
+    if (files) *files = {path};
     auto bytes = readFileBytes(path);
-    if (!bytes) return unexpected(ShowFileError{name + ": " + bytes.error().message, std::nullopt, {path}});
+    if (!bytes) return unexpected(std::move(bytes.error()));
     if (bytes->empty()) {
-        return unexpected(ShowFileError{name + ": the file is empty; expected a compiled show stream or a show source",
-                                        std::nullopt, {path}});
+        return unexpected(Error{ErrorKind::BadValue, ErrorPlace::inFile(path.string()),
+                                "the file is empty; expected a compiled show stream or a show source"});
     }
-    if (detectShowFormat(*bytes) == ShowFormat::Stream) return ShowFile{ShowFormat::Stream, std::move(*bytes), {path}};
+    if (detectShowFormat(*bytes) == ShowFormat::Stream) return ShowFile{ShowFormat::Stream, std::move(*bytes)};
 
-    SourceFiles files(path.parent_path());
+    SourceFiles sources(path.parent_path());
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto compiled = compileShowSource(text, name, files);
-    std::vector<std::filesystem::path> read = {path};
-    read.insert(read.end(), files.referenced().begin(), files.referenced().end());
-    if (!compiled) {
-        return unexpected(ShowFileError{describe(compiled.error()), std::move(compiled.error()), std::move(read)});
-    }
-    return ShowFile{ShowFormat::Source, std::move(*compiled), std::move(read)};
+    auto compiled = compileShowSource(text, path.string(), sources);
+    if (files) files->insert(files->end(), sources.referenced().begin(), sources.referenced().end());
+    if (!compiled) return unexpected(std::move(compiled.error()));
+    return ShowFile{ShowFormat::Source, std::move(*compiled)};
 }
 
-Expected<DecodedShow, std::string> readDecodedShow(const std::filesystem::path& path) {
+Expected<DecodedShow, Error> readDecodedShow(const std::filesystem::path& path) {
     auto show = readShowFile(path);
-    if (!show) return unexpected(std::move(show.error().message));
+    if (!show) return unexpected(std::move(show.error()));
     auto decoded = decodeShowStream(show->stream);
-    if (!decoded) return unexpected(describeStreamError(path.string(), show->format, decoded.error()));
+    if (!decoded) return unexpected(inShowFile(std::move(decoded.error()), path.string(), show->format));
     return DecodedShow{std::move(*show), std::move(*decoded)};
 }
 

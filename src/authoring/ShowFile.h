@@ -4,7 +4,7 @@
 #pragma once
 
 #include "authoring/ShowModel.h"
-#include "authoring/SourceError.h"
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/StreamReader.h"
 
@@ -32,26 +32,19 @@ struct ShowFile {
     // For a source, what it compiled to; a stream is not checked here (the
     // player's reader checks it as it loads).
     std::vector<uint8_t> stream;
-    // The file itself first, then for a source every file it names (images,
-    // ...), so a watcher knows all that the show was made from.
-    std::vector<std::filesystem::path> files;
 };
 
-struct ShowFileError {
-    // The whole message, naming the file and, for a source, line and column.
-    std::string message;
-    // Set when a source did not compile.
-    std::optional<SourceError> sourceError;
-    // What was read or tried before the failure, as in ShowFile.
-    std::vector<std::filesystem::path> files;
-};
+// The error names the file, and for a source the line and column. files,
+// when given, receives what was read or tried, success or not: the file
+// itself first, then for a source every file it names (includes, images,
+// ...), so a watcher knows all that the show was made from.
+Expected<ShowFile, Error> readShowFile(const std::filesystem::path& path,
+                                       std::vector<std::filesystem::path>* files = nullptr);
 
-Expected<ShowFile, ShowFileError> readShowFile(const std::filesystem::path& path);
-
-// "name: byte N: reason" for a stream the player's reader rejected; for a
-// file that was taken as a stream because it is not text, a second line
-// says so, since a show source may have been meant.
-std::string describeStreamError(const std::string& name, ShowFormat format, const StreamError& error);
+// A stream error the player's reader gave, placed in the file name: for a
+// file that was taken as a stream because it is not text, the message adds a
+// second line that says so, since a show source may have been meant.
+Error inShowFile(Error error, const std::string& name, ShowFormat format);
 
 // A show file with its records, for commands that describe or export a show
 // rather than play it: the records carry the decoder's names for a source as
@@ -61,7 +54,7 @@ struct DecodedShow {
     ShowModel model;
 };
 
-// Errors are one message naming the file and, for a source, line and column.
-Expected<DecodedShow, std::string> readDecodedShow(const std::filesystem::path& path);
+// Errors name the file and, for a source, line and column.
+Expected<DecodedShow, Error> readDecodedShow(const std::filesystem::path& path);
 
 }  // namespace tarnwick

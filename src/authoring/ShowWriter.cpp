@@ -13,6 +13,7 @@ namespace {
 struct NameFailure {
     SourcePos pos;
     std::string message;
+    ErrorKind kind = ErrorKind::BadName;
 };
 
 class Writer {
@@ -52,8 +53,10 @@ public:
 
         int32_t length = show.length ? *show.length : int32_t(out_.bytes.size());
         if (!show.loader && length == ProjectReader::LOADER_MAGIC) {
-            throw NameFailure{lengthPos, "a length field of " + std::to_string(length) +
-                                             " would be read as the mark of a loader section"};
+            throw NameFailure{
+                lengthPos,
+                "a length field of " + std::to_string(length) + " would be read as the mark of a loader section",
+                ErrorKind::BadValue};
         }
         patchInt32(out_.mainStart, length);
     }
@@ -229,13 +232,14 @@ SourcePos WrittenStream::positionOf(size_t offset) const {
     return std::prev(after)->second;
 }
 
-Expected<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName) {
+Expected<WrittenStream, Error> writeShowStream(const ShowModel& show, const std::string& fileName) {
     WrittenStream out;
     try {
         Writer(out, show, fileName).write();
     } catch (const NameFailure& failure) {
-        return unexpected(SourceError{sourceFileOf(show, failure.pos, fileName), failure.pos.line, failure.pos.column,
-                                      failure.message});
+        ErrorPlace place =
+            ErrorPlace::inText(sourceFileOf(show, failure.pos, fileName), failure.pos.line, failure.pos.column);
+        return unexpected(Error{failure.kind, std::move(place), failure.message});
     }
     return out;
 }

@@ -6,7 +6,7 @@
 #include "base/Expected.h"
 
 #include "authoring/ShowModel.h"
-#include "authoring/SourceError.h"
+#include "base/Error.h"
 
 #include <cstddef>
 #include <string>
@@ -31,6 +31,6 @@ struct WrittenStream {
 
 // Fails on a duplicate name within a section or a name that no operator of
 // the section has.
-Expected<WrittenStream, SourceError> writeShowStream(const ShowModel& show, const std::string& fileName);
+Expected<WrittenStream, Error> writeShowStream(const ShowModel& show, const std::string& fileName);
 
 }  // namespace tarnwick

@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-Expected<std::vector<uint8_t>, FileError> SourceFiles::read(std::string_view path) {
+Expected<std::vector<uint8_t>, Error> SourceFiles::read(std::string_view path) {
     std::filesystem::path resolved = resolve(path);
     if (std::find(referenced_.begin(), referenced_.end(), resolved) == referenced_.end()) {
         referenced_.push_back(resolved);

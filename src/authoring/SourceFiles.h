@@ -22,7 +22,7 @@ public:
     std::filesystem::path resolve(std::string_view path) const { return baseDirectory_ / path; }
 
     // Reads the file at resolve(path) and notes it.
-    Expected<std::vector<uint8_t>, FileError> read(std::string_view path);
+    Expected<std::vector<uint8_t>, Error> read(std::string_view path);
 
     // Every file read or tried so far, resolved, each once, in the order of
     // the first attempt.

@@ -19,20 +19,20 @@ public:
         if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
     }
 
-    Expected<std::vector<Token>, LexError> run() {
+    Expected<std::vector<Token>, Error> run() {
         std::vector<Token> tokens;
         while (true) {
             const bool valueExpected = !tokens.empty() && tokens.back().kind == TokenKind::Symbol &&
                                        (tokens.back().text == "=" || tokens.back().text == "," ||
                                         tokens.back().text == "(");
-            if (!skipSpaceAndComments(valueExpected)) return unexpected(LexError{errorPos_, error_});
+            if (!skipSpaceAndComments(valueExpected)) return error();
             Token token;
             token.pos = pos_;
             if (at_ >= text_.size()) {
                 tokens.push_back(token);
                 return tokens;
             }
-            if (!lexToken(token)) return unexpected(LexError{errorPos_, error_});
+            if (!lexToken(token)) return error();
             tokens.push_back(std::move(token));
         }
     }
@@ -99,6 +99,10 @@ private:
         error_ = std::move(message);
         errorPos_ = where;
         return false;
+    }
+
+    Unexpected<Error> error() const {
+        return unexpected(Error{ErrorKind::BadToken, ErrorPlace::inText({}, errorPos_.line, errorPos_.column), error_});
     }
 
     bool lexToken(Token& token) {
@@ -226,6 +230,6 @@ private:
 
 }  // namespace
 
-Expected<std::vector<Token>, LexError> tokenize(std::string_view text) { return Lexer(text).run(); }
+Expected<std::vector<Token>, Error> tokenize(std::string_view text) { return Lexer(text).run(); }
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 // comments and white space go, string escapes are decoded.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include "authoring/ShowModel.h"
@@ -38,14 +39,10 @@ struct Token {
     bool isNumber() const { return kind == TokenKind::Integer || kind == TokenKind::Decimal; }
 };
 
-struct LexError {
-    SourcePos pos;
-    std::string message;
-};
-
 // The tokens, ending with an End token. A # followed directly by six or
 // eight hex digits is a colour; any other # starts a comment that runs to the
-// end of the line.
-Expected<std::vector<Token>, LexError> tokenize(std::string_view text);
+// end of the line. An error is a BadToken placed by line and column; the
+// caller names the file.
+Expected<std::vector<Token>, Error> tokenize(std::string_view text);
 
 }  // namespace tarnwick

@@ -24,6 +24,7 @@ namespace {
 struct ParseFailure {
     SourcePos pos;
     std::string message;
+    ErrorKind kind;
 };
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -122,12 +123,15 @@ private:
             if (file == 0) break;
         }
         auto bytes = files_.read(path.string());
-        if (!bytes) fail(pathPos, "the included file " + name + ": " + bytes.error().message);
+        if (!bytes) fail(pathPos, "the included file " + name + ": " + bytes.error().message, bytes.error().kind);
         auto file = int32_t(sources_.size());
         sources_.push_back({path, at.file, name});
         show.includedFiles.push_back(name);
         auto lexed = tokenize(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        if (!lexed) fail(SourcePos{lexed.error().pos.line, lexed.error().pos.column, file}, lexed.error().message);
+        if (!lexed) {
+            const ErrorPlace& place = lexed.error().place;
+            fail(SourcePos{place.line, place.column, file}, lexed.error().message, ErrorKind::BadToken);
+        }
         for (Token& token : *lexed) token.pos.file = file;
         tokens_.insert(tokens_.begin() + std::ptrdiff_t(at_), lexed->begin(), lexed->end());
     }
@@ -155,7 +159,9 @@ private:
         return token;
     }
 
-    [[noreturn]] void fail(SourcePos pos, std::string message) { throw ParseFailure{pos, std::move(message)}; }
+    [[noreturn]] void fail(SourcePos pos, std::string message, ErrorKind kind = ErrorKind::BadSyntax) {
+        throw ParseFailure{pos, std::move(message), kind};
+    }
 
     std::string describeToken(const Token& token) const {
         switch (token.kind) {
@@ -678,9 +684,9 @@ private:
         std::string path = pathFrom(pos, written).string();
         std::filesystem::path resolved = files_.resolve(path);
         auto file = files_.read(path);
-        if (!file) fail(pos, "the image file " + resolved.string() + ": " + file.error().message);
+        if (!file) fail(pos, "the image file " + resolved.string() + ": " + file.error().message, file.error().kind);
         auto prepared = prepareImageFile(*file);
-        if (!prepared) fail(pos, resolved.string() + ": " + prepared.error());
+        if (!prepared) fail(pos, resolved.string() + ": " + prepared.error().message, prepared.error().kind);
         return std::move(*prepared);
     }
 
@@ -732,9 +738,11 @@ private:
             expectSymbol(")");
             std::filesystem::path resolved = files_.resolve(path);
             auto file = files_.read(path);
-            if (!file) fail(pathPos, "the model file " + resolved.string() + ": " + file.error().message);
+            if (!file) {
+                fail(pathPos, "the model file " + resolved.string() + ": " + file.error().message, file.error().kind);
+            }
             auto imported = importObjText(std::string(file->begin(), file->end()), resolved.string());
-            if (!imported) fail(pathPos, imported.error());
+            if (!imported) fail(pathPos, "the model file " + describe(imported.error()), imported.error().kind);
             return std::move(*imported);
         }
         if (!peek().isWord("mesh")) {
@@ -813,25 +821,25 @@ private:
 
 }  // namespace
 
-Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
-                                                 const std::filesystem::path& baseDirectory, TypeCatalogue types) {
+Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::string& fileName,
+                                           const std::filesystem::path& baseDirectory, TypeCatalogue types) {
     SourceFiles files(baseDirectory);
     return parseShowSource(text, fileName, files, types);
 }
 
-Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
-                                                 SourceFiles& files, TypeCatalogue types) {
+Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::string& fileName, SourceFiles& files,
+                                           TypeCatalogue types) {
     auto lexed = tokenize(text);
     if (!lexed) {
-        const LexError& error = lexed.error();
-        return unexpected(SourceError{fileName, error.pos.line, error.pos.column, error.message});
+        lexed.error().place.file = fileName;
+        return unexpected(std::move(lexed.error()));
     }
     Parser parser(std::move(*lexed), files, types, fileName);
     try {
         return parser.parseShow();
     } catch (const ParseFailure& failure) {
-        return unexpected(
-            SourceError{parser.fileName(failure.pos), failure.pos.line, failure.pos.column, failure.message});
+        ErrorPlace place = ErrorPlace::inText(parser.fileName(failure.pos), failure.pos.line, failure.pos.column);
+        return unexpected(Error{failure.kind, std::move(place), failure.message});
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "authoring/ShowModel.h"
 #include "authoring/SourceFiles.h"
-#include "authoring/SourceError.h"
+#include "base/Error.h"
 
 #include <filesystem>
 #include <string>
@@ -16,11 +16,11 @@ namespace tarnwick {
 
 // Names are kept as written; they are resolved when the stream is written.
 // Image paths are relative to baseDirectory.
-Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
-                                                     const std::filesystem::path& baseDirectory,
-                                                     TypeCatalogue types = operatorTypes());
+Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::string& fileName,
+                                           const std::filesystem::path& baseDirectory,
+                                           TypeCatalogue types = operatorTypes());
 // The same, reading the files the source names through files.
-Expected<ShowModel, SourceError> parseShowSource(std::string_view text, const std::string& fileName,
-                                                 SourceFiles& files, TypeCatalogue types = operatorTypes());
+Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::string& fileName, SourceFiles& files,
+                                           TypeCatalogue types = operatorTypes());
 
 }  // namespace tarnwick

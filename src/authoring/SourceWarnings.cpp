@@ -77,11 +77,12 @@ public:
         }
     }
 
-    std::vector<SourceError> warnings;
+    std::vector<Error> warnings;
 
 private:
     void warn(SourcePos pos, std::string message) {
-        warnings.push_back(SourceError{sourceFileOf(show_, pos, fileName_), pos.line, pos.column, std::move(message)});
+        ErrorPlace place = ErrorPlace::inText(sourceFileOf(show_, pos, fileName_), pos.line, pos.column);
+        warnings.push_back(Error{ErrorKind::Warning, std::move(place), std::move(message)});
     }
 
     void node(const OperatorNode& op) {
@@ -219,7 +220,7 @@ private:
 
 }  // namespace
 
-std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName) {
+std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileName) {
     Checker checker(show, fileName);
     if (show.loader) checker.operators(show.loader->roots);
     checker.operators(show.main.roots);

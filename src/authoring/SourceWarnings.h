@@ -7,7 +7,7 @@
 #pragma once
 
 #include "authoring/ShowModel.h"
-#include "authoring/SourceError.h"
+#include "base/Error.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +15,6 @@
 namespace tarnwick {
 
 // In source order within each kind of check; file:line:column as errors.
-std::vector<SourceError> findWarnings(const ShowModel& show, const std::string& fileName);
+std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileName);
 
 }  // namespace tarnwick

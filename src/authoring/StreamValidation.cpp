@@ -5,13 +5,12 @@
 
 namespace tarnwick {
 
-Expected<void, StreamError> validateStream(std::span<const uint8_t> stream) {
+Expected<void, Error> validateStream(std::span<const uint8_t> stream) {
     // A project of its own: a trial load touches no show that may be playing.
     Project scratch;
     const Settings settings;
     ProjectReader reader(stream, settings, scratch);
-    if (reader.read()) return {};
-    return unexpected(reader.error());
+    return reader.read();
 }
 
 }  // namespace tarnwick

@@ -12,6 +12,6 @@ namespace tarnwick {
 
 // The reader's first error for an invalid stream. The trial load
 // builds a project of its own and destroys it again.
-Expected<void, StreamError> validateStream(std::span<const uint8_t> stream);
+Expected<void, Error> validateStream(std::span<const uint8_t> stream);
 
 }  // namespace tarnwick

@@ -14,7 +14,7 @@ ExternalBitmap::ExternalBitmap(int32_t width, int32_t height) : BitmapOperator(w
 
 void ExternalBitmap::load(StreamReader& stream) {
     if (stream.failed()) return;
-    Expected<DecodedPng, PngError> decoded =
+    Expected<DecodedPng, Error> decoded =
         decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PngPixels::RgbOrRgbaAsStored,
                   PNG_PIXEL_BUDGET);
     if (!decoded) {

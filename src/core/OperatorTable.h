@@ -2,6 +2,7 @@
 // checked lookup through which parameters resolve their links.
 #pragma once
 
+#include "base/Error.h"
 #include "core/Operator.h"
 
 #include <string>
@@ -37,22 +38,23 @@ public:
         return target;
     }
 
-    struct LinkError {
-        int32_t target = 0;
-        // Why the target cannot be linked to, e.g. "which is not a float node".
-        std::string problem;
-    };
-
-    bool failed() const { return !error_.problem.empty(); }
-    const LinkError& error() const { return error_; }
+    bool failed() const { return failed_; }
+    // A BadLink naming its target; the message says why the target cannot
+    // be linked to ("which is not a float node"). The reader adds the place.
+    const Error& error() const { return error_; }
     // Keeps the first broken link only.
     void failLink(int32_t target, std::string problem) {
-        if (!failed()) error_ = {target, std::move(problem)};
+        if (failed_) return;
+        failed_ = true;
+        error_.kind = ErrorKind::BadLink;
+        error_.place.linkTarget = target;
+        error_.message = std::move(problem);
     }
 
 private:
     std::vector<Operator*> entries_;
-    LinkError error_;
+    bool failed_ = false;
+    Error error_;
 };
 
 }  // namespace tarnwick

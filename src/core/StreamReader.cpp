@@ -13,7 +13,7 @@ const uint8_t* StreamReader::take(size_t n, const char* what) {
     if (n > remaining()) {
         fail(std::string("stream ends inside ") + what + " (" + std::to_string(n) + " bytes needed, " +
                  std::to_string(remaining()) + " left)",
-             StreamErrorKind::Truncated);
+             ErrorKind::Truncated);
         return nullptr;
     }
     const uint8_t* at = bytes_.data() + cursor_;
@@ -49,14 +49,14 @@ int32_t StreamReader::readCount(const char* what, size_t minBytesEach) {
     int32_t count = readInt32();
     if (failed_) return 0;
     if (count < 0) {
-        failAt(at, std::string("negative ") + what + " " + std::to_string(count), StreamErrorKind::BadCount);
+        failAt(at, std::string("negative ") + what + " " + std::to_string(count), ErrorKind::BadCount);
         return 0;
     }
     if (minBytesEach > 0 && size_t(count) > remaining() / minBytesEach) {
         failAt(at,
-               std::string(what) + " " + std::to_string(count) + " does not fit in the " +
-                   std::to_string(remaining()) + " bytes left",
-               StreamErrorKind::BadCount);
+               std::string(what) + " " + std::to_string(count) + " does not fit in the " + std::to_string(remaining()) +
+                   " bytes left",
+               ErrorKind::BadCount);
         return 0;
     }
     return count;
@@ -64,41 +64,32 @@ int32_t StreamReader::readCount(const char* what, size_t minBytesEach) {
 
 void StreamReader::seek(size_t offset) {
     if (offset > bytes_.size()) {
-        fail("seek past the end of the stream", StreamErrorKind::Truncated);
+        fail("seek past the end of the stream", ErrorKind::Truncated);
         return;
     }
     cursor_ = offset;
 }
 
-void StreamReader::failAt(size_t offset, std::string message, StreamErrorKind kind) {
-    StreamError error;
+void StreamReader::failAt(size_t offset, std::string message, ErrorKind kind) {
+    Error error;
     error.kind = kind;
-    error.offset = offset;
+    error.place.offset = offset;
     error.message = std::move(message);
     fail(std::move(error));
 }
 
-void StreamReader::fail(StreamError error) {
+void StreamReader::fail(Error error) {
     if (failed_) return;
     failed_ = true;
+    if (!error.place.offset) error.place.offset = cursor_;
     error_ = std::move(error);
 }
 
 void StreamReader::attributeTo(int32_t operatorIndex, std::string_view operatorClass, size_t recordOffset) {
-    if (!failed_ || error_.operatorIndex != 0) return;
-    error_.operatorIndex = operatorIndex;
-    error_.operatorClass = operatorClass;
-    error_.recordOffset = recordOffset;
-}
-
-std::string describe(const StreamError& error) {
-    std::string text = "byte " + std::to_string(error.offset) + ": ";
-    if (error.operatorIndex != 0) {
-        text += "in " + std::string(error.operatorClass.empty() ? "operator" : error.operatorClass) + " #" +
-                std::to_string(error.operatorIndex) + " (record at byte " + std::to_string(error.recordOffset) + "): ";
-    }
-    if (error.kind == StreamErrorKind::BadLink) text += "link to table index " + std::to_string(error.linkTarget) + ", ";
-    return text + error.message;
+    if (!failed_ || error_.place.operatorIndex != 0) return;
+    error_.place.operatorIndex = operatorIndex;
+    error_.place.operatorClass = operatorClass;
+    error_.place.recordOffset = recordOffset;
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,8 @@
 // encodings (int32, u32, tag byte, 3-byte fixed) at a moving cursor.
 #pragma once
 
+#include "base/Error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,50 +13,6 @@
 namespace tarnwick {
 
 class Project;
-
-// What was wrong with a stream. The kind and the fields say where; message
-// is the reason in words, without the place, so that a caller can name the
-// place in its own terms (the player by byte and table index, the compiler
-// by source line and operator name).
-enum class StreamErrorKind {
-    // The stream ends inside a value.
-    Truncated,
-    // A count is negative or its elements cannot fit in what is left.
-    BadCount,
-    UnknownType,
-    TooManyOperators,
-    // A table index (of a link, clip or settings receiver) names no operator.
-    BadIndex,
-    // A parameter links to an operator that does not exist or is of the
-    // wrong kind; linkTarget holds the index it names.
-    BadLink,
-    // An extra link's insert position lies outside the consumer's inputs.
-    BadPosition,
-    // A settings receiver that is not a float node.
-    BadReceiver,
-    // A cycle, or too many paths through the graph.
-    BadGraph,
-    TrailingBytes,
-    // An operator's own data is invalid (an image that does not decode, a
-    // size out of range).
-    BadValue,
-};
-
-struct StreamError {
-    StreamErrorKind kind = StreamErrorKind::BadValue;
-    size_t offset = 0;
-    // The operator concerned, by table index of its section, with the class
-    // name and the offset of its record; index 0 when no operator is.
-    int32_t operatorIndex = 0;
-    std::string_view operatorClass;
-    size_t recordOffset = 0;
-    int32_t linkTarget = 0;
-    std::string message;
-};
-
-// "byte 120: in Sinus #3 (record at byte 96): link to table index 9, which
-// holds no operator": the whole error in the stream's own terms.
-std::string describe(const StreamError& error);
 
 // Decodes the stream's 3-byte fixed point: a little-endian signed 24-bit
 // integer in units of 1/1024.
@@ -93,13 +51,12 @@ public:
     std::span<const uint8_t> bytes() const { return bytes_; }
 
     bool failed() const { return failed_; }
-    const StreamError& error() const { return error_; }
-    void fail(std::string message, StreamErrorKind kind = StreamErrorKind::BadValue) {
-        failAt(cursor_, std::move(message), kind);
-    }
-    void failAt(size_t offset, std::string message, StreamErrorKind kind = StreamErrorKind::BadValue);
-    // Records a complete error, unless one is already kept.
-    void fail(StreamError error);
+    const Error& error() const { return error_; }
+    void fail(std::string message, ErrorKind kind = ErrorKind::BadValue) { failAt(cursor_, std::move(message), kind); }
+    void failAt(size_t offset, std::string message, ErrorKind kind = ErrorKind::BadValue);
+    // Records a complete error, unless one is already kept. Its offset is
+    // the cursor's when it names none.
+    void fail(Error error);
     // Names the operator whose record the kept error lies in, unless the
     // error names one already.
     void attributeTo(int32_t operatorIndex, std::string_view operatorClass, size_t recordOffset);
@@ -111,7 +68,7 @@ private:
     Project* project_;
     size_t cursor_ = 0;
     bool failed_ = false;
-    StreamError error_;
+    Error error_;
 };
 
 }  // namespace tarnwick

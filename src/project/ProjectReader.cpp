@@ -34,8 +34,8 @@ ProjectReader::ProjectReader(std::span<const uint8_t> stream, const Settings& se
     table_.clear();
 }
 
-bool ProjectReader::read() {
-    if (failed()) return false;
+Expected<void, Error> ProjectReader::read() {
+    if (failed()) return unexpected(stream_.error());
     drawLoadingFrame();
     length_ = stream_.readInt32();
     loading_ = true;
@@ -53,20 +53,23 @@ bool ProjectReader::read() {
     applySettings();
     rejectTrailingBytes();
     drawLoadingFrame();
-    return !failed();
+    if (failed()) return unexpected(stream_.error());
+    return {};
 }
 
-bool ProjectReader::run() {
-    if (!read()) return false;
+Expected<void, Error> ProjectReader::run() {
+    if (Expected<void, Error> readOk = read(); !readOk) return readOk;
     project_.setTime(0);
     precalcIndex_ = 0;
     precalculating_ = true;
     for (int32_t i = 0; i < roots_.size(); ++i) {
         precalcIndex_ = i;
         drawLoadingFrame();
-        if (screen_ && screen_->quitRequested()) return false;
+        if (screen_ && screen_->quitRequested()) {
+            return unexpected(Error{ErrorKind::QuitRequested, {}, "the user quit while the show loaded"});
+        }
         roots_[i]->execute();
-        if (!checkBudgets()) return false;
+        if (!checkBudgets()) return unexpected(stream_.error());
     }
     // From here on a refusal is told by the operator that meets it.
     project_.bitmapBytes.tellRefusals = true;
@@ -74,7 +77,7 @@ bool ProjectReader::run() {
     loading_ = false;
     done_ = true;
     drawLoadingFrame();
-    return true;
+    return {};
 }
 
 float ProjectReader::progress() const {
@@ -93,7 +96,7 @@ void ProjectReader::drawLoadingFrame() {
 void ProjectReader::readTree(Operator* parent, int32_t depth) {
     int32_t count = stream_.readCount("operator count", 4);
     if (count > 0 && depth > MAX_DEPTH) {
-        failAtOperator(lastIndex_, recordOffsets_[size_t(lastIndex_)], StreamErrorKind::BadGraph,
+        failAtOperator(lastIndex_, recordOffsets_[size_t(lastIndex_)], ErrorKind::BadGraph,
                        "operators nest more than " + std::to_string(MAX_DEPTH) + " levels deep");
         return;
     }
@@ -102,15 +105,14 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
         if (lastIndex_ >= MAX_OPERATORS_PER_SECTION) {
             stream_.failAt(recordStart,
                            "more than " + std::to_string(MAX_OPERATORS_PER_SECTION) + " operators in one section",
-                           StreamErrorKind::TooManyOperators);
+                           ErrorKind::TooManyOperators);
             return;
         }
         int32_t typeId = stream_.readInt32();
         if (failed()) return;
         std::unique_ptr<Operator> created = createOperator(typeId);
         if (!created) {
-            stream_.failAt(recordStart, "unknown operator type id " + std::to_string(typeId),
-                           StreamErrorKind::UnknownType);
+            stream_.failAt(recordStart, "unknown operator type id " + std::to_string(typeId), ErrorKind::UnknownType);
             return;
         }
         Operator* op = project_.adopt(std::move(created));
@@ -152,11 +154,11 @@ bool ProjectReader::checkBudgets() {
         Operator* op = table_.at(index);
         auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op);
         if ((bitmapOperator && bitmapOperator->holds(bitmaps.firstRefused())) || op == copies.firstRefused()) {
-            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadValue, reason);
+            failAtOperator(index, recordOffsets_[size_t(index)], ErrorKind::BadValue, reason);
             return false;
         }
     }
-    stream_.failAt(stream_.offset(), reason, StreamErrorKind::BadValue);
+    stream_.failAt(stream_.offset(), reason, ErrorKind::BadValue);
     return false;
 }
 
@@ -166,7 +168,7 @@ Operator* ProjectReader::tableEntry(int32_t index, size_t at, const char* role) 
         stream_.failAt(at,
                        std::string(role) + " index " + std::to_string(index) + " is not between 1 and " +
                            std::to_string(lastIndex_),
-                       StreamErrorKind::BadIndex);
+                       ErrorKind::BadIndex);
     }
     return op;
 }
@@ -182,7 +184,7 @@ void ProjectReader::readExtraLinks() {
         Operator* producer = tableEntry(producerIndex, at + 4, "extra link producer");
         if (failed()) return;
         if (position < 0 || position > consumer->inputs.size()) {
-            failAtOperator(consumerIndex, at + 8, StreamErrorKind::BadPosition,
+            failAtOperator(consumerIndex, at + 8, ErrorKind::BadPosition,
                            "extra link position " + std::to_string(position) + " is outside its " +
                                std::to_string(consumer->inputs.size()) + " inputs");
             return;
@@ -196,8 +198,8 @@ void ProjectReader::resolveAllLinks() {
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         table_.at(index)->resolveLinks(table_);
         if (table_.failed()) {
-            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadLink, table_.error().problem,
-                           table_.error().target);
+            failAtOperator(index, recordOffsets_[size_t(index)], ErrorKind::BadLink, table_.error().message,
+                           table_.error().place.linkTarget);
             return;
         }
     }
@@ -213,11 +215,11 @@ void ProjectReader::checkGraph() {
     // Name the nearest loaded operator: parameters and clocks have no index.
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         if (table_.at(index) == problem->at) {
-            failAtOperator(index, recordOffsets_[size_t(index)], StreamErrorKind::BadGraph, problem->reason);
+            failAtOperator(index, recordOffsets_[size_t(index)], ErrorKind::BadGraph, problem->reason);
             return;
         }
     }
-    stream_.failAt(stream_.offset(), "in the links of this section: " + problem->reason, StreamErrorKind::BadGraph);
+    stream_.failAt(stream_.offset(), "in the links of this section: " + problem->reason, ErrorKind::BadGraph);
 }
 
 void ProjectReader::readTimeline() {
@@ -237,7 +239,7 @@ void ProjectReader::readTimeline() {
             if (failed()) return;
             collectAnimationClocks(*clip->op, clip->animationClocks);
             if (!collectLocalTimes(*clip->op, clip->localTimes, MAX_CLIP_WALK)) {
-                failAtOperator(index, at, StreamErrorKind::BadGraph,
+                failAtOperator(index, at, ErrorKind::BadGraph,
                                "the clip showing it reaches its inputs along too many paths");
                 return;
             }
@@ -263,7 +265,7 @@ void ProjectReader::applySettings() {
         if (failed()) return;
         auto* receiver = dynamic_cast<FloatOperator*>(op);
         if (!receiver) {
-            failAtOperator(index, at, StreamErrorKind::BadReceiver, "a settings receiver that is not a float node");
+            failAtOperator(index, at, ErrorKind::BadReceiver, "a settings receiver that is not a float node");
             return;
         }
         if (i < int32_t(std::size(values))) receivers.emplace_back(receiver, values[i]);
@@ -274,18 +276,17 @@ void ProjectReader::applySettings() {
 void ProjectReader::rejectTrailingBytes() {
     if (failed() || stream_.remaining() == 0) return;
     stream_.fail(std::to_string(stream_.remaining()) + " unexpected bytes after the settings section",
-                 StreamErrorKind::TrailingBytes);
+                 ErrorKind::TrailingBytes);
 }
 
-void ProjectReader::failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message,
-                                   int32_t linkTarget) {
-    StreamError error;
+void ProjectReader::failAtOperator(int32_t index, size_t at, ErrorKind kind, std::string message, int32_t linkTarget) {
+    Error error;
     error.kind = kind;
-    error.offset = at;
-    error.operatorIndex = index;
-    if (const OperatorType* type = findOperatorType(table_.at(index)->typeId())) error.operatorClass = type->name;
-    error.recordOffset = recordOffsets_[size_t(index)];
-    error.linkTarget = linkTarget;
+    error.place.offset = at;
+    error.place.operatorIndex = index;
+    if (const OperatorType* type = findOperatorType(table_.at(index)->typeId())) error.place.operatorClass = type->name;
+    error.place.recordOffset = recordOffsets_[size_t(index)];
+    error.place.linkTarget = linkTarget;
     error.message = std::move(message);
     stream_.fail(std::move(error));
 }

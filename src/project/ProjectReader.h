@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/DynArray.h"
+#include "base/Error.h"
+#include "base/Expected.h"
 #include "core/FloatOperator.h"
 #include "core/OperatorTable.h"
 #include "core/Project.h"
@@ -43,17 +45,14 @@ public:
                   LoadingScreen* screen = nullptr);
 
     // Reads the main section: operator tree, extra links, parameter links,
-    // timeline (appended to the project) and settings. False on a malformed
-    // stream; error() says where and why.
-    bool read();
+    // timeline (appended to the project) and settings. The error says where
+    // and why a malformed stream (or its loader section) broke off.
+    Expected<void, Error> read();
     // read(), then sets the time to 0 and executes every root once, so that
     // everything that does not depend on time is ready before playback.
-    // Also false, without an error, when the loading screen reports that
-    // the user asked to quit.
-    bool run();
-
-    bool failed() const { return stream_.failed(); }
-    const StreamError& error() const { return stream_.error(); }
+    // QuitRequested when the loading screen reports that the user asked to
+    // quit.
+    Expected<void, Error> run();
 
     // Loading progress in 0..1: reading counts 30 %, precalculation 70 %.
     float progress() const;
@@ -71,6 +70,7 @@ public:
     int32_t precalcIndex() const { return precalcIndex_; }
 
 private:
+    bool failed() const { return stream_.failed(); }
     void drawLoadingFrame();
     void readTree(Operator* parent, int32_t depth);
     void readExtraLinks();
@@ -80,7 +80,7 @@ private:
     void applySettings();
     void rejectTrailingBytes();
     // Fails with an error about the operator at a table index.
-    void failAtOperator(int32_t index, size_t at, StreamErrorKind kind, std::string message, int32_t linkTarget = 0);
+    void failAtOperator(int32_t index, size_t at, ErrorKind kind, std::string message, int32_t linkTarget = 0);
     Operator* tableEntry(int32_t index, size_t at, const char* role);
     // Fails, naming the operator, once one of the project's budgets (bitmap
     // bytes, scene copies) has refused it; true while none has.

@@ -88,9 +88,8 @@ ExternalRecord readRecord(StreamReader& stream) {
         size_t at = stream.offset();
         face.cornerCount = stream.readInt32();
         if (!stream.failed() && face.cornerCount != 3 && face.cornerCount != 4) {
-            stream.failAt(at,
-                          "a face has " + std::to_string(face.cornerCount) + " corners; faces have 3 or 4",
-                          StreamErrorKind::BadCount);
+            stream.failAt(at, "a face has " + std::to_string(face.cornerCount) + " corners; faces have 3 or 4",
+                          ErrorKind::BadCount);
             break;
         }
         for (int32_t k = 0; k < face.cornerCount && !stream.failed(); ++k)

@@ -84,7 +84,7 @@ class Parser {
 public:
     Parser(std::string_view text, const std::string& file) : lines_(splitLines(text)), file_(file) {}
 
-    Expected<Score, ScoreError> parse() {
+    Expected<Score, Error> parse() {
         bool tempoSeen = false;
         bool songSeen = false;
         size_t index = 0;
@@ -139,12 +139,14 @@ private:
     bool failed() const { return error_.has_value(); }
 
     void fail(const Word& where, std::string message) {
-        if (!failed()) error_ = ScoreError{file_, where.line, where.column, std::move(message)};
+        if (!failed())
+            error_ =
+                Error{ErrorKind::BadSyntax, ErrorPlace::inText(file_, where.line, where.column), std::move(message)};
     }
 
     void failAtEnd(std::string message) {
         int32_t line = lines_.empty() ? 1 : lines_.back()[0].line;
-        if (!failed()) error_ = ScoreError{file_, line, 1, std::move(message)};
+        if (!failed()) error_ = Error{ErrorKind::BadSyntax, ErrorPlace::inText(file_, line, 1), std::move(message)};
     }
 
     void expectWords(const Line& line, size_t count) {
@@ -335,17 +337,11 @@ private:
     std::map<std::string, size_t, std::less<>> instrumentNames_;
     std::map<std::string, size_t, std::less<>> patternNames_;
     std::vector<std::pair<size_t, Word>> duckWords_;
-    std::optional<ScoreError> error_;
+    std::optional<Error> error_;
 };
 
 }  // namespace
 
-std::string describe(const ScoreError& error) {
-    return error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
-}
-
-Expected<Score, ScoreError> parseScore(std::string_view text, const std::string& file) {
-    return Parser(text, file).parse();
-}
+Expected<Score, Error> parseScore(std::string_view text, const std::string& file) { return Parser(text, file).parse(); }
 
 }  // namespace tarnwick::synth

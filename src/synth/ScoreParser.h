@@ -2,6 +2,7 @@
 // documents it) into a Score, or says where and why it is wrong.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "synth/Score.h"
 
@@ -11,17 +12,7 @@
 
 namespace tarnwick::synth {
 
-struct ScoreError {
-    std::string file;
-    // 1-based.
-    int32_t line = 0;
-    int32_t column = 0;
-    std::string message;
-};
-
-// "file:line:column: message".
-std::string describe(const ScoreError& error);
-
-Expected<Score, ScoreError> parseScore(std::string_view text, const std::string& file);
+// A fault is a BadSyntax placed by file, line and column (1-based).
+Expected<Score, Error> parseScore(std::string_view text, const std::string& file);
 
 }  // namespace tarnwick::synth

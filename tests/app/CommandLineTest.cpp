@@ -44,8 +44,16 @@ TEST(CommandLine, UsageErrorsExitWith2) {
 
 TEST(CommandLine, TheProgramAndEveryCommandHaveHelp) {
     const std::vector<std::string> lines[] = {
-        {"help"}, {"--help"}, {"play", "--help"}, {"render", "--help"}, {"compile", "--help"}, {"dump", "--help"},
-        {"info", "--help"}, {"types", "--help"},
+        {"help"},
+        {"--help"},
+        {"play", "--help"},
+        {"render", "--help"},
+        {"export", "--help"},
+        {"compile", "--help"},
+        {"dump", "--help"},
+        {"info", "--help"},
+        {"types", "--help"},
+        {"render", "-h"},
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args.back());

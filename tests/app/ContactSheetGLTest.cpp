@@ -59,7 +59,7 @@ TEST(ContactSheetCommand, OneGridOfLabelledFrames) {
                                 "10", "--every", "2.5", "--width", "64", "--height", "48"});
     if (r.err.find("cannot draw off-screen") != std::string::npos) TARNWICK_SKIP_WITHOUT_GL(r.err);
     ASSERT_EQ(r.code, 0) << r.err;
-    Expected<test::PngFile, PngError> read = test::readPngFile(sheetPath);
+    Expected<test::PngFile, Error> read = test::readPngFile(sheetPath);
     ASSERT_TRUE(read) << read.error().message;
     const test::PngFile& sheet = *read;
     ASSERT_EQ(sheet.width, 368);

@@ -181,7 +181,8 @@ TEST_F(GlLoadingScreenGLTest, ALoaderGraphRunsOnTheProgress) {
     Settings settings;
     ProjectReader reader(bytes, settings, project, &screen);
     ASSERT_NE(reader.loaderRoot(), nullptr);
-    ASSERT_TRUE(reader.run()) << describe(reader.error());
+    Expected<void, Error> run = reader.run();
+    ASSERT_TRUE(run) << describe(run.error());
 
     ASSERT_GE(screen.frames.size(), size_t(3));
     for (size_t i = 0; i < screen.frames.size(); ++i) {

@@ -83,10 +83,9 @@ protected:
     }
 
     std::unique_ptr<Project> load(const fs::path& path, std::vector<fs::path>* files = nullptr) {
-        auto file = readShowFile(path);
-        EXPECT_TRUE(file) << file.error().message;
+        auto file = readShowFile(path, files);
+        EXPECT_TRUE(file) << describe(file.error());
         if (!file) return nullptr;
-        if (files) *files = file->files;
         auto loaded = loadShowQuietly(file->stream, settings);
         EXPECT_TRUE(loaded) << describe(loaded.error());
         return loaded ? std::move(*loaded) : nullptr;

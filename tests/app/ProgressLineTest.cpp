@@ -59,7 +59,7 @@ TEST(FramePipeline, WritesEveryFrameOnceAndStopsAtTheFirstFailure) {
     std::multiset<size_t> seen;
     {
         FramePipeline pipeline(
-            [&](size_t index, std::vector<uint8_t>& frame) -> Expected<void, std::string> {
+            [&](size_t index, std::vector<uint8_t>& frame) -> Expected<void, Error> {
                 EXPECT_EQ(frame[0], uint8_t(index));
                 std::lock_guard lock(mutex);
                 seen.insert(index);
@@ -74,8 +74,9 @@ TEST(FramePipeline, WritesEveryFrameOnceAndStopsAtTheFirstFailure) {
     for (size_t i = 0; i < 50; ++i) EXPECT_EQ(seen.count(i), 1u);
 
     FramePipeline failing(
-        [&](size_t index, std::vector<uint8_t>&) -> Expected<void, std::string> {
-            if (index == 3) return unexpected(std::string("disk full"));
+        [&](size_t index, std::vector<uint8_t>&) -> Expected<void, Error> {
+            if (index == 3)
+                return unexpectedError(ErrorKind::FileUnwritable, "disk full", ErrorPlace::inFile("frame-3.png"));
             return {};
         },
         1, 1);
@@ -83,7 +84,8 @@ TEST(FramePipeline, WritesEveryFrameOnceAndStopsAtTheFirstFailure) {
     for (size_t i = 0; i < 100 && failing.push({0}); ++i) ++accepted;
     auto finished = failing.finish();
     ASSERT_FALSE(finished);
-    EXPECT_EQ(finished.error(), "disk full");
+    EXPECT_EQ(finished.error().kind, ErrorKind::FileUnwritable);
+    EXPECT_EQ(finished.error().place.file, "frame-3.png");
     EXPECT_LT(accepted, 100u);
     EXPECT_EQ(failing.written(), 3u);
 }

@@ -59,7 +59,7 @@ TEST(RefusedTextureShowGLTest, ABlurWithoutRoomForItsSecondTextureLeavesTheFrame
         TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     }
     ASSERT_EQ(rendered.code, 0) << rendered.err << said;
-    Expected<test::PngFile, PngError> read = test::readPngFile(png);
+    Expected<test::PngFile, Error> read = test::readPngFile(png);
     fs::remove_all(directory);
     ASSERT_TRUE(read) << read.error().message;
     auto at = [&](int32_t x, int32_t y) { return &read->rgba[(size_t(y) * 64 + size_t(x)) * 4]; };

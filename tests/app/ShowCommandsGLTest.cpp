@@ -75,7 +75,7 @@ TEST_F(ShowCommandsGLTest, RenderDrawsTheActiveClipsAtTheGivenTime) {
         if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
         ASSERT_EQ(rendered.code, 0) << rendered.err;
         EXPECT_EQ(rendered.out, png + "\n");
-        Expected<test::PngFile, PngError> read = test::readPngFile(png);
+        Expected<test::PngFile, Error> read = test::readPngFile(png);
         ASSERT_TRUE(read) << read.error().message;
         const test::PngFile& file = *read;
         ASSERT_EQ(file.width, 64);
@@ -126,7 +126,7 @@ TEST_F(ShowCommandsGLTest, TheEmbeddedShowRendersTheSameFrameTwice) {
             CommandRun rendered = render(args);
             if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
             ASSERT_EQ(rendered.code, 0) << rendered.err;
-            Expected<test::PngFile, PngError> read = test::readPngFile(png);
+            Expected<test::PngFile, Error> read = test::readPngFile(png);
             ASSERT_TRUE(read) << read.error().message;
             frames.push_back(read->rgba);
         }
@@ -216,7 +216,7 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
 TEST_F(ShowCommandsGLTest, PlayWithoutADisplayPointsToRender) {
     fs::path music = directory / "music.ogg";
     std::vector<int16_t> silence(44100 / 10 * 2, 0);
-    Expected<void, OggError> written = writeOggVorbisFile(music.string(), silence, {44100, 2});
+    Expected<void, Error> written = writeOggVorbisFile(music.string(), silence, {44100, 2});
     ASSERT_TRUE(written) << written.error().message;
     test::ScopedEnvironment noX("DISPLAY", std::nullopt);
     test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);

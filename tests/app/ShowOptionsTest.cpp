@@ -115,6 +115,9 @@ TEST(ShowOptions, BadCommandLinesNameTheOption) {
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.error().message.find(c.mentioned), std::string::npos)
             << parsed.error().message;
+        if (c.mentioned[0] == '-') {
+            EXPECT_EQ(parsed.error().place.option, c.mentioned);
+        }
     }
     auto play = parsePlayOptions(std::vector<std::string>{"--music"});
     ASSERT_FALSE(play);

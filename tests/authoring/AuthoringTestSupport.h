@@ -49,12 +49,17 @@ inline std::vector<uint8_t> compileOrFail(const std::string& source) {
 // project of its own.
 class LoadedStream {
 public:
-    explicit LoadedStream(std::span<const uint8_t> bytes) : reader(bytes, settings, project) { ok = reader.read(); }
+    explicit LoadedStream(std::span<const uint8_t> bytes) : reader(bytes, settings, project), result(reader.read()) {
+        ok = result.has_value();
+    }
+
+    const Error& error() const { return result.error(); }
 
     // Declared before the reader, which refers to them.
     const Settings settings;
     Project project;
     ProjectReader reader;
+    Expected<void, Error> result;
     bool ok = false;
 };
 

@@ -34,10 +34,10 @@ TEST_F(CommandTest, DumpToFileThenCompileGivesTheStreamBack) {
         std::filesystem::path stream = directory / "in.bin";
         writeFile(stream, std::string(sample.bytes.begin(), sample.bytes.end()));
         CommandResult dumped = dumpCommand(stream, directory / "show.tws");
-        ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+        ASSERT_EQ(dumped.exitCode, 0) << describe(*dumped.error);
         EXPECT_EQ(dumped.output, "");
         CommandResult compiled = compileCommand(directory / "show.tws", directory / "out.bin");
-        ASSERT_EQ(compiled.exitCode, 0) << compiled.error;
+        ASSERT_EQ(compiled.exitCode, 0) << describe(*compiled.error);
         EXPECT_EQ(test::readBinaryFile((directory / "out.bin").string()), sample.bytes);
     }
 }
@@ -46,7 +46,7 @@ TEST_F(CommandTest, DumpWithoutOutputFileAnswersTheSource) {
     const auto samples = test::sampleStreams();
     writeFile(directory / "in.bin", std::string(samples[1].bytes.begin(), samples[1].bytes.end()));
     CommandResult dumped = dumpCommand(directory / "in.bin", std::nullopt);
-    ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+    ASSERT_EQ(dumped.exitCode, 0) << describe(*dumped.error);
     EXPECT_EQ(dumped.output, test::dumpOrFail(samples[1].bytes));
 }
 
@@ -56,7 +56,7 @@ TEST_F(CommandTest, DumpWritesEveryExternalMeshAsAnObjFileOnRequest) {
                                           "\") }\nExternalScene { model = mesh {} }\n");
     ASSERT_EQ(compileCommand(directory / "show.tws", directory / "show.bin").exitCode, 0);
     CommandResult dumped = dumpCommand(directory / "show.bin", directory / "again.tws", directory / "models");
-    ASSERT_EQ(dumped.exitCode, 0) << dumped.error;
+    ASSERT_EQ(dumped.exitCode, 0) << describe(*dumped.error);
     EXPECT_TRUE(std::filesystem::exists(directory / "models" / "model-2.obj"));
     EXPECT_FALSE(std::filesystem::exists(directory / "models" / "model-3.obj"));
     // The written cube brings back the same faces; the dumped source still
@@ -74,18 +74,27 @@ TEST_F(CommandTest, FailuresSayWhereInOneLine) {
     writeFile(directory / "bad.tws", "Sinus {\n  offset = link nowhere\n}\n");
     CommandResult compiled = compileCommand(directory / "bad.tws", directory / "out.bin");
     EXPECT_NE(compiled.exitCode, 0);
-    EXPECT_EQ(compiled.error.rfind((directory / "bad.tws").string() + ":2:17: ", 0), 0u) << compiled.error;
+    ASSERT_TRUE(compiled.error);
+    EXPECT_EQ(compiled.error->kind, ErrorKind::BadName) << describe(*compiled.error);
+    EXPECT_EQ(compiled.error->place.file, (directory / "bad.tws").string());
+    EXPECT_EQ(compiled.error->place.line, 2);
+    EXPECT_EQ(compiled.error->place.column, 17);
     EXPECT_FALSE(std::filesystem::exists(directory / "out.bin"));
 
     // An operator count of 5 with nothing after it.
     writeFile(directory / "bad.bin", std::string("\x08\0\0\0\x05\0\0\0", 8));
     CommandResult dumped = dumpCommand(directory / "bad.bin", std::nullopt);
     EXPECT_NE(dumped.exitCode, 0);
-    EXPECT_EQ(dumped.error.rfind((directory / "bad.bin").string() + ": byte 4: ", 0), 0u) << dumped.error;
+    ASSERT_TRUE(dumped.error);
+    EXPECT_EQ(dumped.error->kind, ErrorKind::BadCount) << describe(*dumped.error);
+    EXPECT_EQ(dumped.error->place.file, (directory / "bad.bin").string());
+    EXPECT_EQ(dumped.error->place.offset, 4u);
 
     CommandResult missing = compileCommand(directory / "none.tws", directory / "out.bin");
     EXPECT_NE(missing.exitCode, 0);
-    EXPECT_NE(missing.error.find("none.tws"), std::string::npos);
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->kind, ErrorKind::FileMissing);
+    EXPECT_EQ(missing.error->place.file, (directory / "none.tws").string());
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         SCOPED_TRACE(c.name);
         auto compiled = compileShowSource(c.source, "show.tws", ".");
         ASSERT_FALSE(compiled) << "compiled without error";
-        const SourceError& error = compiled.error();
-        EXPECT_EQ(error.file, "show.tws");
-        EXPECT_EQ(error.line, c.line) << error.message;
-        EXPECT_EQ(error.column, c.column) << error.message;
+        const Error& error = compiled.error();
+        EXPECT_EQ(error.place.file, "show.tws");
+        EXPECT_EQ(error.place.line, c.line) << error.message;
+        EXPECT_EQ(error.place.column, c.column) << error.message;
         EXPECT_NE(error.message.find(c.kind), std::string::npos) << error.message;
     }
 }

@@ -22,8 +22,8 @@ TEST(DeepNesting, ASourceNestedPastTheLimitNamesTheFirstOperatorTooDeep) {
     auto compiled = compileShowSource(nestedSource(20000), "deep.tws", ".");
     ASSERT_FALSE(compiled);
     // Line 257 opens the 257th level.
-    EXPECT_EQ(compiled.error().line, ProjectReader::MAX_DEPTH + 1);
-    EXPECT_EQ(compiled.error().column, 1);
+    EXPECT_EQ(compiled.error().place.line, ProjectReader::MAX_DEPTH + 1);
+    EXPECT_EQ(compiled.error().place.column, 1);
     EXPECT_EQ(compiled.error().message, "operators nest more than 256 levels deep");
 }
 
@@ -40,9 +40,9 @@ TEST(DeepNesting, AStreamNestedPastTheLimitIsAnErrorAtTheLastOperatorAllowed) {
     for (int32_t i = 0; i < 10000; ++i) bytes.int32(MeshAdd::TYPE_ID).int32(1);
     test::LoadedStream loaded(bytes.span());
     ASSERT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadGraph);
-    EXPECT_EQ(loaded.reader.error().operatorIndex, ProjectReader::MAX_DEPTH);
-    EXPECT_EQ(loaded.reader.error().message, "operators nest more than 256 levels deep");
+    EXPECT_EQ(loaded.error().kind, ErrorKind::BadGraph);
+    EXPECT_EQ(loaded.error().place.operatorIndex, ProjectReader::MAX_DEPTH);
+    EXPECT_EQ(loaded.error().message, "operators nest more than 256 levels deep");
 }
 
 TEST(DeepNesting, AChainOfLinksLongerThanAPathMayBeIsAnError) {

@@ -53,7 +53,7 @@ TEST(Defaults, OmittedParametersKeepTheClassDefault) {
         SCOPED_TRACE(std::string(type.name));
         std::vector<uint8_t> stream = test::compileOrFail(sourceWithRawFieldsOnly(type));
         test::LoadedStream loaded(stream);
-        ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
+        ASSERT_TRUE(loaded.ok) << describe(loaded.error());
         std::unique_ptr<Operator> fresh = type.create();
         EXPECT_EQ(parameterValues(*loaded.reader.operatorAt(1)), parameterValues(*fresh));
     }

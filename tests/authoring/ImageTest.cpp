@@ -19,7 +19,7 @@ TEST(Images, PlayableFilesGoInAsTheyAreAndOthersAsRgba) {
         std::vector<uint8_t> file = test::fixturePng(c.file);
         ASSERT_FALSE(file.empty());
         auto prepared = prepareImageFile(file);
-        ASSERT_TRUE(prepared) << prepared.error();
+        ASSERT_TRUE(prepared) << describe(prepared.error());
         EXPECT_EQ(*prepared == file, c.keptAsIs);
         EXPECT_TRUE(isPlayablePng(*prepared));
         EXPECT_EQ(embeddedPngLength(*prepared), prepared->size());
@@ -44,7 +44,7 @@ TEST(Images, BrokenFilesAreErrors) {
     for (const auto& broken : {truncated, corrupt, std::vector<uint8_t>{'P', 'N', 'G'}}) {
         auto prepared = prepareImageFile(broken);
         ASSERT_FALSE(prepared);
-        EXPECT_NE(prepared.error(), "");
+        EXPECT_EQ(prepared.error().kind, ErrorKind::BadImage);
     }
 }
 
@@ -53,7 +53,8 @@ TEST(Images, AFileWhoseHeaderClaimsAHugeImageIsRefusedBeforeDecoding) {
     ASSERT_EQ(file.size(), 65u);
     auto prepared = prepareImageFile(file);
     ASSERT_FALSE(prepared);
-    EXPECT_EQ(prepared.error(), "the PNG does not decode: the PNG image has too many pixels");
+    EXPECT_EQ(prepared.error().kind, ErrorKind::BadImage);
+    EXPECT_EQ(prepared.error().message, "the PNG does not decode: the PNG image has too many pixels");
 }
 
 // A chunk whose type and data spell "IEND" before the real end: the player
@@ -63,7 +64,7 @@ TEST(Images, AFileThePlayerWouldCutShortIsWrittenAnew) {
     ASSERT_EQ(file.size(), 195u);
     auto prepared = prepareImageFile(file);
     if (!prepared) {
-        EXPECT_NE(prepared.error(), "");
+        EXPECT_EQ(prepared.error().kind, ErrorKind::BadImage);
         return;
     }
     EXPECT_TRUE(isPlayablePng(*prepared));
@@ -89,7 +90,7 @@ TEST_F(ImageOperatorTest, ConvertedImagesShowTheirPixelsInsteadOfTheFallback) {
         std::vector<uint8_t> stream =
             test::compileOrFail("ExternalBitmap { image = png(\"images/" + std::string(c.file) + "\") }");
         test::LoadedStream loaded(stream);
-        ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
+        ASSERT_TRUE(loaded.ok) << describe(loaded.error());
         auto* image = dynamic_cast<ExternalBitmap*>(loaded.reader.operatorAt(1));
         ASSERT_NE(image, nullptr);
         const Bitmap& bitmap = image->bitmap();

@@ -88,7 +88,7 @@ TEST_F(IncludeTest, IncludedFilesAreSplicedWhereTheyAreNamed) {
         std::string name = "case" + std::to_string(folder++);
         writeFiles(name, c.files);
         auto read = readShowFile(directory / name / "main.tws");
-        ASSERT_TRUE(read) << read.error().message;
+        ASSERT_TRUE(read) << describe(read.error());
         EXPECT_EQ(read->stream, flat);
         // dump prints one file, which compiles to the same stream again.
         EXPECT_EQ(test::compileOrFail(test::dumpOrFail(read->stream)), flat);
@@ -148,15 +148,15 @@ TEST_F(IncludeTest, ErrorsNameTheFileTheyAreIn) {
         fs::path main = directory / name / "main.tws";
         auto read = readShowFile(main);
         ASSERT_FALSE(read);
-        ASSERT_TRUE(read.error().sourceError);
-        const SourceError& error = *read.error().sourceError;
+        const Error& error = read.error();
+        ASSERT_GT(error.place.line, 0) << describe(error);
         std::string dir = (directory / name).string() + "/";
         std::string message = c.message;
         for (size_t at = message.find("{dir}"); at != std::string::npos; at = message.find("{dir}"))
             message.replace(at, 5, dir);
-        EXPECT_EQ(error.file, dir + c.file);
-        EXPECT_EQ(error.line, c.line);
-        EXPECT_EQ(error.column, c.column);
+        EXPECT_EQ(error.place.file, dir + c.file);
+        EXPECT_EQ(error.place.line, c.line);
+        EXPECT_EQ(error.place.column, c.column);
         EXPECT_NE(error.message.find(message), std::string::npos) << describe(error);
     }
 }
@@ -170,17 +170,18 @@ TEST_F(IncludeTest, TheWatchListHoldsEveryIncludedFileAndWhatTheyName) {
                          {"parts/c.tws", "LocalTime {}\n"},
                          {"parts/logo.png", std::string(png.begin(), png.end())}});
     fs::path folder = directory / "watch";
-    auto read = readShowFile(folder / "main.tws");
-    ASSERT_TRUE(read) << read.error().message;
-    EXPECT_EQ(read->files, (std::vector<fs::path>{folder / "main.tws", folder / "parts/a.tws", folder / "parts/c.tws",
-                                                  folder / "parts/logo.png", folder / "parts/b.tws"}));
+    std::vector<fs::path> files;
+    auto read = readShowFile(folder / "main.tws", &files);
+    ASSERT_TRUE(read) << describe(read.error());
+    EXPECT_EQ(files, (std::vector<fs::path>{folder / "main.tws", folder / "parts/a.tws", folder / "parts/c.tws",
+                                            folder / "parts/logo.png", folder / "parts/b.tws"}));
 
     // A failed compile still lists what it read, so mending the included
     // file reloads the show.
     writeFiles("watch", {{"parts/b.tws", "LocalTime { oops }\n"}});
-    auto broken = readShowFile(folder / "main.tws");
+    auto broken = readShowFile(folder / "main.tws", &files);
     ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().files.back(), folder / "parts/b.tws");
+    EXPECT_EQ(files.back(), folder / "parts/b.tws");
 }
 
 TEST_F(IncludeTest, WarningsInAnIncludedFileNameIt) {
@@ -190,11 +191,11 @@ TEST_F(IncludeTest, WarningsInAnIncludedFileNameIt) {
     SourceFiles files(folder);
     auto parsed = parseShowSource("LocalTime {}\ninclude \"part.tws\"\n", (folder / "main.tws").string(), files);
     ASSERT_TRUE(parsed) << describe(parsed.error());
-    std::vector<SourceError> warnings = findWarnings(*parsed, (folder / "main.tws").string());
+    std::vector<Error> warnings = findWarnings(*parsed, (folder / "main.tws").string());
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].file, (folder / "part.tws").string());
-    EXPECT_EQ(warnings[0].line, 2);
-    EXPECT_EQ(warnings[0].column, 27);
+    EXPECT_EQ(warnings[0].place.file, (folder / "part.tws").string());
+    EXPECT_EQ(warnings[0].place.line, 2);
+    EXPECT_EQ(warnings[0].place.column, 27);
 }
 
 }  // namespace

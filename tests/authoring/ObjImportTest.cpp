@@ -58,25 +58,30 @@ TEST(ObjImport, ImportedRecordsEqualTheirHandWrittenForm) {
         EXPECT_EQ(test::compileOrFail(dumped), imported);
 
         test::LoadedStream loaded(imported);
-        EXPECT_TRUE(loaded.ok) << describe(loaded.reader.error());
+        EXPECT_TRUE(loaded.ok) << describe(loaded.error());
     }
 }
 
 TEST(ObjImport, FilesThatCannotBeReadAreErrorsNamingThem) {
-    for (const char* file : {"models/missing.obj", "models/broken.obj"}) {
+    const std::pair<const char*, ErrorKind> files[] = {{"models/missing.obj", ErrorKind::FileMissing},
+                                                       {"models/broken.obj", ErrorKind::BadModel}};
+    for (const auto& [file, kind] : files) {
         SCOPED_TRACE(file);
         auto imported = importObjFile(file);
         ASSERT_FALSE(imported);
-        EXPECT_NE(imported.error().find(file), std::string::npos) << imported.error();
+        EXPECT_EQ(imported.error().kind, kind) << describe(imported.error());
+        EXPECT_EQ(imported.error().place.file, file);
         auto compiled = compileShowSource("ExternalScene { model = obj(\"" + std::string(file) + "\") }", "t.tws", ".");
         ASSERT_FALSE(compiled);
+        EXPECT_EQ(compiled.error().kind, kind) << describe(compiled.error());
+        EXPECT_EQ(compiled.error().place.line, 1);
         EXPECT_NE(describe(compiled.error()).find(file), std::string::npos) << describe(compiled.error());
     }
 }
 
 TEST(ObjImport, ExportedTextImportsAsTheSameFaces) {
     auto cube = importObjFile("models/cube.obj");
-    ASSERT_TRUE(cube) << cube.error();
+    ASSERT_TRUE(cube) << describe(cube.error());
     std::string text = exportObjText(*cube);
     std::string path = testing::TempDir() + "exported-cube.obj";
     {
@@ -84,7 +89,7 @@ TEST(ObjImport, ExportedTextImportsAsTheSameFaces) {
         file << text;
     }
     auto again = importObjFile(path);
-    ASSERT_TRUE(again) << again.error();
+    ASSERT_TRUE(again) << describe(again.error());
     EXPECT_EQ(again->faces, cube->faces);
     EXPECT_EQ(again->objects, cube->objects);
     ASSERT_EQ(again->corners.size(), cube->corners.size());

@@ -38,8 +38,7 @@ TEST(RoundTrip, EveryOperatorTypeWithEveryKindOfValue) {
             std::vector<uint8_t> stream = test::generatedStream(type, choice);
             {
                 test::LoadedStream loaded(stream);
-                ASSERT_TRUE(loaded.ok) << "generated stream rejected at byte " << loaded.reader.error().offset << ": "
-                                       << describe(loaded.reader.error());
+                ASSERT_TRUE(loaded.ok) << "generated stream rejected: " << describe(loaded.error());
             }
             expectRoundTrip(stream);
         }
@@ -149,7 +148,7 @@ TEST(RoundTrip, OddButValidStreams) {
         std::vector<uint8_t> stream = c.build();
         {
             test::LoadedStream loaded(stream);
-            ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
+            ASSERT_TRUE(loaded.ok) << describe(loaded.error());
         }
         expectRoundTrip(stream);
     }

@@ -153,9 +153,9 @@ TEST(Schema, MeshRecordLayout) {
 TEST(Schema, RawFieldsHaveNoDefault) {
     auto parsed = parseShowSource("Leaf {}\n  Everything { count = 1 }", "schema.tws", ".", CATALOGUE);
     ASSERT_FALSE(parsed);
-    const SourceError& error = parsed.error();
-    EXPECT_EQ(error.line, 2);
-    EXPECT_EQ(error.column, 3);
+    const Error& error = parsed.error();
+    EXPECT_EQ(error.place.line, 2);
+    EXPECT_EQ(error.place.column, 3);
     EXPECT_NE(error.message.find("label"), std::string::npos) << error.message;
 }
 
@@ -186,9 +186,9 @@ TEST(Schema, ValueErrorsNameTheirPosition) {
         // The fields given on the last line may repeat one given above.
         auto parsed = parseShowSource(source, "schema.tws", ".", CATALOGUE);
         ASSERT_FALSE(parsed);
-        const SourceError& error = parsed.error();
-        EXPECT_EQ(error.line, 2) << error.message;
-        EXPECT_EQ(error.column, c.column) << error.message;
+        const Error& error = parsed.error();
+        EXPECT_EQ(error.place.line, 2) << error.message;
+        EXPECT_EQ(error.place.column, c.column) << error.message;
     }
 }
 

@@ -64,21 +64,22 @@ TEST_F(ShowFileReadTest, ASourceCompilesAndListsTheFilesItNames) {
     const std::string text = "ExternalBitmap { image = png(\"pictures/a.png\") }\n"
                              "ExternalBitmap { image = png(\"pictures/a.png\") }\n";
     fs::path source = write("show.tws", text);
-    auto read = readShowFile(source);
-    ASSERT_TRUE(read) << read.error().message;
+    std::vector<fs::path> files;
+    auto read = readShowFile(source, &files);
+    ASSERT_TRUE(read) << describe(read.error());
     EXPECT_EQ(read->format, ShowFormat::Source);
     auto compiled = compileShowSource(text, source.string(), directory);
     ASSERT_TRUE(compiled) << describe(compiled.error());
     EXPECT_EQ(read->stream, *compiled);
-    EXPECT_EQ(read->files, (std::vector<fs::path>{source, image}));
+    EXPECT_EQ(files, (std::vector<fs::path>{source, image}));
 
     // A stream goes through untouched.
     fs::path stream = write("show.bin", {reinterpret_cast<const char*>(read->stream.data()), read->stream.size()});
-    auto again = readShowFile(stream);
-    ASSERT_TRUE(again) << again.error().message;
+    auto again = readShowFile(stream, &files);
+    ASSERT_TRUE(again) << describe(again.error());
     EXPECT_EQ(again->format, ShowFormat::Stream);
     EXPECT_EQ(again->stream, read->stream);
-    EXPECT_EQ(again->files, std::vector<fs::path>{stream});
+    EXPECT_EQ(files, std::vector<fs::path>{stream});
 }
 
 TEST_F(ShowFileReadTest, FailuresNameTheFileAndWhatWasRead) {
@@ -89,23 +90,41 @@ TEST_F(ShowFileReadTest, FailuresNameTheFileAndWhatWasRead) {
         fs::path path;
         std::string message;
         std::vector<fs::path> files;
-        bool fromSource;
+        ErrorKind kind;
+        // Where in the source, for a source that did not compile.
+        int32_t line;
     };
     const Case cases[] = {
-        {"missing image", source, source.string() + ":2:30: the image file " + (directory / "gone.png").string(),
-         {source, directory / "gone.png"}, true},
-        {"empty file", empty, empty.string() + ": the file is empty; expected a compiled show stream or a show source",
-         {empty}, false},
-        {"missing file", directory / "none.tws", (directory / "none.tws").string() + ": cannot open",
-         {directory / "none.tws"}, false},
+        {"missing image",
+         source,
+         source.string() + ":2:30: the image file " + (directory / "gone.png").string(),
+         {source, directory / "gone.png"},
+         ErrorKind::FileMissing,
+         2},
+        {"empty file",
+         empty,
+         empty.string() + ": the file is empty; expected a compiled show stream or a show source",
+         {empty},
+         ErrorKind::BadValue,
+         0},
+        {"missing file",
+         directory / "none.tws",
+         (directory / "none.tws").string() + ": cannot open",
+         {directory / "none.tws"},
+         ErrorKind::FileMissing,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = readShowFile(c.path);
+        std::vector<fs::path> files;
+        auto read = readShowFile(c.path, &files);
         ASSERT_FALSE(read);
-        EXPECT_EQ(read.error().message.rfind(c.message, 0), 0u) << read.error().message;
-        EXPECT_EQ(read.error().files, c.files);
-        EXPECT_EQ(read.error().sourceError.has_value(), c.fromSource);
+        const std::string described = describe(read.error());
+        EXPECT_EQ(described.rfind(c.message, 0), 0u) << described;
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(read.error().kind, c.kind) << described;
+        EXPECT_EQ(read.error().place.file, c.path.string());
+        EXPECT_EQ(read.error().place.line, c.line);
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(TarnwickShowTest, CompilesWithoutWarnings) {
     ASSERT_TRUE(compiled) << describe(compiled.error());
     auto parsed = parseShowSource(text, mainFile, SHOW_FOLDER);
     ASSERT_TRUE(parsed) << describe(parsed.error());
-    for (const SourceError& warning : findWarnings(*parsed, mainFile)) ADD_FAILURE() << describe(warning);
+    for (const Error& warning : findWarnings(*parsed, mainFile)) ADD_FAILURE() << describe(warning);
 }
 
 // Its beat pulses are written out as keys (BeatRepeats.h): the dump prints

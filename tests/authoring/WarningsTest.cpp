@@ -8,7 +8,7 @@
 namespace tarnwick {
 namespace {
 
-std::vector<SourceError> warningsOf(const std::string& source) {
+std::vector<Error> warningsOf(const std::string& source) {
     auto parsed = parseShowSource(source, "show.tws", ".");
     if (!parsed) {
         ADD_FAILURE() << describe(parsed.error());
@@ -65,11 +65,11 @@ TEST(Warnings, NameThePlaceOfWhatIsSurelyNotMeant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(compileShowSource(c.source, "show.tws", ".")) << "the source must compile";
-        std::vector<SourceError> warnings = warningsOf(c.source);
+        std::vector<Error> warnings = warningsOf(c.source);
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].file, "show.tws");
-        EXPECT_EQ(warnings[0].line, c.line) << warnings[0].message;
-        EXPECT_EQ(warnings[0].column, c.column) << warnings[0].message;
+        EXPECT_EQ(warnings[0].place.file, "show.tws");
+        EXPECT_EQ(warnings[0].place.line, c.line) << warnings[0].message;
+        EXPECT_EQ(warnings[0].place.column, c.column) << warnings[0].message;
         EXPECT_NE(warnings[0].message.find(c.words), std::string::npos) << warnings[0].message;
     }
 }
@@ -93,7 +93,7 @@ TEST(Warnings, TheDocsExampleHasNone) {
     ASSERT_FALSE(bytes.empty());
     auto parsed = parseShowSource(std::string(bytes.begin(), bytes.end()), "example.tws", "../../docs");
     ASSERT_TRUE(parsed) << describe(parsed.error());
-    for (const SourceError& warning : findWarnings(*parsed, "example.tws")) ADD_FAILURE() << describe(warning);
+    for (const Error& warning : findWarnings(*parsed, "example.tws")) ADD_FAILURE() << describe(warning);
 }
 
 }  // namespace

@@ -29,22 +29,23 @@ TEST(FileBytes, ReadsWholeFilesAndSaysWhyOthersCannotBeRead) {
     struct Case {
         const char* name;
         std::filesystem::path path;
-        int systemError;
+        ErrorKind kind;
     };
     const Case cases[] = {
-        {"missing", directory / "missing.bin", ENOENT},
-        {"a directory", directory, EISDIR},
+        {"missing", directory / "missing.bin", ErrorKind::FileMissing},
+        {"a directory", directory, ErrorKind::NotAFile},
         // Opening one for reading would wait for a writer for ever.
-        {"a FIFO", fifo, EINVAL},
-        {"2 GiB", huge, EFBIG},
+        {"a FIFO", fifo, ErrorKind::NotAFile},
+        {"2 GiB", huge, ErrorKind::FileTooLarge},
         // Its size reads 0, yet it has content: a file that grew while read.
-        {"growing", "/proc/self/status", EIO},
+        {"growing", "/proc/self/status", ErrorKind::FileChanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto failed = readFileBytes(c.path);
         ASSERT_FALSE(failed);
-        EXPECT_EQ(failed.error().systemError, c.systemError);
+        EXPECT_EQ(failed.error().kind, c.kind) << describe(failed.error());
+        EXPECT_EQ(failed.error().place.file, c.path.string());
         EXPECT_FALSE(failed.error().message.empty());
     }
     std::filesystem::remove_all(directory);

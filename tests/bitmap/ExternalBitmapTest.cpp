@@ -117,7 +117,7 @@ Loaded loadAfterPrefix(ExternalBitmap& image, const std::vector<uint8_t>& png, b
     StreamReader stream(bytes.span());
     stream.readBytes(3, "the prefix");
     image.load(stream);
-    Loaded result{stream.failed(), stream.error().offset, stream.offset(), 0};
+    Loaded result{stream.failed(), stream.error().place.offset.value_or(0), stream.offset(), 0};
     if (!stream.failed() && marker) result.following = stream.readInt32();
     return result;
 }

@@ -83,7 +83,7 @@ TEST(Canvas, UnusableSizesLeaveAnEmptyBitmapAndReportTheStream) {
         Canvas canvas;
         canvas.load(stream);
         EXPECT_TRUE(stream.failed());
-        EXPECT_EQ(stream.error().offset, c.errorOffset);
+        EXPECT_EQ(stream.error().place.offset, c.errorOffset);
         EXPECT_EQ(canvas.bitmap().size(), (BitmapSize{0, 0}));
         EXPECT_EQ(canvas.bitmap().pixelCount(), 0);
 

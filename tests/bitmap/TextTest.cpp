@@ -64,7 +64,7 @@ TEST(TextTest, UnterminatedStringFailsTheStream) {
         Text text;
         text.load(stream);
         EXPECT_TRUE(stream.failed());
-        EXPECT_EQ(stream.error().offset, c.stringStart);
+        EXPECT_EQ(stream.error().place.offset, c.stringStart);
     }
 }
 

@@ -78,7 +78,7 @@ TEST(CurveRecord, KeyCountBeyondTheStreamFailsAtTheCount) {
     animation.value = 42.0f;
     animation.load(stream);
     ASSERT_TRUE(stream.failed());
-    EXPECT_EQ(stream.error().offset, 12u);
+    EXPECT_EQ(stream.error().place.offset, 12u);
     EXPECT_TRUE(animation.keys.empty());
     animation.invalidate();
     EXPECT_EQ(animation.getValue(), 42.0f);

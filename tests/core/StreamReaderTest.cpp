@@ -76,8 +76,8 @@ TEST(StreamReader, TruncatedReadFailsAtItsOffsetAndLaterReadsAnswerZero) {
         ASSERT_EQ(stream.offset(), c.prefix);
         c.failingRead(stream);
         ASSERT_TRUE(stream.failed());
-        EXPECT_EQ(stream.error().offset, c.prefix);
-        EXPECT_EQ(stream.error().kind, StreamErrorKind::Truncated);
+        EXPECT_EQ(stream.error().place.offset, c.prefix);
+        EXPECT_EQ(stream.error().kind, ErrorKind::Truncated);
         EXPECT_EQ(stream.offset(), c.prefix);
 
         // Even data that would fit is no longer read.
@@ -88,7 +88,7 @@ TEST(StreamReader, TruncatedReadFailsAtItsOffsetAndLaterReadsAnswerZero) {
         EXPECT_EQ(stream.readByte(), 0);
         EXPECT_TRUE(stream.readBytes(1, "a byte").empty());
         EXPECT_EQ(stream.readCount("a count", 1), 0);
-        EXPECT_EQ(stream.error().offset, c.prefix);
+        EXPECT_EQ(stream.error().place.offset, c.prefix);
     }
 }
 
@@ -96,10 +96,10 @@ TEST(StreamReader, KeepsTheFirstFailure) {
     const std::vector<uint8_t> bytes = {1, 2};
     StreamReader stream(bytes);
     stream.readByte();
-    stream.fail("first problem", StreamErrorKind::BadValue);
-    stream.failAt(0, "second problem", StreamErrorKind::BadCount);
-    EXPECT_EQ(stream.error().offset, 1u);
-    EXPECT_EQ(stream.error().kind, StreamErrorKind::BadValue);
+    stream.fail("first problem", ErrorKind::BadValue);
+    stream.failAt(0, "second problem", ErrorKind::BadCount);
+    EXPECT_EQ(stream.error().place.offset, 1u);
+    EXPECT_EQ(stream.error().kind, ErrorKind::BadValue);
     EXPECT_EQ(stream.error().message, "first problem");
 }
 
@@ -131,8 +131,8 @@ TEST(StreamReader, CountMustBeNonNegativeAndFitInTheRest) {
             EXPECT_EQ(count, 0);
             ASSERT_TRUE(stream.failed());
             // The failure points at the count, not past it.
-            EXPECT_EQ(stream.error().offset, 1u);
-            EXPECT_EQ(stream.error().kind, StreamErrorKind::BadCount);
+            EXPECT_EQ(stream.error().place.offset, 1u);
+            EXPECT_EQ(stream.error().kind, ErrorKind::BadCount);
         } else {
             EXPECT_EQ(count, c.expected);
             EXPECT_FALSE(stream.failed());

@@ -71,7 +71,7 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({32, 32, false, c.requested});
-        if (!opened && opened.error().kind == WindowError::NoDisplay)
+        if (!opened && opened.error().kind == ErrorKind::NoDisplay)
             TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
         ASSERT_TRUE(opened) << opened.error().message;
         const AppWindow& window = **opened;
@@ -90,7 +90,7 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
 
 TEST(HeadlessContext, IsACompatibilityContextWithGlsl120) {
     OpenedWindow opened = openHeadless({8, 8, false, 0});
-    if (!opened && opened.error().kind == WindowError::NoDisplay)
+    if (!opened && opened.error().kind == ErrorKind::NoDisplay)
         TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
     ASSERT_TRUE(opened) << opened.error().message;
     // The fixed-function matrix stack exists only in a compatibility context.
@@ -114,10 +114,10 @@ TEST(HeadlessContext, RefusesASizeItCannotDraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenedWindow opened = openHeadless({c.width, c.height, false, 0});
-        if (!opened && opened.error().kind == WindowError::NoDisplay)
+        if (!opened && opened.error().kind == ErrorKind::NoDisplay)
             TARNWICK_SKIP_WITHOUT_GL(opened.error().message);
         ASSERT_FALSE(opened);
-        EXPECT_EQ(opened.error().kind, WindowError::BadSize);
+        EXPECT_EQ(opened.error().kind, ErrorKind::BadWindowSize);
     }
 }
 
@@ -129,7 +129,7 @@ TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
         {
             setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
             OpenedWindow opened = openHeadless({8, 8, false, 0});
-            bool reported = !opened && opened.error().kind == WindowError::NoDisplay;
+            bool reported = !opened && opened.error().kind == ErrorKind::NoDisplay;
             std::_Exit(reported ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -137,7 +137,7 @@ TEST(HeadlessContextDeathTest, WithoutAnEglDriverReportsNoDisplay) {
 
 TEST(HeadlessContext, SecondContextLeavesTheFirstUsable) {
     OpenedWindow first = openHeadless({8, 8, false, 0});
-    if (!first && first.error().kind == WindowError::NoDisplay)
+    if (!first && first.error().kind == ErrorKind::NoDisplay)
         TARNWICK_SKIP_WITHOUT_GL(first.error().message);
     ASSERT_TRUE(first) << first.error().message;
     {
@@ -280,10 +280,10 @@ TYPED_TEST(FrameReadbackGLTest, FrameWrittenAsPngDecodesToTheSamePixels) {
     std::string path =
         ::testing::TempDir() + "FrameReadbackGLTest" + std::to_string(this->window().sampling()) + ".png";
 
-    Expected<void, PngWriteError> written = writePng(path, this->window().width(), this->window().height(), frame);
+    Expected<void, Error> written = writePng(path, this->window().width(), this->window().height(), frame);
     ASSERT_TRUE(written) << written.error().message;
 
-    Expected<test::PngFile, PngError> read = test::readPngFile(path);
+    Expected<test::PngFile, Error> read = test::readPngFile(path);
     ASSERT_TRUE(read) << read.error().message;
     const test::PngFile& decoded = *read;
     EXPECT_EQ(decoded.width, 6);

@@ -127,7 +127,7 @@ protected:
         std::vector<int16_t> samples(FRAMES);
         for (int64_t frame = 0; frame < FRAMES; ++frame)
             samples[size_t(frame)] = int16_t(std::lround(8000.0 * std::sin(0.125 * double(frame))));
-        Expected<void, OggError> written = writeOggVorbisFile(tonePath(), samples, FORMAT);
+        Expected<void, Error> written = writeOggVorbisFile(tonePath(), samples, FORMAT);
         ASSERT_TRUE(written) << written.error().message;
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
@@ -146,25 +146,25 @@ TEST_F(OpenMusicTest, BadFilesAreErrorsNamingTheFile) {
     struct Case {
         const char* name;
         std::filesystem::path path;
-        MusicError error;
+        ErrorKind error;
     };
     const Case cases[] = {
-        {"missing", directory_ / MUSIC_FILE_NAME, MusicError::Missing},
-        {"garbage", garbage, MusicError::Corrupt},
+        {"missing", directory_ / MUSIC_FILE_NAME, ErrorKind::FileMissing},
+        {"garbage", garbage, ErrorKind::BadAudio},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (MusicOutput output : {MusicOutput::AudioDevice, MusicOutput::Silent}) {
-            Expected<OpenedMusic, MusicFailure> opened = openMusic(c.path, output);
+            Expected<OpenedMusic, Error> opened = openMusic(c.path, output);
             ASSERT_FALSE(opened);
             EXPECT_EQ(opened.error().kind, c.error);
-            EXPECT_NE(opened.error().message.find(c.path.string()), std::string::npos) << opened.error().message;
+            EXPECT_EQ(opened.error().place.file, c.path.string()) << describe(opened.error());
         }
     }
 }
 
 TEST_F(OpenMusicTest, SilenceOnRequest) {
-    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath(), MusicOutput::Silent);
+    Expected<OpenedMusic, Error> opened = openMusic(tonePath(), MusicOutput::Silent);
     ASSERT_TRUE(opened) << opened.error().message;
     EXPECT_EQ(opened->warning, "");
     EXPECT_EQ(opened->clock->sampleRate(), 44100);
@@ -172,7 +172,7 @@ TEST_F(OpenMusicTest, SilenceOnRequest) {
 
 TEST_F(OpenMusicTest, WithoutAnAudioDeviceTheShowRunsSilently) {
     ScopedAudioDriver driver("no-such-driver");
-    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    Expected<OpenedMusic, Error> opened = openMusic(tonePath());
     ASSERT_TRUE(opened) << opened.error().message;
     EXPECT_NE(opened->warning.find(tonePath().string()), std::string::npos) << opened->warning;
     EXPECT_EQ(opened->clock->sampleRate(), 44100);
@@ -186,7 +186,7 @@ TEST_F(OpenMusicTest, TheDefaultDevicePrintsNothingOfItsOwn) {
     ScopedAudioDriver driver(nullptr);
     StderrCapture standardError;
     {
-        Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+        Expected<OpenedMusic, Error> opened = openMusic(tonePath());
         ASSERT_TRUE(opened) << opened.error().message;
         opened->clock->start();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -197,7 +197,7 @@ TEST_F(OpenMusicTest, TheDefaultDevicePrintsNothingOfItsOwn) {
 
 TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
     ScopedAudioDriver driver("dummy");
-    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    Expected<OpenedMusic, Error> opened = openMusic(tonePath());
     ASSERT_TRUE(opened) << opened.error().message;
     ASSERT_EQ(opened->warning, "");
     MusicClock& clock = *opened->clock;
@@ -224,7 +224,7 @@ TEST_F(OpenMusicTest, PlaysToTheEndOnADevice) {
 
 TEST_F(OpenMusicTest, ADevicePausesAndSeeksWhereAsked) {
     ScopedAudioDriver driver("dummy");
-    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    Expected<OpenedMusic, Error> opened = openMusic(tonePath());
     ASSERT_TRUE(opened) << opened.error().message;
     ASSERT_EQ(opened->warning, "");
     MusicClock& clock = *opened->clock;
@@ -253,7 +253,7 @@ TEST_F(OpenMusicTest, ADevicePausesAndSeeksWhereAsked) {
 
 TEST_F(OpenMusicTest, StoppingADeviceEndsPlayback) {
     ScopedAudioDriver driver("dummy");
-    Expected<OpenedMusic, MusicFailure> opened = openMusic(tonePath());
+    Expected<OpenedMusic, Error> opened = openMusic(tonePath());
     ASSERT_TRUE(opened) << opened.error().message;
     opened->clock->start();
     opened->clock->stop();

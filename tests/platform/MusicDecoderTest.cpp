@@ -28,7 +28,7 @@ std::vector<int16_t> tone(int64_t frames, const PcmFormat& format) {
 }
 
 std::vector<uint8_t> encodedTone(int64_t frames, const PcmFormat& format) {
-    Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(tone(frames, format), format);
+    Expected<std::vector<uint8_t>, Error> encoded = encodeOggVorbis(tone(frames, format), format);
     EXPECT_TRUE(encoded) << encoded.error().message;
     return encoded ? *encoded : std::vector<uint8_t>();
 }
@@ -82,7 +82,7 @@ TEST(MusicDecoderTest, DecodesWhatWasEncoded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int16_t> original = tone(c.frames, c.format);
-        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbis(encodedTone(c.frames, c.format), "tone.ogg");
+        Expected<DecodedMusic, Error> decoded = decodeOggVorbis(encodedTone(c.frames, c.format), "tone.ogg");
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(decoded->sampleRate, c.format.sampleRate);
         EXPECT_EQ(decoded->channels, c.format.channels);
@@ -123,10 +123,10 @@ TEST(MusicDecoderTest, RejectsDamagedStreams) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbis(c.bytes, "broken.ogg");
+        Expected<DecodedMusic, Error> decoded = decodeOggVorbis(c.bytes, "broken.ogg");
         ASSERT_FALSE(decoded);
-        EXPECT_EQ(decoded.error().kind, MusicError::Corrupt);
-        EXPECT_NE(decoded.error().message.find("broken.ogg"), std::string::npos) << decoded.error().message;
+        EXPECT_EQ(decoded.error().kind, ErrorKind::BadAudio);
+        EXPECT_EQ(decoded.error().place.file, "broken.ogg") << describe(decoded.error());
     }
 }
 
@@ -150,8 +150,7 @@ protected:
 };
 
 TEST_F(MusicFileTest, ReadsAFile) {
-    Expected<DecodedMusic, MusicFailure> decoded =
-        decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
+    Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded->frameCount(), 4410);
 }
@@ -161,20 +160,20 @@ TEST_F(MusicFileTest, FileErrorsNameTheFile) {
     struct Case {
         const char* name;
         std::filesystem::path path;
-        MusicError error;
+        ErrorKind error;
     };
     const Case cases[] = {
-        {"missing", directory_ / "absent.ogg", MusicError::Missing},
-        {"a directory", directory_, MusicError::Unreadable},
+        {"missing", directory_ / "absent.ogg", ErrorKind::FileMissing},
+        {"a directory", directory_, ErrorKind::FileUnreadable},
         {"corrupt", write("cut.ogg", std::vector<uint8_t>(tone.begin(), tone.begin() + ptrdiff_t(tone.size() / 2))),
-         MusicError::Corrupt},
+         ErrorKind::BadAudio},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbisFile(c.path);
+        Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(c.path);
         ASSERT_FALSE(decoded);
         EXPECT_EQ(decoded.error().kind, c.error);
-        EXPECT_NE(decoded.error().message.find(c.path.string()), std::string::npos) << decoded.error().message;
+        EXPECT_EQ(decoded.error().place.file, c.path.string()) << describe(decoded.error());
     }
 }
 

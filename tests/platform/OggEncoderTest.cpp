@@ -15,8 +15,8 @@ std::vector<int16_t> ramp(size_t count) {
 
 TEST(OggEncoderTest, SameSamplesGiveTheSameBytes) {
     std::vector<int16_t> samples = ramp(8000);
-    Expected<std::vector<uint8_t>, OggError> first = encodeOggVorbis(samples, {44100, 2});
-    Expected<std::vector<uint8_t>, OggError> second = encodeOggVorbis(samples, {44100, 2});
+    Expected<std::vector<uint8_t>, Error> first = encodeOggVorbis(samples, {44100, 2});
+    Expected<std::vector<uint8_t>, Error> second = encodeOggVorbis(samples, {44100, 2});
     ASSERT_TRUE(first) << first.error().message;
     ASSERT_FALSE(first->empty());
     EXPECT_EQ(*first, second.value());
@@ -36,9 +36,9 @@ TEST(OggEncoderTest, RejectsFormatsItCannotEncode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(ramp(c.sampleCount), c.format);
+        Expected<std::vector<uint8_t>, Error> encoded = encodeOggVorbis(ramp(c.sampleCount), c.format);
         ASSERT_FALSE(encoded);
-        EXPECT_EQ(encoded.error().kind, OggErrorKind::BadFormat);
+        EXPECT_EQ(encoded.error().kind, ErrorKind::BadAudio);
     }
 }
 
@@ -48,14 +48,14 @@ TEST(OggEncoderTest, WritesTheFileOrSaysWhyNot) {
     std::vector<int16_t> samples = ramp(4000);
 
     std::filesystem::path path = directory / "ramp.ogg";
-    Expected<void, OggError> written = writeOggVorbisFile(path, samples, {22050, 1});
+    Expected<void, Error> written = writeOggVorbisFile(path, samples, {22050, 1});
     EXPECT_TRUE(written) << written.error().message;
     EXPECT_EQ(std::filesystem::file_size(path), encodeOggVorbis(samples, {22050, 1}).value().size());
 
     std::filesystem::path unwritable = directory / "no-such-folder" / "ramp.ogg";
-    Expected<void, OggError> refused = writeOggVorbisFile(unwritable, samples, {22050, 1});
+    Expected<void, Error> refused = writeOggVorbisFile(unwritable, samples, {22050, 1});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, OggErrorKind::CannotWrite);
+    EXPECT_EQ(refused.error().kind, ErrorKind::FileUnwritable);
     std::filesystem::remove_all(directory);
 }
 

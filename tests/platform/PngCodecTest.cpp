@@ -20,11 +20,11 @@ std::vector<uint8_t> sampleRgba() {
 
 TEST(PngCodec, EncodedPixelsDecodeUnchangedEitherWay) {
     const std::vector<uint8_t> rgba = sampleRgba();
-    Expected<std::vector<uint8_t>, PngError> encoded = encodePng(3, 2, rgba);
+    Expected<std::vector<uint8_t>, Error> encoded = encodePng(3, 2, rgba);
     ASSERT_TRUE(encoded) << encoded.error().message;
     for (PngPixels pixels : {PngPixels::RgbOrRgbaAsStored, PngPixels::ExpandedToRgba}) {
         SCOPED_TRACE(int(pixels));
-        Expected<DecodedPng, PngError> decoded = decodePng(*encoded, pixels, 6);
+        Expected<DecodedPng, Error> decoded = decodePng(*encoded, pixels, 6);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(decoded->width, 3u);
         EXPECT_EQ(decoded->height, 2u);
@@ -47,10 +47,10 @@ TEST(PngCodec, BothCompressionsDecodeToTheSamePixels) {
     }
     for (PngCompression compression : {PngCompression::Small, PngCompression::Fast}) {
         SCOPED_TRACE(int(compression));
-        Expected<std::vector<uint8_t>, PngError> encoded = encodePng(WIDTH, HEIGHT, rgba, compression);
+        Expected<std::vector<uint8_t>, Error> encoded = encodePng(WIDTH, HEIGHT, rgba, compression);
         ASSERT_TRUE(encoded) << encoded.error().message;
         EXPECT_LT(encoded->size(), rgba.size()) << "the runs compress";
-        Expected<DecodedPng, PngError> decoded = decodePng(*encoded, PngPixels::RgbOrRgbaAsStored, WIDTH * HEIGHT);
+        Expected<DecodedPng, Error> decoded = decodePng(*encoded, PngPixels::RgbOrRgbaAsStored, WIDTH * HEIGHT);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(decoded->width, WIDTH);
         EXPECT_EQ(decoded->height, HEIGHT);
@@ -78,7 +78,7 @@ TEST(PngCodec, TheImageEndsAtItsEndChunkAndBrokenOnesFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expected<DecodedPng, PngError> decoded = decodePng(c.bytes, PngPixels::RgbOrRgbaAsStored, c.maxPixels);
+        Expected<DecodedPng, Error> decoded = decodePng(c.bytes, PngPixels::RgbOrRgbaAsStored, c.maxPixels);
         ASSERT_EQ(decoded.has_value(), c.decodes);
         if (c.decodes) {
             EXPECT_EQ(decoded->consumed, png.size());
@@ -94,10 +94,10 @@ TEST(PngCodec, AHeaderClaimingMoreThanItsDataCanHoldIsRefused) {
         0x0f, 0x42, 0x40, 0x00, 0x0f, 0x42, 0x40, 0x08, 0x06, 0x00, 0x00, 0x00, 0x5c, 0x6d, 0x38, 0x7d, 0x00,
         0x00, 0x00, 0x08, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x48, 0x06,
         0x89, 0xd2, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-    Expected<DecodedPng, PngError> unlimited = decodePng(png, PngPixels::ExpandedToRgba, UINT64_MAX);
+    Expected<DecodedPng, Error> unlimited = decodePng(png, PngPixels::ExpandedToRgba, UINT64_MAX);
     ASSERT_FALSE(unlimited);
     EXPECT_EQ(unlimited.error().message, "the PNG header claims more pixels than its data can hold");
-    Expected<DecodedPng, PngError> budgeted = decodePng(png, PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
+    Expected<DecodedPng, Error> budgeted = decodePng(png, PngPixels::ExpandedToRgba, PNG_PIXEL_BUDGET);
     ASSERT_FALSE(budgeted);
     EXPECT_EQ(budgeted.error().message, "the PNG image has too many pixels");
 }

@@ -22,10 +22,10 @@ TEST(PngWriter, PixelsDecodeAsWritten) {
     rgba[7] = 128;
     std::string path = ::testing::TempDir() + "PngWriterTest.png";
 
-    Expected<void, PngWriteError> written = writePng(path, 3, 2, rgba);
+    Expected<void, Error> written = writePng(path, 3, 2, rgba);
     ASSERT_TRUE(written) << written.error().message;
 
-    Expected<test::PngFile, PngError> read = test::readPngFile(path);
+    Expected<test::PngFile, Error> read = test::readPngFile(path);
     ASSERT_TRUE(read) << read.error().message;
     const test::PngFile& decoded = *read;
     EXPECT_EQ(decoded.width, 3);
@@ -42,21 +42,21 @@ TEST(PngWriter, ReportsWhyThePathCannotBeWritten) {
         std::string path;
         int32_t width;
         int32_t height;
-        PngWriteErrorKind kind;
+        ErrorKind kind;
     };
     const Case cases[] = {
-        {"missing directory", ::testing::TempDir() + "no/such/directory/frame.png", 1, 1,
-         PngWriteErrorKind::CannotOpen},
-        {"a directory", directory, 1, 1, PngWriteErrorKind::CannotOpen},
-        {"no pixels", ::testing::TempDir() + "PngWriterTest.empty.png", 0, 0, PngWriteErrorKind::BadSize},
+        {"missing directory", ::testing::TempDir() + "no/such/directory/frame.png", 1, 1, ErrorKind::FileUnwritable},
+        {"a directory", directory, 1, 1, ErrorKind::FileUnwritable},
+        {"no pixels", ::testing::TempDir() + "PngWriterTest.empty.png", 0, 0, ErrorKind::BadImage},
     };
     const std::vector<uint8_t> pixel = {1, 2, 3, 4};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expected<void, PngWriteError> written =
+        Expected<void, Error> written =
             writePng(c.path, c.width, c.height, std::span(pixel).first(size_t(c.width * c.height * 4)));
         ASSERT_FALSE(written);
-        EXPECT_EQ(written.error().kind, c.kind) << written.error().message;
+        EXPECT_EQ(written.error().kind, c.kind) << describe(written.error());
+        EXPECT_EQ(written.error().place.file, c.path);
     }
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_FALSE(fs::exists(::testing::TempDir() + "PngWriterTest.empty.png"));

@@ -39,7 +39,7 @@ TEST(SdlWindowDeathTest, WithoutADisplayFailsWithAMessage) {
                 ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
                 ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
                 OpenedWindow opened = openWindow({64, 48, false, 4});
-                bool reported = !opened && opened.error().kind == WindowError::NoDisplay;
+                bool reported = !opened && opened.error().kind == ErrorKind::NoDisplay;
                 std::_Exit(reported ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
@@ -49,7 +49,7 @@ TEST(SdlWindowDeathTest, WithoutADisplayFailsWithAMessage) {
 TEST(SdlWindow, RefusesASizeThatIsNotPositive) {
     OpenedWindow opened = openWindow({0, 48, false, 0});
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().kind, WindowError::BadSize);
+    EXPECT_EQ(opened.error().kind, ErrorKind::BadWindowSize);
 }
 
 TEST(SdlWindow, OnTheOffscreenDriverDrawsAndPresents) {

@@ -44,9 +44,9 @@ TEST(SetupDialog, WithoutADisplayFailsWithAMessage) {
         SCOPED_TRACE(c.name);
         ScopedEnvironment driver("SDL_VIDEODRIVER", c.videoDriver);
         RecordingController controller;
-        Expected<SetupDialogChoice, WindowFailure> outcome = runSetupDialog(controller);
+        Expected<SetupDialogChoice, Error> outcome = runSetupDialog(controller);
         ASSERT_FALSE(outcome);
-        EXPECT_EQ(outcome.error().kind, WindowError::NoDisplay);
+        EXPECT_EQ(outcome.error().kind, ErrorKind::NoDisplay);
         EXPECT_FALSE(controller.opened);
     }
 }

@@ -18,9 +18,11 @@ using test::withLength;
 class Loaded {
 public:
     explicit Loaded(std::span<const uint8_t> bytes, const Settings& settings = Settings())
-        : reader(bytes, settings, project) {
-        ok = reader.run();
+        : reader(bytes, settings, project), result(reader.run()) {
+        ok = result.has_value();
     }
+
+    const Error& error() const { return result.error(); }
 
     template <typename T>
     T* at(int32_t index) {
@@ -29,6 +31,7 @@ public:
 
     Project project;
     ProjectReader reader;
+    Expected<void, Error> result;
     bool ok = false;
 };
 
@@ -36,7 +39,7 @@ TEST(ProjectReader, EverySampleStreamLoads) {
     for (const auto& sample : test::sampleStreams()) {
         SCOPED_TRACE(sample.name);
         Loaded loaded(sample.bytes);
-        EXPECT_TRUE(loaded.ok) << describe(loaded.reader.error());
+        EXPECT_TRUE(loaded.ok) << describe(loaded.error());
         EXPECT_FLOAT_EQ(loaded.reader.progress(), 1.0f);
     }
 }
@@ -50,7 +53,7 @@ TEST(ProjectReader, EveryTruncationIsReported) {
             std::vector<uint8_t> prefix(sample.bytes.begin(), sample.bytes.begin() + long(length));
             Loaded loaded(prefix);
             EXPECT_FALSE(loaded.ok) << "prefix of " << length << " bytes";
-            EXPECT_LE(loaded.reader.error().offset, length);
+            EXPECT_LE(loaded.error().place.offset, length);
         }
     }
 }
@@ -159,8 +162,9 @@ TEST(ProjectReader, AQuitRequestStopsPrecalculation) {
         bool quitRequested() const override { return quit; }
     } screen;
     ProjectReader reader(bytes, Settings(), project, &screen);
-    EXPECT_FALSE(reader.run());
-    EXPECT_FALSE(reader.failed()) << "a quit is not a stream error";
+    Expected<void, Error> run = reader.run();
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().kind, ErrorKind::QuitRequested) << "a quit is not a stream error";
     EXPECT_EQ(reader.precalcIndex(), 0);
     EXPECT_FALSE(reader.done());
     ASSERT_GE(reader.roots().size(), 1);
@@ -201,13 +205,13 @@ TEST(ProjectReader, MalformedStreamsAreRejectedWithTheirPlace) {
         const char* name;
         std::vector<uint8_t> bytes;
         size_t offset;
-        StreamErrorKind kind;
+        ErrorKind kind;
         // The operator the error names, by table index, and for a broken
         // link the index it points at; 0 for none.
         int32_t operatorIndex = 0;
         int32_t linkTarget = 0;
     };
-    using enum StreamErrorKind;
+    using enum ErrorKind;
     const Case cases[] = {
         {"unknown type id", mainSection([](StreamBytes& s) { s.int32(1).int32(3).int32(0); }), 8, UnknownType},
         {"negative operator count", mainSection([](StreamBytes& s) { s.int32(-2); }), 4, BadCount},
@@ -243,14 +247,14 @@ TEST(ProjectReader, MalformedStreamsAreRejectedWithTheirPlace) {
         SCOPED_TRACE(c.name);
         Loaded loaded(c.bytes);
         ASSERT_FALSE(loaded.ok);
-        const StreamError& error = loaded.reader.error();
-        EXPECT_EQ(error.offset, c.offset) << describe(error);
+        const Error& error = loaded.error();
+        EXPECT_EQ(error.place.offset, c.offset) << describe(error);
         EXPECT_EQ(error.kind, c.kind) << describe(error);
-        EXPECT_EQ(error.operatorIndex, c.operatorIndex) << describe(error);
-        EXPECT_EQ(error.linkTarget, c.linkTarget) << describe(error);
+        EXPECT_EQ(error.place.operatorIndex, c.operatorIndex) << describe(error);
+        EXPECT_EQ(error.place.linkTarget, c.linkTarget) << describe(error);
         EXPECT_FALSE(error.message.empty());
         if (c.operatorIndex != 0) {
-            EXPECT_FALSE(error.operatorClass.empty());
+            EXPECT_FALSE(error.place.operatorClass.empty());
         }
     }
 }
@@ -263,7 +267,7 @@ TEST(ProjectReader, LongTrackAtTheEndLoads) {
         for (int i = 0; i < 6; ++i) s.int32(1 + i % 2).fixed(i).fixed(i + 1).fixed(0).fixed(1);
     });
     Loaded loaded(bytes);
-    ASSERT_TRUE(loaded.ok) << describe(loaded.reader.error());
+    ASSERT_TRUE(loaded.ok) << describe(loaded.error());
     ASSERT_EQ(loaded.project.tracks.size(), 1u);
     EXPECT_EQ(loaded.project.tracks[0]->clips.size(), 6u);
 }
@@ -273,9 +277,9 @@ TEST(ProjectReader, SettingsReceiverMustBeAFloatNode) {
     s.int32(0).int32(1).int32(5).int32(0).int32(0).int32(0).int32(1).int32(1);
     Loaded loaded(withLength(s, 0));
     ASSERT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.reader.error().offset, 28u);
-    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadReceiver);
-    EXPECT_EQ(loaded.reader.error().operatorIndex, 1);
+    EXPECT_EQ(loaded.error().place.offset, 28u);
+    EXPECT_EQ(loaded.error().kind, ErrorKind::BadReceiver);
+    EXPECT_EQ(loaded.error().place.operatorIndex, 1);
 }
 
 TEST(ProjectReader, TrailingBytesAreRejected) {
@@ -283,8 +287,8 @@ TEST(ProjectReader, TrailingBytesAreRejected) {
     bytes.push_back(0);
     Loaded loaded(bytes);
     ASSERT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.reader.error().offset, 20u);
-    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::TrailingBytes);
+    EXPECT_EQ(loaded.error().place.offset, 20u);
+    EXPECT_EQ(loaded.error().kind, ErrorKind::TrailingBytes);
 }
 
 TEST(ProjectReader, SectionHoldsAtMost9999Operators) {
@@ -297,8 +301,8 @@ TEST(ProjectReader, SectionHoldsAtMost9999Operators) {
         Loaded loaded(withLength(s, 0));
         EXPECT_EQ(loaded.ok, count == 9999);
         if (!loaded.ok) {
-            EXPECT_EQ(loaded.reader.error().offset, 8u + 9999u * 8u);
-            EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::TooManyOperators);
+            EXPECT_EQ(loaded.error().place.offset, 8u + 9999u * 8u);
+            EXPECT_EQ(loaded.error().kind, ErrorKind::TooManyOperators);
         }
     }
 }
@@ -321,7 +325,7 @@ TEST(ProjectReader, ExponentialFanOutIsRejected) {
         links);
     Loaded loaded(bytes);
     ASSERT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.reader.error().kind, StreamErrorKind::BadGraph);
+    EXPECT_EQ(loaded.error().kind, ErrorKind::BadGraph);
 }
 
 // Canvases of 64 x 64 take 16 KiB each: within a 40 KiB budget two load,
@@ -337,15 +341,16 @@ TEST(ProjectReader, BitmapsTogetherStayWithinTheProjectsBudget) {
         Project project;
         project.bitmapBytes.setLimit(40 * 1024);
         ProjectReader reader(bytes, Settings(), project);
-        ASSERT_EQ(reader.run(), count == 2);
+        Expected<void, Error> run = reader.run();
+        ASSERT_EQ(run.has_value(), count == 2);
         if (count == 2) {
             EXPECT_EQ(project.bitmapBytes.held(), 2 * 64 * 64 * 4);
             continue;
         }
-        EXPECT_EQ(reader.error().kind, StreamErrorKind::BadValue);
-        EXPECT_EQ(reader.error().operatorIndex, 3);
-        EXPECT_EQ(reader.error().operatorClass, "Canvas");
-        EXPECT_EQ(reader.error().message,
+        EXPECT_EQ(run.error().kind, ErrorKind::BadValue);
+        EXPECT_EQ(run.error().place.operatorIndex, 3);
+        EXPECT_EQ(run.error().place.operatorClass, "Canvas");
+        EXPECT_EQ(run.error().message,
                   "the show's bitmaps would hold more than 40960 bytes; this one asks for 16384 more");
     }
 }
@@ -361,10 +366,11 @@ TEST(ProjectReader, SceneCopiesTogetherStayWithinTheProjectsBudget) {
     Project project;
     project.sceneCopies.setLimit(5);
     ProjectReader reader(bytes, Settings(), project);
-    ASSERT_FALSE(reader.run());
-    EXPECT_EQ(reader.error().operatorIndex, 3);
-    EXPECT_EQ(reader.error().operatorClass, "SceneMultiply");
-    EXPECT_EQ(reader.error().message,
+    Expected<void, Error> run = reader.run();
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().place.operatorIndex, 3);
+    EXPECT_EQ(run.error().place.operatorClass, "SceneMultiply");
+    EXPECT_EQ(run.error().message,
               "the show's scene multipliers would keep more than 5 copies; this one asks for 3 more");
     EXPECT_EQ(project.sceneCopies.held(), 3);
 }

@@ -147,20 +147,23 @@ TEST(ExternalScene, MalformedRecordsAreStreamErrorsAtTheirByte) {
     struct Case {
         const char* name;
         void (*change)(Record&);
-        StreamErrorKind kind;
+        ErrorKind kind;
         size_t offset;
     };
     const Case cases[] = {
-        {"position index past the end", [](Record& r) { r.corners[1][0] = 7; }, StreamErrorKind::BadValue, 176},
-        {"negative normal index", [](Record& r) { r.corners[0][1] = -1; }, StreamErrorKind::BadValue, 160},
-        {"colour index past the end", [](Record& r) { r.corners[0][2] = 2; }, StreamErrorKind::BadValue, 164},
-        {"texture coordinate index past the end", [](Record& r) { r.corners[0][3] = 4; },
-         StreamErrorKind::BadValue, 172},
-        {"corner index past the end", [](Record& r) { r.faces[0][1] = 7; }, StreamErrorKind::BadValue, 308},
-        {"face index past the end", [](Record& r) { r.objects[0][1] = 2; }, StreamErrorKind::BadValue, 348},
-        {"face of two corners", [](Record& r) { r.faces[0] = {0, 1}; }, StreamErrorKind::BadCount, 300},
-        {"face of five corners", [](Record& r) { r.faces[1].push_back(0); }, StreamErrorKind::BadCount, 316},
-        {"corner index without its array", [](Record& r) { r.normals.clear(); }, StreamErrorKind::BadValue, 148},
+        {"position index past the end", [](Record& r) { r.corners[1][0] = 7; }, ErrorKind::BadValue, 176},
+        {"negative normal index", [](Record& r) { r.corners[0][1] = -1; }, ErrorKind::BadValue, 160},
+        {"colour index past the end", [](Record& r) { r.corners[0][2] = 2; }, ErrorKind::BadValue, 164},
+        {"texture coordinate index past the end", [](Record& r) { r.corners[0][3] = 4; }, ErrorKind::BadValue, 172},
+        {"corner index past the end", [](Record& r) { r.faces[0][1] = 7; }, ErrorKind::BadValue, 308},
+        {"face index past the end", [](Record& r) { r.objects[0][1] = 2; }, ErrorKind::BadValue, 348},
+        {"face of two corners",
+         [](Record& r) {
+             r.faces[0] = {0, 1};
+         },
+         ErrorKind::BadCount, 300},
+        {"face of five corners", [](Record& r) { r.faces[1].push_back(0); }, ErrorKind::BadCount, 316},
+        {"corner index without its array", [](Record& r) { r.normals.clear(); }, ErrorKind::BadValue, 148},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +175,7 @@ TEST(ExternalScene, MalformedRecordsAreStreamErrorsAtTheirByte) {
         scene.load(stream);
         ASSERT_TRUE(stream.failed());
         EXPECT_EQ(stream.error().kind, c.kind) << describe(stream.error());
-        EXPECT_EQ(stream.error().offset, c.offset) << describe(stream.error());
+        EXPECT_EQ(stream.error().place.offset, c.offset) << describe(stream.error());
         EXPECT_TRUE(scene.inputs.empty());
     }
 }
@@ -198,8 +201,8 @@ TEST(ExternalScene, CountsThatCannotFitAreStreamErrors) {
         ExternalScene scene;
         scene.load(stream);
         ASSERT_TRUE(stream.failed());
-        EXPECT_EQ(stream.error().kind, StreamErrorKind::BadCount) << describe(stream.error());
-        EXPECT_EQ(stream.error().offset, c.at) << describe(stream.error());
+        EXPECT_EQ(stream.error().kind, ErrorKind::BadCount) << describe(stream.error());
+        EXPECT_EQ(stream.error().place.offset, c.at) << describe(stream.error());
     }
 }
 

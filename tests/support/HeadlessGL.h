@@ -59,7 +59,7 @@ protected:
 
     void SetUp() override {
         const OpenedWindow& result = *opened();
-        if (!result && result.error().kind == WindowError::NoDisplay)
+        if (!result && result.error().kind == ErrorKind::NoDisplay)
             TARNWICK_SKIP_WITHOUT_GL(result.error().message);
         ASSERT_TRUE(result) << result.error().message;
         gl = window().context().gl;
@@ -94,15 +94,16 @@ struct PngFile {
     std::vector<uint8_t> rgba;
 };
 
-inline Expected<PngFile, PngError> readPngFile(const std::string& path) {
+inline Expected<PngFile, Error> readPngFile(const std::string& path) {
     PngFile file;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return unexpected(PngError{image.message});
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return unexpectedError(ErrorKind::BadImage, image.message, ErrorPlace::inFile(path));
     image.format = PNG_FORMAT_RGBA;
     file.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, file.rgba.data(), 0, nullptr)) {
-        return unexpected(PngError{image.message});
+        return unexpectedError(ErrorKind::BadImage, image.message, ErrorPlace::inFile(path));
     }
     file.width = int32_t(image.width);
     file.height = int32_t(image.height);

@@ -74,9 +74,9 @@ TEST(ScoreErrors, NameWhereTheFaultIs) {
     for (const ErrorCase& c : ERROR_CASES) {
         auto score = parseScore(c.text, "bad.score");
         ASSERT_FALSE(score) << c.name;
-        EXPECT_EQ(score.error().file, "bad.score") << c.name;
-        EXPECT_EQ(score.error().line, c.line) << c.name << ": " << describe(score.error());
-        EXPECT_EQ(score.error().column, c.column) << c.name << ": " << describe(score.error());
+        EXPECT_EQ(score.error().place.file, "bad.score") << c.name;
+        EXPECT_EQ(score.error().place.line, c.line) << c.name << ": " << describe(score.error());
+        EXPECT_EQ(score.error().place.column, c.column) << c.name << ": " << describe(score.error());
     }
 }
 

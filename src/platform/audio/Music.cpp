@@ -101,6 +101,10 @@ private:
     int64_t stoppedFrames_ = 0;
 };
 
+Unexpected<Error> noDevice() {
+    return unexpectedError(ErrorKind::NoAudioDevice, std::string("no audio device (") + SDL_GetError() + ")");
+}
+
 // Plays through an SDL callback, which tells exactly how much the device has
 // taken. The device asks for the next block while it plays the one before,
 // so what is heard is taken to be the frames handed over before the latest
@@ -118,10 +122,10 @@ public:
 
     // Fails with SDL's reason when no device could be opened. What the sound
     // libraries print while SDL probes them is not the program's to show.
-    Expected<void, std::string> openDevice() {
+    Expected<void, Error> openDevice() {
         silenceAlsa();
         StderrCapture quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return unexpected(std::string(SDL_GetError()));
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return noDevice();
         audioStarted_ = true;
         SDL_AudioSpec wanted{};
         wanted.freq = sampleRate();
@@ -135,7 +139,7 @@ public:
         // No format changes allowed: SDL converts to whatever the hardware
         // needs, so the callback always works in the track's own format.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (device_ == 0) return unexpected(std::string(SDL_GetError()));
+        if (device_ == 0) return noDevice();
         return {};
     }
 
@@ -258,13 +262,16 @@ private:
     int64_t stoppedFrames_ = 0;
 };
 
-// Fails with NoAudioDevice when there is no output to open; name is for
-// the message.
-Expected<std::unique_ptr<MusicClock>, MusicFailure> playOnAudioDevice(DecodedMusic music, const std::string& name) {
+// Fails with NoAudioDevice when there is no output to open; name places
+// the error.
+Expected<std::unique_ptr<MusicClock>, Error> playOnAudioDevice(DecodedMusic music, const std::string& name) {
     TARNWICK_ASSERT(music.sampleRate > 0 && music.channels > 0 && music.frameCount() > 0, "the music is empty");
     auto clock = std::make_unique<DeviceMusicClock>(std::move(music));
-    if (Expected<void, std::string> opened = clock->openDevice(); !opened)
-        return unexpected(MusicFailure{MusicError::NoAudioDevice, name + ": no audio device (" + opened.error() + ")"});
+    if (Expected<void, Error> opened = clock->openDevice(); !opened) {
+        Error error = opened.error();
+        error.place.file = name;
+        return unexpected(std::move(error));
+    }
     return std::unique_ptr<MusicClock>(std::move(clock));
 }
 
@@ -278,15 +285,15 @@ std::unique_ptr<MusicClock> makeSilentMusicClock(double durationSeconds, MusicTi
     return std::make_unique<SilentMusicClock>(durationSeconds, std::move(now));
 }
 
-Expected<OpenedMusic, MusicFailure> openMusic(const std::filesystem::path& path, MusicOutput output) {
-    Expected<DecodedMusic, MusicFailure> decoded = decodeOggVorbisFile(path);
+Expected<OpenedMusic, Error> openMusic(const std::filesystem::path& path, MusicOutput output) {
+    Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(path);
     if (!decoded) return unexpected(std::move(decoded.error()));
     const double duration = decoded->durationSeconds();
     std::string warning;
     if (output == MusicOutput::AudioDevice) {
         auto played = playOnAudioDevice(std::move(*decoded), path.string());
         if (played) return OpenedMusic{std::move(*played), {}};
-        warning = played.error().message + "; the show runs without sound";
+        warning = describe(played.error()) + "; the show runs without sound";
     }
     return OpenedMusic{makeSilentMusicClock(duration), std::move(warning)};
 }

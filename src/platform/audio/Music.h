@@ -101,7 +101,7 @@ struct OpenedMusic {
 // position follows what the device has consumed. When no audio device is
 // available, a silent clock keeps the track's length and warning says why.
 // A missing, unreadable or damaged file is an error, naming the file.
-Expected<OpenedMusic, MusicFailure> openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
-                                              MusicOutput output = MusicOutput::AudioDevice);
+Expected<OpenedMusic, Error> openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
+                                       MusicOutput output = MusicOutput::AudioDevice);
 
 }  // namespace tarnwick

@@ -13,8 +13,8 @@
 namespace tarnwick {
 namespace {
 
-Unexpected<MusicFailure> failure(MusicError error, const std::string& name, const std::string& reason) {
-    return unexpected(MusicFailure{error, name + ": " + reason});
+Unexpected<Error> failure(ErrorKind kind, const std::string& name, const std::string& reason) {
+    return unexpectedError(kind, reason, ErrorPlace::inFile(name));
 }
 
 // vorbisfile reads through these callbacks, so a file and a buffer built by a
@@ -106,16 +106,16 @@ std::string pageStructureProblem(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-Expected<DecodedMusic, MusicFailure> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
+Expected<DecodedMusic, Error> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
     MemorySource source{bytes};
     ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     OggVorbis_File vorbisFile;
     int opened = ov_open_callbacks(&source, &vorbisFile, nullptr, 0, callbacks);
-    if (opened < 0) return failure(MusicError::Corrupt, name, openFailureReason(opened));
+    if (opened < 0) return failure(ErrorKind::BadAudio, name, openFailureReason(opened));
     std::unique_ptr<OggVorbis_File, VorbisFileCloser> closer(&vorbisFile);
 
     std::string problem = pageStructureProblem(bytes);
-    if (!problem.empty()) return failure(MusicError::Corrupt, name, problem);
+    if (!problem.empty()) return failure(ErrorKind::BadAudio, name, problem);
 
     const vorbis_info* info = ov_info(&vorbisFile, 0);
     DecodedMusic music;
@@ -128,27 +128,27 @@ Expected<DecodedMusic, MusicFailure> decodeOggVorbis(std::span<const uint8_t> by
         long got = ov_read(&vorbisFile, buffer, sizeof buffer, BIG_ENDIAN_OUTPUT, 2, 1, &link);
         if (got == 0) break;
         if (got < 0) {
-            return failure(MusicError::Corrupt, name,
+            return failure(ErrorKind::BadAudio, name,
                            "damaged audio data near byte " + std::to_string(ov_raw_tell(&vorbisFile)));
         }
         // A chained stream may switch format; one device format must fit all.
         const vorbis_info* linkInfo = ov_info(&vorbisFile, link);
         if (linkInfo->rate != info->rate || linkInfo->channels != info->channels)
-            return failure(MusicError::Corrupt, name, "sample rate or channel count changes part way");
+            return failure(ErrorKind::BadAudio, name, "sample rate or channel count changes part way");
         size_t oldSize = music.samples.size();
         music.samples.resize(oldSize + size_t(got) / sizeof(int16_t));
         std::memcpy(music.samples.data() + oldSize, buffer, size_t(got));
     }
-    if (music.samples.empty()) return failure(MusicError::Corrupt, name, "holds no audio");
+    if (music.samples.empty()) return failure(ErrorKind::BadAudio, name, "holds no audio");
     return music;
 }
 
-Expected<DecodedMusic, MusicFailure> decodeOggVorbisFile(const std::filesystem::path& path) {
+Expected<DecodedMusic, Error> decodeOggVorbisFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         int error = errno;
-        return failure(error == ENOENT ? MusicError::Missing : MusicError::Unreadable, name,
+        return failure(error == ENOENT ? ErrorKind::FileMissing : ErrorKind::FileUnreadable, name,
                        error == ENOENT ? "file not found" : std::strerror(error));
     }
     std::vector<uint8_t> bytes;
@@ -157,7 +157,7 @@ Expected<DecodedMusic, MusicFailure> decodeOggVorbisFile(const std::filesystem::
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
     int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
-    if (readError != 0) return failure(MusicError::Unreadable, name, std::strerror(readError));
+    if (readError != 0) return failure(ErrorKind::FileUnreadable, name, std::strerror(readError));
     return decodeOggVorbis(bytes, name);
 }
 

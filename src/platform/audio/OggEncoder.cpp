@@ -23,11 +23,9 @@ void appendPage(std::vector<uint8_t>& bytes, const ogg_page& page) {
 
 }  // namespace
 
-Expected<std::vector<uint8_t>, OggError> encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& format,
-                                                         float quality) {
-    auto badFormat = [](std::string message) {
-        return unexpected(OggError{OggErrorKind::BadFormat, std::move(message)});
-    };
+Expected<std::vector<uint8_t>, Error> encodeOggVorbis(std::span<const int16_t> samples, const PcmFormat& format,
+                                                      float quality) {
+    auto badFormat = [](std::string message) { return unexpected(Error{ErrorKind::BadAudio, {}, std::move(message)}); };
     if (format.channels <= 0 || format.sampleRate <= 0)
         return badFormat("the sample rate and channel count must be positive");
     const size_t channels = size_t(format.channels);
@@ -94,11 +92,13 @@ Expected<std::vector<uint8_t>, OggError> encodeOggVorbis(std::span<const int16_t
     return bytes;
 }
 
-Expected<void, OggError> writeOggVorbisFile(const std::filesystem::path& path, std::span<const int16_t> samples,
-                                            const PcmFormat& format, float quality) {
-    Expected<std::vector<uint8_t>, OggError> encoded = encodeOggVorbis(samples, format, quality);
+Expected<void, Error> writeOggVorbisFile(const std::filesystem::path& path, std::span<const int16_t> samples,
+                                         const PcmFormat& format, float quality) {
+    Expected<std::vector<uint8_t>, Error> encoded = encodeOggVorbis(samples, format, quality);
     if (!encoded) return unexpected(std::move(encoded.error()));
-    auto cannotWrite = [](int error) { return unexpected(OggError{OggErrorKind::CannotWrite, std::strerror(error)}); };
+    auto cannotWrite = [&](int error) {
+        return unexpectedError(ErrorKind::FileUnwritable, std::strerror(error), ErrorPlace::inFile(path.string()));
+    };
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return cannotWrite(errno);
     bool written = std::fwrite(encoded->data(), 1, encoded->size(), file) == encoded->size();

@@ -144,7 +144,7 @@ void appendChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<con
 
 // An 8-bit RGBA PNG of unfiltered rows, the image data compressed at
 // libdeflate's fastest level.
-Expected<std::vector<uint8_t>, PngError> encodeFast(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+Expected<std::vector<uint8_t>, Error> encodeFast(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
     const size_t rowBytes = size_t(width) * 4;
     std::vector<uint8_t> raw((rowBytes + 1) * height);
     for (uint32_t y = 0; y < height; ++y) {
@@ -153,12 +153,12 @@ Expected<std::vector<uint8_t>, PngError> encodeFast(uint32_t width, uint32_t hei
         std::memcpy(row + 1, rgba.data() + rowBytes * y, rowBytes);
     }
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-    if (!compressor) return unexpected(PngError{"out of memory"});
+    if (!compressor) return unexpected(Error{ErrorKind::BadImage, {}, "out of memory"});
     std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
     const size_t length =
         libdeflate_zlib_compress(compressor, raw.data(), raw.size(), compressed.data(), compressed.size());
     libdeflate_free_compressor(compressor);
-    if (length == 0) return unexpected(PngError{"the image data did not compress"});
+    if (length == 0) return unexpected(Error{ErrorKind::BadImage, {}, "the image data did not compress"});
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     png.reserve(length + 64);
@@ -196,18 +196,19 @@ bool encodeInto(PngIo& io, uint32_t width, uint32_t height, std::vector<png_byte
 
 }  // namespace
 
-Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels) {
+Expected<DecodedPng, Error> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels) {
     PngIo io;
     io.input = bytes;
     DecodedPng image;
     std::vector<uint8_t> discardedRow;
-    if (!decodeInto(io, pixels, maxPixels, image, discardedRow)) return unexpected(PngError{io.error});
+    if (!decodeInto(io, pixels, maxPixels, image, discardedRow))
+        return unexpected(Error{ErrorKind::BadImage, {}, io.error});
     image.consumed = io.consumed;
     return image;
 }
 
-Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
-                                                   PngCompression compression) {
+Expected<std::vector<uint8_t>, Error> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                                PngCompression compression) {
     TARNWICK_ASSERT(rgba.size() == size_t(width) * height * 4, "the pixels are not width x height RGBA");
     if (compression == PngCompression::Fast) return encodeFast(width, height, rgba);
     std::vector<uint8_t> encoded;
@@ -216,7 +217,7 @@ Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t heig
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + size_t(width) * 4 * y);
     PngIo io;
     io.output = &encoded;
-    if (!encodeInto(io, width, height, rows)) return unexpected(PngError{io.error});
+    if (!encodeInto(io, width, height, rows)) return unexpected(Error{ErrorKind::BadImage, {}, io.error});
     return encoded;
 }
 

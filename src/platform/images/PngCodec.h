@@ -2,6 +2,7 @@
 // images a show stream embeds and for image files prepared for embedding.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <cstddef>
@@ -37,19 +38,16 @@ struct DecodedPng {
     size_t consumed = 0;
 };
 
-// Why libpng could not decode or encode an image, in its words.
-struct PngError {
-    std::string message;
-};
-
 // The most pixels a show image may have (256 MiB as RGBA): far above any
 // image a show carries, low enough that decoding one stays within memory.
 inline constexpr uint64_t PNG_PIXEL_BUDGET = uint64_t(1) << 26;
 
+// Errors are BadImage, with libpng's reason.
+
 // Decodes the PNG image at the start of bytes; an image of more than
 // maxPixels pixels, or whose header claims more rows than its compressed
 // data could hold, is refused before its pixels are read.
-Expected<DecodedPng, PngError> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
+Expected<DecodedPng, Error> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
 
 // How hard the encoder works on the size: images stored in a show are
 // written once and read on every load (libpng, zlib's default level); frames
@@ -60,7 +58,7 @@ enum class PngCompression { Small, Fast };
 
 // width x height pixels of 4 bytes (red, green, blue, alpha), top row first,
 // as the bytes of an 8-bit RGBA PNG file.
-Expected<std::vector<uint8_t>, PngError> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
-                                                   PngCompression compression = PngCompression::Small);
+Expected<std::vector<uint8_t>, Error> encodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                                PngCompression compression = PngCompression::Small);
 
 }  // namespace tarnwick

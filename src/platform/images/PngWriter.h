@@ -2,6 +2,7 @@
 // and for comparing rendered frames in tests.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <cstdint>
@@ -10,28 +11,11 @@
 
 namespace tarnwick {
 
-enum class PngWriteErrorKind {
-    // Width or height not positive.
-    BadSize,
-    // The file cannot be created.
-    CannotOpen,
-    // libpng refused the image.
-    CannotEncode,
-    // The bytes did not reach the file (a full disk, an I/O error).
-    CannotWrite,
-};
-
-struct PngWriteError {
-    PngWriteErrorKind kind;
-    // "cannot open for writing: Permission denied" and the like, without the
-    // path, which the caller names.
-    std::string message;
-};
-
 // Writes width x height pixels of 4 bytes (red, green, blue, alpha), top row
 // first, as an 8-bit RGBA PNG. rgba must hold exactly that many bytes. No
-// partial file is left behind.
-Expected<void, PngWriteError> writePng(const std::string& path, int32_t width, int32_t height,
-                                       std::span<const uint8_t> rgba);
+// partial file is left behind. Errors are placed at the path: BadImage for
+// a size that is not positive or an image libpng refuses, FileUnwritable
+// when the file cannot be created or the bytes do not reach it.
+Expected<void, Error> writePng(const std::string& path, int32_t width, int32_t height, std::span<const uint8_t> rgba);
 
 }  // namespace tarnwick

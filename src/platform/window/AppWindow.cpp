@@ -12,10 +12,13 @@ namespace {
 // The system's GLU, opened with the first context and kept for the process:
 // its functions work on whichever context is current. Or why it cannot be
 // opened, in the loader's words.
-const Expected<void*, std::string>& glu() {
-    static const Expected<void*, std::string> library = []() -> Expected<void*, std::string> {
+const Expected<void*, Error>& glu() {
+    static const Expected<void*, Error> library = []() -> Expected<void*, Error> {
         void* handle = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return unexpected(std::string(dlerror()));
+        if (!handle) {
+            return unexpectedError(ErrorKind::NoContext,
+                                   std::string("the OpenGL utility library cannot be loaded: ") + dlerror());
+        }
         return handle;
     }();
     return library;
@@ -35,19 +38,15 @@ std::vector<int32_t> samplingAttempts(int32_t requested) {
     return attempts;
 }
 
-Expected<std::unique_ptr<GlContext>, WindowFailure> detail::loadContext(GlProcLookup lookup, int32_t width,
-                                                                        int32_t height) {
-    if (!glu()) {
-        return unexpected(
-            WindowFailure{WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error()});
-    }
+Expected<std::unique_ptr<GlContext>, Error> detail::loadContext(GlProcLookup lookup, int32_t width, int32_t height) {
+    if (!glu()) return unexpected(glu().error());
     auto context = std::make_unique<GlContext>(lookup, gluProcAddress);
     const GlLimits& limits = context->limits;
     if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) return context;
-    return unexpected(WindowFailure{
-        WindowError::BadSize,
-        "a " + std::to_string(width) + " x " + std::to_string(height) + " frame is more than the driver can draw (" +
-            std::to_string(limits.maxViewportWidth) + " x " + std::to_string(limits.maxViewportHeight) + " at most)"});
+    return unexpectedError(ErrorKind::BadWindowSize, "a " + std::to_string(width) + " x " + std::to_string(height) +
+                                                         " frame is more than the driver can draw (" +
+                                                         std::to_string(limits.maxViewportWidth) + " x " +
+                                                         std::to_string(limits.maxViewportHeight) + " at most)");
 }
 
 std::vector<uint8_t> AppWindow::readFrame() const { return readBack_->readNow(); }

@@ -7,7 +7,7 @@
 #include "platform/gl/GlContext.h"
 #include "platform/window/FrameReadBack.h"
 #include "platform/window/KeyPress.h"
-#include "platform/window/WindowFailure.h"
+#include "base/Error.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,7 +100,7 @@ private:
 };
 
 // The window, or why none opened.
-using OpenedWindow = Expected<std::unique_ptr<AppWindow>, WindowFailure>;
+using OpenedWindow = Expected<std::unique_ptr<AppWindow>, Error>;
 
 // A window titled "Velmora::7::Tarnwick" on the desktop, with a
 // compatibility-profile OpenGL context made current and its GlContext
@@ -119,7 +119,7 @@ namespace detail {
 // For the implementations, with their context current: its GlContext, or
 // why it cannot serve the show (no GLU library, or a frame of this size
 // larger than the driver draws: it clamps larger viewports).
-Expected<std::unique_ptr<GlContext>, WindowFailure> loadContext(GlProcLookup lookup, int32_t width, int32_t height);
+Expected<std::unique_ptr<GlContext>, Error> loadContext(GlProcLookup lookup, int32_t width, int32_t height);
 }  // namespace detail
 
 }  // namespace tarnwick

@@ -89,28 +89,28 @@ OpenedWindow openHeadless(const WindowRequest& request) {
     // the program's to print; failures come back as messages.
     StderrCapture quiet;
     if (request.width <= 0 || request.height <= 0) {
-        return windowFailure(WindowError::BadSize, "the off-screen surface needs a positive size, not " +
-                                                 std::to_string(request.width) + " x " +
-                                                 std::to_string(request.height));
+        return unexpectedError(ErrorKind::BadWindowSize, "the off-screen surface needs a positive size, not " +
+                                                             std::to_string(request.width) + " x " +
+                                                             std::to_string(request.height));
     }
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!clientExtensions || !extensionListContains(clientExtensions, "EGL_MESA_platform_surfaceless") ||
         !getPlatformDisplay) {
-        return windowFailure(WindowError::NoDisplay,
-                       "off-screen rendering needs EGL's surfaceless platform (EGL_MESA_platform_surfaceless), "
-                       "which this system's EGL does not offer; Mesa's EGL does");
+        return unexpectedError(ErrorKind::NoDisplay,
+                               "off-screen rendering needs EGL's surfaceless platform (EGL_MESA_platform_surfaceless), "
+                               "which this system's EGL does not offer; Mesa's EGL does");
     }
     // One display per process, shared by every off-screen context and never
     // terminated: terminating it unloads the driver, and the driver's code
     // generator leaks on every unload.
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        return windowFailure(WindowError::NoDisplay, eglFailure("no EGL device for off-screen rendering"));
+        return unexpectedError(ErrorKind::NoDisplay, eglFailure("no EGL device for off-screen rendering"));
     }
 
-    auto fail = [](std::string message) { return windowFailure(WindowError::NoContext, std::move(message)); };
+    auto fail = [](std::string message) { return unexpectedError(ErrorKind::NoContext, std::move(message)); };
     if (!eglBindAPI(EGL_OPENGL_API)) return fail(eglFailure("EGL offers no desktop OpenGL"));
 
     EGLConfig config = nullptr;
@@ -139,7 +139,7 @@ OpenedWindow openHeadless(const WindowRequest& request) {
         eglDestroyContext(display, context);
         return fail(std::move(message));
     }
-    Expected<std::unique_ptr<GlContext>, WindowFailure> loaded =
+    Expected<std::unique_ptr<GlContext>, Error> loaded =
         detail::loadContext(eglGetProcAddress, request.width, request.height);
     if (!loaded) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

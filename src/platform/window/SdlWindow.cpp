@@ -110,22 +110,23 @@ GlProc sdlProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL
 // SDL's video, on the display it finds, and its OpenGL library start with
 // the first window and stay until the process ends: unloading the library
 // unloads the driver, whose code generator leaks on every unload.
-Expected<void, WindowFailure> startVideo() {
+Expected<void, Error> startVideo() {
     static bool started = false;
     if (started) return {};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return windowFailure(WindowError::NoDisplay, std::string("no display to open the window on: ") + SDL_GetError());
+        return unexpectedError(ErrorKind::NoDisplay,
+                               std::string("no display to open the window on: ") + SDL_GetError());
     }
     if (drawsNowhere()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return windowFailure(WindowError::NoDisplay,
-                       "no display to open the window on: neither an X11 nor a Wayland display is reachable "
-                       "(DISPLAY and WAYLAND_DISPLAY)");
+        return unexpectedError(ErrorKind::NoDisplay,
+                               "no display to open the window on: neither an X11 nor a Wayland display is reachable "
+                               "(DISPLAY and WAYLAND_DISPLAY)");
     }
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         std::string message = std::string("no OpenGL library: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return windowFailure(WindowError::NoContext, std::move(message));
+        return unexpectedError(ErrorKind::NoContext, std::move(message));
     }
     started = true;
     return {};
@@ -139,11 +140,11 @@ OpenedWindow openWindow(const WindowRequest& request) {
     // matter come back through SDL_GetError.
     StderrCapture quiet;
     if (request.width <= 0 || request.height <= 0) {
-        return windowFailure(WindowError::BadSize, "the window needs a positive size, not " +
-                                                 std::to_string(request.width) + " x " +
-                                                 std::to_string(request.height));
+        return unexpectedError(ErrorKind::BadWindowSize, "the window needs a positive size, not " +
+                                                             std::to_string(request.width) + " x " +
+                                                             std::to_string(request.height));
     }
-    if (Expected<void, WindowFailure> started = startVideo(); !started) return unexpected(started.error());
+    if (Expected<void, Error> started = startVideo(); !started) return unexpected(started.error());
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (request.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
     SDL_Window* window = nullptr;
@@ -160,10 +161,10 @@ OpenedWindow openWindow(const WindowRequest& request) {
         window = nullptr;
     }
     if (!context) {
-        return windowFailure(WindowError::NoContext, "cannot create an OpenGL window: " + lastError);
+        return unexpectedError(ErrorKind::NoContext, "cannot create an OpenGL window: " + lastError);
     }
 
-    Expected<std::unique_ptr<GlContext>, WindowFailure> loaded =
+    Expected<std::unique_ptr<GlContext>, Error> loaded =
         detail::loadContext(sdlProcAddress, request.width, request.height);
     if (!loaded) {
         SDL_GL_DeleteContext(context);

@@ -154,13 +154,13 @@ void handleEvents(SetupDialogController& controller) {
 
 }  // namespace
 
-Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller) {
+Expected<SetupDialogChoice, Error> runSetupDialog(SetupDialogController& controller) {
     DialogSession session;
     // As for the show's window: the display libraries' own warnings stay out.
     StderrCapture quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return windowFailure(WindowError::NoDisplay,
-                       std::string("no display to show the setup dialog on: ") + SDL_GetError());
+        return unexpectedError(ErrorKind::NoDisplay,
+                               std::string("no display to show the setup dialog on: ") + SDL_GetError());
     }
     session.videoStarted = true;
     quiet.finish();
@@ -168,7 +168,7 @@ Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController&
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         std::string reason = asked ? std::string("the video driver \"") + asked + "\" shows nothing"
                                    : "neither an X11 nor a Wayland display is reachable (DISPLAY and WAYLAND_DISPLAY)";
-        return windowFailure(WindowError::NoDisplay, "no display to show the setup dialog on: " + reason);
+        return unexpectedError(ErrorKind::NoDisplay, "no display to show the setup dialog on: " + reason);
     }
 
     SDL_GL_ResetAttributes();
@@ -178,8 +178,8 @@ Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController&
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (session.window) session.context = SDL_GL_CreateContext(session.window);
     if (!session.context) {
-        return windowFailure(WindowError::NoContext,
-                       std::string("cannot create the setup dialog's OpenGL window: ") + SDL_GetError());
+        return unexpectedError(ErrorKind::NoContext,
+                               std::string("cannot create the setup dialog's OpenGL window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(session.window, session.context);
     SDL_GL_SetSwapInterval(1);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/Expected.h"
-#include "platform/window/WindowFailure.h"
+#include "base/Error.h"
 
 #include <array>
 #include <cstdint>
@@ -72,6 +72,6 @@ enum class SetupDialogChoice {
 // otherwise Start. Interrupting the program (Ctrl+C) counts as "exit". Fails
 // with NoDisplay when there is no display server to show it on, NoContext
 // when its window or OpenGL context cannot be created.
-Expected<SetupDialogChoice, WindowFailure> runSetupDialog(SetupDialogController& controller);
+Expected<SetupDialogChoice, Error> runSetupDialog(SetupDialogController& controller);
 
 }  // namespace tarnwick
