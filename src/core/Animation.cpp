@@ -246,6 +246,16 @@ bool AnimationOperator::evaluate(float& result) {
     return true;
 }
 
+void AnimationOperator::execute() {
+    if (!needsExecution()) return;
+    // Invalidation keeps the value current with the clock; only a sub-step,
+    // or the first execute after one, needs the curve evaluated here.
+    float v;
+    if ((forceEvaluation || computedAtForcedTime_) && evaluate(v)) value = v;
+    computedAtForcedTime_ = forceEvaluation;
+    markClean();
+}
+
 void AnimationOperator::invalidate() {
     float v;
     if (!evaluate(v) || v == value) return;

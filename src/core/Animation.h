@@ -99,7 +99,9 @@ public:
     AnimationOperator();
     ~AnimationOperator() override;
 
-    void execute() override { markClean(); }
+    // Follows the forced time during a physics sub-step, and the clock again
+    // on the first execute after one.
+    void execute() override;
     void invalidate() override;
     // Reads one curve record.
     void load(StreamReader& stream) override;
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<IInterpolator_> interpolator_;
     std::unique_ptr<IOutsideCurveMapper_> before_;
     std::unique_ptr<IOutsideCurveMapper_> after_;
+    bool computedAtForcedTime_ = false;
 };
 
 // A clock: a float node that receives every new show time from the project

@@ -38,12 +38,18 @@ public:
 
     virtual ~Operator();
     virtual void execute() {}
-    virtual bool isDirty() const { return dirty; }
+    // An output computed for a physics sub-step belongs to that sub-step's
+    // time: once the sub-step is over it counts as out of date, so the next
+    // read at the frame's own time computes it again.
+    virtual bool isDirty() const { return dirty || (computedForced_ && !forceEvaluation); }
     virtual bool isRenderable() const { return false; }
     // Marks this operator and, recursively, everything that reads it. There is
     // no visited mark: an operator reached along two paths counts two changes.
     virtual void invalidate();
-    virtual void markClean() { dirty = false; }
+    virtual void markClean() {
+        dirty = false;
+        computedForced_ = forceEvaluation;
+    }
     virtual int32_t typeId() const = 0;
     // Reads this operator's payload; the base reads one record per parameter.
     virtual void load(StreamReader& stream);
@@ -91,6 +97,7 @@ protected:
 
 private:
     int32_t version_ = 1;
+    bool computedForced_ = false;
     std::vector<std::unique_ptr<Operator>> owned_;
 };
 

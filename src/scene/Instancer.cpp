@@ -216,10 +216,9 @@ void Instancer::execute() {
     }
     EmitterState emitter;
     if (auto* source = inputAs<EmitOperator>(1)) emitter = source->state;
-    bool emitterChanged = !builtEmitter_ || !sameOrBothNaN(builtEmitter_->rate, emitter.rate) ||
-                          !sameOrBothNaN(builtEmitter_->lifetime, emitter.lifetime) ||
-                          builtEmitter_->capacity != emitter.capacity;
-    bool rebuilding = inputs[0]->version() != sceneVersion_ || emitterChanged;
+    // Only the capacity shapes the ring: rate and lifetime are read at every
+    // step, so a curve may drive them without starting the simulation again.
+    bool rebuilding = inputs[0]->version() != sceneVersion_ || builtCapacity_ != emitter.capacity;
     if (rebuilding) rebuild(emitter);
     const int32_t modes[4] = {sampleMode.getValue(), rotationMode.getValue(), stretchMode.getValue(),
                               trailLength.getValue()};
@@ -241,7 +240,7 @@ void Instancer::findMeshes(Operator* node, const Matrix4& top, std::vector<Found
 
 void Instancer::rebuild(const EmitterState& emitter) {
     sceneVersion_ = inputs[0]->version();
-    builtEmitter_ = emitter;
+    builtCapacity_ = emitter.capacity;
     std::vector<FoundMesh> found;
     findMeshes(inputs[0], Matrix4::identity(), found);
     emission_ = found.size() == 1;

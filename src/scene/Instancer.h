@@ -152,7 +152,7 @@ private:
     // What the last rebuild and reset were made from; -1 and empty until
     // the first.
     int32_t sceneVersion_ = -1;
-    std::optional<EmitterState> builtEmitter_;
+    std::optional<int32_t> builtCapacity_;
     std::optional<float> resetStart_;
     int32_t resetModes_[4] = {-1, -1, -1, -1};
 };

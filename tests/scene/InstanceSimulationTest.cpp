@@ -4,6 +4,7 @@
 // playback reached it.
 #include "scene/Instancer.h"
 
+#include "core/Animation.h"
 #include "core/FloatOperator.h"
 #include "physics/BoidSwarm.h"
 #include "physics/ForceFields.h"
@@ -390,6 +391,74 @@ TEST(InstancerDrawing, ABillboardFacesTheCamera) {
     EXPECT_NEAR(corner.x, 0.0f, 1e-5f);
     EXPECT_NEAR(corner.y, -0.5f, 1e-5f);
     EXPECT_NEAR(corner.z, -5.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A linear curve from (t0, v0) to (t1, v1) on the show's clock, driving one
+// component of a parameter.
+struct ClockedCurve {
+    ClockedCurve(FloatOperator& component, AnimationKey from, AnimationKey to) {
+        AnimationKeys keys;
+        keys.append(from);
+        keys.append(to);
+        curve.setCurve(0, 0, 0, keys);
+        curve.appendInput(&clock);
+        component.appendInput(&curve);
+    }
+    FloatOperator clock;
+    AnimationOperator curve;
+};
+
+// Bodies from an emitter whose direction, whose field and whose rate follow
+// curves: each step of a jump's catch-up must see them at its own time.
+struct AnimatedFountain {
+    AnimatedFountain() : show(leaf, turned, wind, 0) {
+        emitter.rate.setValue(10);
+        emitter.lifetime.setValue(3);
+        emitter.capacity.setValue(64);
+        emitter.speed.setValue(3);
+        turned.appendInput(&emitter);
+        turned.scale.setValue({1, 1, 1});
+        show.instancer.sampleMode.setValue(0);
+    }
+    void at(float t) {
+        for (ClockedCurve* c : {&turn, &gust, &rate}) c->clock.setValue(t);
+        show.at(t);
+    }
+
+    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.1f, OPAQUE_WHITE);
+    BareMeshNode leaf{*mesh};
+    PointEmitter emitter;
+    EmitTransform turned;
+    ConstantForce wind;
+    ClockedCurve turn{turned.rotation.component(2), {0, 0}, {4, 3}};
+    ClockedCurve gust{wind.forceVector.component(0), {0, -4}, {4, 4}};
+    ClockedCurve rate{emitter.rate, {0, 5}, {4, 20}};
+    SimulatedShow show;
+};
+
+TEST(InstanceSimulation, AnimatedEmitterFieldAndRateAreReadAtEachStepsTime) {
+    constexpr float T = 3.0f;
+    AnimatedFountain played, jumped;
+    for (int frame = 0; float(frame) / 25.0f < T; ++frame) played.at(float(frame) / 25.0f);
+    played.at(T);
+    jumped.at(0);
+    jumped.at(T);
+    ShownBodies expected = shownBodies(played.show.instancer);
+    ASSERT_GE(expected.matrices.size(), 20u);
+    EXPECT_TRUE(shownBodies(jumped.show.instancer) == expected);
+    // Born over three seconds of a turning emitter, the bodies fan out: the
+    // first and the last left in directions far apart.
+    auto direction = [&](int32_t j) {
+        const RigidBody& body = played.show.instancer.bodies().current[size_t(played.show.instancer.bodies().liveSlot(j))];
+        return normalize(body.velocity);
+    };
+    EXPECT_LT(dot(direction(0), direction(int32_t(expected.matrices.size()) - 1)), 0.5f);
 }
 
 }  // namespace
