@@ -48,16 +48,6 @@ int32_t ringIndex(int32_t i, int32_t n) { return (i % n + n) % n; }
 
 Vec4 colourAsFloats(Color c) { return {float(c.r), float(c.g), float(c.b), float(c.a)}; }
 
-Vec2 blendTrail(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-Vec3 blendTrail(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
-TrailVertex* trailVertexRow(InstanceRecord& record, int32_t slice) {
-    return record.vertexHistory.data() + size_t(slice) * size_t(record.vertexCount);
-}
-TrailVertex* trailPointRow(InstanceRecord& record, int32_t slice) {
-    return record.pointHistory.data() + size_t(slice) * size_t(record.pointCount);
-}
-
 Vec2 selectedUv(const Vertex& v, bool secondSet) { return secondSet ? v.uv1 : v.uv0; }
 
 // Where one drawn instance stands this frame.
@@ -82,69 +72,6 @@ struct InstanceVertexWriter {
         emitVertexByteColor(sink, position, normal, v.color, uv);
         if (keep) *keep = {position, normal, uv + uvShift};
     }
-};
-
-// One band of a trail, from a near row of vertices and points to a far
-// one: two triangles per consecutive pair of vertices, one line per point.
-// The far row is pulled towards the near one by pull (1 keeps it in place).
-struct TrailBand {
-    const TrailVertex* nearVertices;
-    const TrailVertex* nearPoints;
-    const TrailVertex* farVertices;
-    const TrailVertex* farPoints;
-    Vec4 nearColor;
-    Vec4 farColor;
-    Vec2 nearShift;
-    Vec2 farShift;
-    float pull = 1.0f;
-};
-
-// Texture coordinates along a trail are those the instance has now, shifted
-// by the scroll accumulated from the instance to the row.
-class TrailPainter {
-public:
-    TrailPainter(ImmediateSink& sink, const InstanceRecord& record) : sink_(sink), record_(record) {}
-
-    void band(const TrailBand& b) const {
-        if (record_.vertexCount > 1) {
-            sink_.begin(ImmediatePrimitive::Triangles);
-            for (int32_t i = 0; i + 1 < record_.vertexCount; ++i) {
-                const Corner corners[6] = {{false, i}, {false, i + 1}, {true, i + 1},
-                                           {false, i}, {true, i + 1},  {true, i}};
-                for (Corner c : corners) emit(b, b.nearVertices, b.farVertices, record_.currentVertices, c);
-            }
-            sink_.end();
-        }
-        for (int32_t k = 0; k < record_.pointCount; ++k) {
-            // A line strip of two vertices draws what one line would.
-            sink_.begin(ImmediatePrimitive::LineStrip);
-            emit(b, b.nearPoints, b.farPoints, record_.currentPoints, {false, k});
-            emit(b, b.nearPoints, b.farPoints, record_.currentPoints, {true, k});
-            sink_.end();
-        }
-    }
-
-private:
-    struct Corner {
-        bool far;
-        int32_t index;
-    };
-
-    void emit(const TrailBand& b, const TrailVertex* nearRow, const TrailVertex* farRow,
-              const std::vector<TrailVertex>& now, Corner c) const {
-        Vec2 uv = now[size_t(c.index)].texCoord;
-        const TrailVertex& nearVertex = nearRow[c.index];
-        if (!c.far) {
-            emitVertexFloatColor(sink_, nearVertex.position, nearVertex.normal, b.nearColor, uv + b.nearShift);
-            return;
-        }
-        const TrailVertex& farVertex = farRow[c.index];
-        emitVertexFloatColor(sink_, blendTrail(nearVertex.position, farVertex.position, b.pull), farVertex.normal,
-                             b.farColor, blendTrail(uv + b.nearShift, uv + b.farShift, b.pull));
-    }
-
-    ImmediateSink& sink_;
-    const InstanceRecord& record_;
 };
 
 }  // namespace
@@ -179,32 +106,24 @@ SliceSize trailSliceOf(const MeshOperator* source) {
 
 }  // namespace
 
-void InstanceRecord::resetTrail(int32_t length) {
+void InstanceRecord::resetTrail(int32_t length, int32_t sampleCapacity) {
     trailLength = length;
+    fitMesh();
+    trail.reset(sampleCapacity);
+}
+
+void InstanceRecord::fitMesh() {
     SliceSize size = trailSliceOf(mesh());
     triangleOffset = size.triangleOffset;
     quadOffset = size.quadOffset;
-    vertexCount = size.vertexCount;
-    pointCount = size.pointCount;
-    currentVertices.assign(size_t(vertexCount), TrailVertex{});
-    currentPoints.assign(size_t(pointCount), TrailVertex{});
-    vertexHistory.assign(size_t(trailLength) * size_t(vertexCount), TrailVertex{});
-    pointHistory.assign(size_t(trailLength) * size_t(pointCount), TrailVertex{});
-    clearTrail();
+    current.vertices.assign(size_t(size.vertexCount), TrailVertex{});
+    current.points.assign(size_t(size.pointCount), TrailVertex{});
 }
 
 bool InstanceRecord::fitsMesh() const {
     SliceSize size = trailSliceOf(mesh());
-    return size.triangleOffset == triangleOffset && size.quadOffset == quadOffset && size.vertexCount == vertexCount &&
-           size.pointCount == pointCount;
-}
-
-void InstanceRecord::clearTrail() {
-    trailPosition = 0;
-    trailFull = false;
-    lastSampleTime = NEVER_SAMPLED;
-    std::fill(vertexHistory.begin(), vertexHistory.end(), TrailVertex{});
-    std::fill(pointHistory.begin(), pointHistory.end(), TrailVertex{});
+    return size.triangleOffset == triangleOffset && size.quadOffset == quadOffset &&
+           size_t(size.vertexCount) == current.vertices.size() && size_t(size.pointCount) == current.points.size();
 }
 
 void Instancer::execute() {
@@ -262,11 +181,15 @@ void Instancer::rebuild(const EmitterState& emitter) {
 
 void Instancer::resetAt(float t0) {
     int32_t length = std::clamp(trailLength.getValue(), 0, MAX_TRAIL_LENGTH);
+    // Read once a simulation: samples already taken were spaced by it.
+    trailInterval_ = std::max(MIN_TRAIL_INTERVAL, trailInterval.getValue());
+    // A step takes the samples due up to its end, which show only once the
+    // show time reaches them: room for those besides the trail's own.
+    int32_t capacity = length > 0 ? length + int32_t(std::ceil(simulationStep / trailInterval_)) + 1 : 0;
     for (size_t i = 0; i < records_.size(); ++i) {
         InstanceRecord& record = records_[i];
-        record.resetTrail(length);
+        record.resetTrail(length, capacity);
         record.time = t0;
-        record.elapsed = 0;
         RigidBody& body = ring_.current[i];
         body.setSampleMode(sampleMode.getValue());
         body.setRotationMode(rotationMode.getValue());
@@ -280,19 +203,40 @@ void Instancer::resetAt(float t0) {
     // Snapshot times count steps from the start, whatever ran before.
     stepCounter_ = 0;
     snapshots_.clear();
+    trailSnapshots_.clear();
     takeSnapshot();
     atStart_ = true;
     resetStart_ = t0;
 }
 
-void Instancer::takeSnapshot() { snapshots_.push_back(tarnwick::takeSnapshot(ring_, currentStepTime_)); }
+void Instancer::takeSnapshot() {
+    snapshots_.push_back(tarnwick::takeSnapshot(ring_, currentStepTime_));
+    TrailSnapshot trails;
+    for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
+        const TrailSamples& trail = records_[size_t(ring_.liveSlot(j))].trail;
+        // The newest trailLength samples are all a later frame can show.
+        int32_t kept = std::min(trail.count(), records_[size_t(ring_.liveSlot(j))].trailLength);
+        trails.counts.push_back(kept);
+        trails.taken.push_back(trail.taken);
+        for (int32_t k = kept - 1; k >= 0; --k) trails.samples.push_back(trail.newest(k));
+    }
+    trailSnapshots_.push_back(std::move(trails));
+}
 
-void Instancer::restore(const BodySnapshot& snapshot, PhysicsOperator& physics) {
+void Instancer::restore(size_t index, PhysicsOperator& physics) {
+    const BodySnapshot& snapshot = snapshots_[index];
     restoreSnapshot(snapshot, ring_);
     previousStepTime_ = currentStepTime_ = snapshot.time;
     for (InstanceRecord& record : records_) {
         record.time = snapshot.time;
-        record.clearTrail();
+        record.trail.clear();
+    }
+    const TrailSnapshot& trails = trailSnapshots_[index];
+    size_t next = 0;
+    for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
+        TrailSamples& trail = records_[size_t(ring_.liveSlot(j))].trail;
+        for (int32_t k = 0; k < trails.counts[size_t(j)]; ++k) trail.add(trails.samples[next++]);
+        trail.taken = trails.taken[size_t(j)];
     }
     stepCounter_ = 0;
     physics.resetSimulation();
@@ -326,11 +270,11 @@ void Instancer::seek(float start, float now, PhysicsOperator& physics) {
     float nearest = std::floor((now - start) / SNAPSHOT_INTERVAL);
     auto count = float(snapshots_.size());
     if (previousStepTime_ > now) {
-        restore(snapshots_[size_t(std::min(nearest, count - 1))], physics);
+        restore(size_t(std::min(nearest, count - 1)), physics);
     } else if (now > currentStepTime_ && nearest < count) {
         const BodySnapshot& ahead = snapshots_[size_t(nearest)];
         if (now - currentStepTime_ > now - ahead.time && now - ahead.time > 2 * simulationStep) {
-            restore(ahead, physics);
+            restore(size_t(nearest), physics);
         }
     }
 }
@@ -343,12 +287,29 @@ void Instancer::step(float start, PhysicsOperator& physics) {
     for (int32_t j = 0; j < spawned; ++j) {
         auto slot = size_t(ringIndex(ring_.tail - spawned + j, ring_.size()));
         records_[slot].time = ring_.birthTimes[slot];
-        records_[slot].clearTrail();
+        records_[slot].trail.clear();
     }
+    sampleTrails();
     stepCounter_ = (stepCounter_ + 1) % STEPS_PER_SNAPSHOT;
     if (stepCounter_ == 0 &&
         std::floor((2 * simulationStep + previousStepTime_ - start) / SNAPSHOT_INTERVAL) >= float(snapshots_.size())) {
         takeSnapshot();
+    }
+}
+
+void Instancer::sampleTrails() {
+    for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
+        auto slot = size_t(ring_.liveSlot(j));
+        TrailSamples& trail = records_[slot].trail;
+        // More samples than the history holds would only overwrite each
+        // other; the rest follow at the next steps.
+        for (int32_t k = 0; k < trail.capacity(); ++k) {
+            float due = ring_.birthTimes[slot] + float(trail.taken) * trailInterval_;
+            if (!(due <= currentStepTime_)) break;
+            float f = std::clamp((due - previousStepTime_) / simulationStep, 0.0f, 1.0f);
+            trail.add({due, interpolateRigid(ring_.previous[slot].worldTransform, ring_.current[slot].worldTransform, f)});
+            ++trail.taken;
+        }
     }
 }
 
@@ -358,7 +319,6 @@ void Instancer::placeInstances(float now) {
         auto slot = size_t(ring_.liveSlot(j));
         InstanceRecord& record = records_[slot];
         record.matrix = interpolateRigid(ring_.previous[slot].worldTransform, ring_.current[slot].worldTransform, f);
-        record.elapsed = now - record.time;
         record.time = now;
     }
 }
@@ -396,9 +356,9 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
         Matrix4 normalMatrix = m;
         normalMatrix.m[12] = normalMatrix.m[13] = normalMatrix.m[14] = 0;
         placed.push_back({slot, m, normalMatrix});
-        // A mesh that changed size since the reset starts its trail again,
-        // so the buffers always fit the vertices written into them.
-        if (!record.fitsMesh()) record.resetTrail(record.trailLength);
+        // A mesh that changed size since the reset gets rows of its size, so
+        // they always fit the vertices written into them.
+        if (!record.fitsMesh()) record.fitMesh();
     }
 
     auto writer = [&](const InstancePlacement& p) {
@@ -412,7 +372,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     sink.begin(ImmediatePrimitive::Points);
     for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
-            auto& keep = records_[size_t(p.slot)].currentPoints;
+            auto& keep = records_[size_t(p.slot)].current.points;
             for (size_t k = 0; k < m->points.size(); ++k) writer(p)(m->points[k], &keep[k]);
         }
     }
@@ -420,7 +380,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     for (const InstancePlacement& p : placed) {
         const Mesh* m = meshOf(p);
         if (!m || m->strips.empty()) continue;
-        TrailVertex* keep = records_[size_t(p.slot)].currentVertices.data();
+        TrailVertex* keep = records_[size_t(p.slot)].current.vertices.data();
         sink.begin(ImmediatePrimitive::LineStrip);
         for (const LineStrip& strip : m->strips) {
             for (const Vertex& v : strip.vertices) writer(p)(v, keep++);
@@ -431,7 +391,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
             InstanceRecord& record = records_[size_t(p.slot)];
-            TrailVertex* keep = record.currentVertices.data() + record.triangleOffset;
+            TrailVertex* keep = record.current.vertices.data() + record.triangleOffset;
             for (const Triangle& t : m->triangles) {
                 for (const Vertex& v : t.vertices) writer(p)(v, keep++);
             }
@@ -442,7 +402,7 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     for (const InstancePlacement& p : placed) {
         if (const Mesh* m = meshOf(p)) {
             InstanceRecord& record = records_[size_t(p.slot)];
-            TrailVertex* keep = record.currentVertices.data() + record.quadOffset;
+            TrailVertex* keep = record.current.vertices.data() + record.quadOffset;
             for (const Quad& q : m->quads) {
                 for (const Vertex& v : q.vertices) writer(p)(v, keep++);
             }
@@ -450,62 +410,22 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
     }
     sink.end();
 
-    for (const InstancePlacement& p : placed) drawTrail(records_[size_t(p.slot)], sink);
-}
-
-void Instancer::drawTrail(InstanceRecord& record, ImmediateSink& sink) {
-    int32_t slices = record.trailLength;
-    float interval = trailInterval.getValue();
-    float elapsed = record.time - record.lastSampleTime;
-    // A non-positive interval samples every frame; the fraction of it that
-    // passed is taken as none rather than as an infinity.
-    float s = interval > 0 ? elapsed / interval : 0.0f;
-    Vec2 scroll = trailScroll.getValue() * s;
-    int32_t segments = (record.trailFull ? slices : record.trailPosition) - 1;
-    int32_t p = record.trailPosition;
-    int32_t v = record.vertexCount;
-
-    // A mesh with no vertices and no points (a generator asked for no
-    // faces) leaves empty history rows: there is no band to draw.
-    if (segments > 1 && (v > 0 || record.pointCount > 0)) {
-        Vec4 nearColor = colourAsFloats(trailColor.getValue()) * (1.0f / 255.0f);
-        Vec4 colorStep = (colourAsFloats(trailFarColor.getValue()) - colourAsFloats(trailColor.getValue())) *
-                         (1.0f / (255.0f * float(slices)));
-        Vec4 ca = nearColor + colorStep * s;
-        Vec4 cb = ca + colorStep;
-        auto storedScroll = [&](int32_t slice) {
-            return v > 0 ? trailVertexRow(record, slice)->texCoord : trailPointRow(record, slice)->texCoord;
+    TrailStyle style{0, trailInterval_, colourAsFloats(trailColor.getValue()) * (1.0f / 255.0f),
+                     colourAsFloats(trailFarColor.getValue()) * (1.0f / 255.0f), trailScroll.getValue()};
+    for (const InstancePlacement& p : placed) {
+        InstanceRecord& record = records_[size_t(p.slot)];
+        const Mesh* m = meshOf(p);
+        if (!m || record.trailLength == 0) continue;
+        style.length = record.trailLength;
+        auto rowOf = [&](const Matrix4& placement, TrailRow& row) {
+            Matrix4 placed = placement;
+            if (billboarded) {
+                placed = facing;
+                std::copy(placement.m + 12, placement.m + 15, placed.m + 12);
+            }
+            placeRow(*m, placed, row);
         };
-        auto band = [&](int32_t nearSlice, int32_t farSlice, Vec2 nearShift, Vec2 farShift, float pull) {
-            return TrailBand{trailVertexRow(record, nearSlice), trailPointRow(record, nearSlice), trailVertexRow(record, farSlice),
-                             trailPointRow(record, farSlice), ca, cb, nearShift, farShift, pull};
-        };
-        TrailPainter painter(sink, record);
-        painter.band({record.currentVertices.data(), record.currentPoints.data(), trailVertexRow(record, p),
-                      trailPointRow(record, p), nearColor, ca, {0, 0}, scroll});
-        Vec2 shift = scroll;
-        for (int32_t k = 0; k <= segments - 2; ++k) {
-            int32_t a = ringIndex(p - k, slices);
-            Vec2 farShift = shift + storedScroll(a);
-            painter.band(band(a, ringIndex(a - 1, slices), shift, farShift, 1.0f));
-            shift = farShift;
-            ca = ca + colorStep;
-            cb = cb + colorStep;
-        }
-        int32_t oldest = ringIndex(p - segments + 1, slices);
-        float pull = record.trailFull ? std::clamp(1.0f - s, 0.0f, 1.0f) : 1.0f;
-        painter.band(band(oldest, ringIndex(oldest - 1, slices), shift, shift + storedScroll(oldest), pull));
-    }
-
-    if (slices > 0 && elapsed > interval) {
-        p = (p + 1) % slices;
-        record.trailPosition = p;
-        if (p == 0) record.trailFull = true;
-        for (TrailVertex& current : record.currentVertices) current.texCoord = scroll;
-        for (TrailVertex& current : record.currentPoints) current.texCoord = scroll;
-        std::copy(record.currentVertices.begin(), record.currentVertices.end(), trailVertexRow(record, p));
-        std::copy(record.currentPoints.begin(), record.currentPoints.end(), trailPointRow(record, p));
-        record.lastSampleTime = record.time;
+        drawTrail(sink, style, record.time, record.trail, record.current, rowOf, trailSlices_);
     }
 }
 

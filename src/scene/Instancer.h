@@ -9,6 +9,7 @@
 #include "mesh/MeshOperator.h"
 #include "physics/BodyRing.h"
 #include "physics/BodySnapshot.h"
+#include "scene/InstanceTrail.h"
 #include "scene/SceneOperator.h"
 
 #include <cstdint>
@@ -18,16 +19,8 @@
 
 namespace tarnwick {
 
-// One vertex of a trail slice: where a vertex of the instance was drawn.
-struct TrailVertex {
-    Vec3 position;
-    Vec3 normal;
-    Vec2 texCoord;
-};
-static_assert(sizeof(TrailVertex) == 32);
-
-// One instance: where it stands now, the mesh node it shows, and the history
-// of drawn vertices its trail is made of.
+// One instance: where it stands now, the mesh node it shows, the vertices it
+// was last drawn with and where it stood at each trail sample.
 class InstanceRecord final : public BodyInstance {
 public:
     Matrix4 instanceTransform() const override { return matrix; }
@@ -36,35 +29,25 @@ public:
 
     // The mesh drawn, null when the mesh node has no mesh input.
     MeshOperator* mesh() const;
-    // Sizes the buffers for trailLength slices of the mesh and empties them.
-    void resetTrail(int32_t trailLength);
-    // Empties the history, keeping the sizes.
-    void clearTrail();
-    // Whether the slice sizes still match the mesh.
+    // Sizes the drawn vertices for the mesh and the history for
+    // sampleCapacity samples of a trail of trailLength, and empties it.
+    void resetTrail(int32_t trailLength, int32_t sampleCapacity);
+    // Whether the sizes of the drawn vertices still match the mesh, and
+    // making them match.
     bool fitsMesh() const;
+    void fitMesh();
 
     Matrix4 matrix = Matrix4::identity();
     Operator* meshNode = nullptr;
+    // The show time the instance is placed at.
     float time = 0;
-    float elapsed = 0;
 
-    // Slice sizes: the non-point vertices (strips, then triangles, then
-    // quads) and the points; K slices of each are kept.
     int32_t trailLength = 0;
-    int32_t vertexCount = 0;
-    int32_t pointCount = 0;
+    // Where the drawn triangle and quad vertices start in current.vertices.
     int32_t triangleOffset = 0;
     int32_t quadOffset = 0;
-    // The slice written last, whether every slice was written, and when.
-    int32_t trailPosition = 0;
-    bool trailFull = false;
-    float lastSampleTime = NEVER_SAMPLED;
-    std::vector<TrailVertex> currentVertices;
-    std::vector<TrailVertex> currentPoints;
-    std::vector<TrailVertex> vertexHistory;
-    std::vector<TrailVertex> pointHistory;
-
-    static constexpr float NEVER_SAMPLED = -9999.0f;
+    TrailRow current;
+    TrailSamples trail;
 };
 
 // Inputs: 1. the scene whose meshes are instanced; 2. the emitter. A scene
@@ -93,6 +76,8 @@ public:
                     {OperatorFamily::Emitter, 1, "Emitter that spawns the bodies."})
 
     static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
+    // Trail samples come at least this far apart.
+    static constexpr float MIN_TRAIL_INTERVAL = 0.001f;
     // A snapshot is kept every this many steps (one second of show time).
     static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
     static constexpr float SNAPSHOT_INTERVAL = 1.0f;
@@ -131,17 +116,30 @@ private:
     void rebuild(const EmitterState& emitter);
     void resetAt(float t0);
     void takeSnapshot();
-    void restore(const BodySnapshot& snapshot, PhysicsOperator& physics);
+    void restore(size_t index, PhysicsOperator& physics);
     void seek(float start, float now, PhysicsOperator& physics);
     void step(float start, PhysicsOperator& physics);
+    // Takes the trail samples due up to the current step, each where its
+    // body stood at the sample's time between the last two steps.
+    void sampleTrails();
     void placeInstances(float now);
-    void drawTrail(InstanceRecord& record, ImmediateSink& sink);
     static void findMeshes(Operator* node, const Matrix4& top, std::vector<FoundMesh>& found);
 
     std::vector<InstanceRecord> records_;
     std::vector<BodyInstance*> instances_;
     BodyRing ring_{0, false};
     std::vector<BodySnapshot> snapshots_;
+    // The trails of the live bodies of each snapshot, in the same order.
+    struct TrailSnapshot {
+        std::vector<int32_t> counts;
+        std::vector<int32_t> taken;
+        std::vector<TrailSample> samples;
+    };
+    std::vector<TrailSnapshot> trailSnapshots_;
+    // The interval read at the last reset, and the rows drawing places
+    // samples in.
+    float trailInterval_ = 0;
+    std::vector<TrailRow> trailSlices_;
     float previousStepTime_ = 0;
     float currentStepTime_ = 0;
     int32_t stepCounter_ = 0;

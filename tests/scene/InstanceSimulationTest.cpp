@@ -358,13 +358,16 @@ TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsDrawn) {
     pair.show.at(3.0f);
     const Instancer& instancer = pair.show.instancer;
     EXPECT_EQ(instancer.record(0).trailLength, Instancer::MAX_TRAIL_LENGTH);
-    // The body placed at NaN stays there and the draw leaves it out; the
-    // other body falls as usual and is drawn (one quad, no trail yet).
+    // The body placed at NaN stays there and the draw leaves it out, trail
+    // and all; the other body falls as usual and is drawn: one quad and the
+    // trail the second of steps sampled, at the shortest interval (the
+    // interval is 0) 1001 samples from its start, each band between them
+    // two triangles for each of the quad's three pairs of vertices.
     EXPECT_TRUE(std::isnan(instancer.record(1).matrix.m[12]));
     EXPECT_LT(translationOfInstance(instancer.record(0).matrix).y, -1.0f);
     VertexCounter sink;
     pair.show.instancer.drawInstances({1, 0}, Matrix4::identity(), sink);
-    EXPECT_EQ(sink.vertices, 4);
+    EXPECT_EQ(sink.vertices, 4 + 1001 * 3 * 6);
     EXPECT_EQ(sink.nonFinite, 0);
 }
 
