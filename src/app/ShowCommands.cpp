@@ -1,5 +1,6 @@
 #include "app/ShowCommands.h"
 
+#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
 #include "app/LoadedShow.h"
 #include "app/OffscreenShow.h"

@@ -1,5 +1,7 @@
 #include "app/ShowOptions.h"
 
+#include "app/FrameRange.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -234,14 +236,11 @@ Expected<RenderOptions, UsageError> parseRenderOptions(std::span<const std::stri
         return options;
     }
     if (!from || !to || !fps) return unexpected(UsageError{"render needs --time SECONDS, or --from A --to B --fps N"});
-    if (*to < *from) return unexpected(UsageError{"--to must not be before --from"});
-    // Counted in whole frames so that a range ending exactly on a frame
-    // includes it despite rounding.
-    double frames = std::floor((*to - *from) * double(*fps) + 1e-6) + 1;
-    if (frames > double(MAX_RENDERED_FRAMES)) {
+    if (*to <= *from) return unexpected(UsageError{"--to must be after --from"});
+    if (rangeFrameCount(*from, *to, double(*fps)) > MAX_RENDERED_FRAMES) {
         return unexpected(UsageError{"the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames"});
     }
-    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(*from + double(i) / double(*fps));
+    options.times = rangeFrameTimes(*from, *to, double(*fps));
     return options;
 }
 
