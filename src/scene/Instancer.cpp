@@ -201,16 +201,53 @@ void Instancer::resetAt(float t0) {
     ring_.reset(t0);
     previousStepTime_ = currentStepTime_ = t0;
     // Snapshot times count steps from the start, whatever ran before.
-    stepCounter_ = 0;
-    snapshots_.clear();
-    trailSnapshots_.clear();
+    stepsSinceStart_ = 0;
+    dropSnapshots();
     takeSnapshot();
     atStart_ = true;
     resetStart_ = t0;
 }
 
+Instancer::~Instancer() { dropSnapshots(); }
+
+void Instancer::useBudget(MemoryBudget* budget) {
+    dropSnapshots();
+    snapshotBudget_ = budget;
+}
+
+void Instancer::dropSnapshots() {
+    if (snapshotBudget_) snapshotBudget_->give(snapshotBytes_);
+    snapshotBytes_ = 0;
+    snapshots_.clear();
+    trailSnapshots_.clear();
+    stepsPerSnapshot_ = STEPS_PER_SNAPSHOT;
+}
+
+size_t Instancer::TrailSnapshot::bytes() const {
+    return sizeof *this + (counts.capacity() + taken.capacity()) * sizeof(int32_t) +
+           samples.capacity() * sizeof(TrailSample);
+}
+
+void Instancer::thinSnapshots() {
+    // Every other one goes, the start's stays: snapshot k is then the one
+    // taken 2k intervals after the start, and the interval doubles.
+    size_t kept = 0;
+    for (size_t k = 0; k < snapshots_.size(); k += 2, ++kept) {
+        if (kept == k) continue;
+        snapshots_[kept] = std::move(snapshots_[k]);
+        trailSnapshots_[kept] = std::move(trailSnapshots_[k]);
+    }
+    snapshots_.resize(kept);
+    trailSnapshots_.resize(kept);
+    int64_t bytes = 0;
+    for (size_t k = 0; k < kept; ++k) bytes += int64_t(snapshots_[k].bytes() + trailSnapshots_[k].bytes());
+    if (snapshotBudget_) snapshotBudget_->give(snapshotBytes_ - bytes);
+    snapshotBytes_ = bytes;
+    stepsPerSnapshot_ *= 2;
+}
+
 void Instancer::takeSnapshot() {
-    snapshots_.push_back(tarnwick::takeSnapshot(ring_, currentStepTime_));
+    BodySnapshot bodies = tarnwick::takeSnapshot(ring_, currentStepTime_);
     TrailSnapshot trails;
     for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
         const TrailSamples& trail = records_[size_t(ring_.liveSlot(j))].trail;
@@ -220,6 +257,19 @@ void Instancer::takeSnapshot() {
         trails.taken.push_back(trail.taken);
         for (int32_t k = kept - 1; k >= 0; --k) trails.samples.push_back(trail.newest(k));
     }
+    const auto bytes = int64_t(bodies.bytes() + trails.bytes());
+    if (snapshotBudget_) {
+        while (!snapshotBudget_->take(bytes, this)) {
+            // Without room even after thinning, jumps simulate from the
+            // snapshots there are.
+            if (snapshots_.size() < 2) return;
+            thinSnapshots();
+            // This one may no longer fall on the thinner spacing.
+            if (stepsSinceStart_ % stepsPerSnapshot_ != 0) return;
+        }
+    }
+    snapshotBytes_ += bytes;
+    snapshots_.push_back(std::move(bodies));
     trailSnapshots_.push_back(std::move(trails));
 }
 
@@ -238,7 +288,7 @@ void Instancer::restore(size_t index, PhysicsOperator& physics) {
         for (int32_t k = 0; k < trails.counts[size_t(j)]; ++k) trail.add(trails.samples[next++]);
         trail.taken = trails.taken[size_t(j)];
     }
-    stepCounter_ = 0;
+    stepsSinceStart_ = int32_t(index) * stepsPerSnapshot_;
     physics.resetSimulation();
 }
 
@@ -246,7 +296,7 @@ void Instancer::advance(float start, float now, PhysicsOperator& physics) {
     // A time that is no number cannot be reached by steps.
     if (!std::isfinite(start) || !std::isfinite(now)) return;
     if (start > now || ring_.size() == 0) {
-        if (!atStart_) resetAt(start);
+        if (!atStart_) standAtStart(start, physics);
         return;
     }
     if (inputs.size() != 2) return;
@@ -265,9 +315,24 @@ void Instancer::advance(float start, float now, PhysicsOperator& physics) {
     placeInstances(now);
 }
 
+void Instancer::standAtStart(float start, PhysicsOperator& physics) {
+    if (snapshots_.empty() || ring_.size() == 0) {
+        resetAt(start);
+        return;
+    }
+    // The first snapshot is the reset state: going back to it keeps the
+    // later ones, which still hold for the same start.
+    restore(0, physics);
+    for (int32_t j = 0, live = ring_.liveCount(); j < live; ++j) {
+        auto slot = size_t(ring_.liveSlot(j));
+        records_[slot].matrix = ring_.current[slot].worldTransform;
+    }
+    atStart_ = true;
+}
+
 void Instancer::seek(float start, float now, PhysicsOperator& physics) {
-    // Snapshot k was taken about k intervals after the start.
-    float nearest = std::floor((now - start) / SNAPSHOT_INTERVAL);
+    // Snapshot k was taken k intervals after the start.
+    float nearest = std::floor((now - start) / (float(stepsPerSnapshot_) * simulationStep));
     auto count = float(snapshots_.size());
     if (previousStepTime_ > now) {
         restore(size_t(std::min(nearest, count - 1)), physics);
@@ -290,9 +355,8 @@ void Instancer::step(float start, PhysicsOperator& physics) {
         records_[slot].trail.clear();
     }
     sampleTrails();
-    stepCounter_ = (stepCounter_ + 1) % STEPS_PER_SNAPSHOT;
-    if (stepCounter_ == 0 &&
-        std::floor((2 * simulationStep + previousStepTime_ - start) / SNAPSHOT_INTERVAL) >= float(snapshots_.size())) {
+    ++stepsSinceStart_;
+    if (stepsSinceStart_ % stepsPerSnapshot_ == 0 && size_t(stepsSinceStart_ / stepsPerSnapshot_) == snapshots_.size()) {
         takeSnapshot();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Matrix4.h"
+#include "base/MemoryBudget.h"
 #include "core/FloatOperator.h"
 #include "core/VectorParameters.h"
 #include "mesh/ImmediateSink.h"
@@ -78,9 +79,15 @@ public:
     static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
     // Trail samples come at least this far apart.
     static constexpr float MIN_TRAIL_INTERVAL = 0.001f;
-    // A snapshot is kept every this many steps (one second of show time).
+    // A snapshot is kept every this many steps (one second of show time)
+    // while the budget allows; over it, every other one goes and the
+    // spacing doubles.
     static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
-    static constexpr float SNAPSHOT_INTERVAL = 1.0f;
+
+    ~Instancer() override;
+    // The budget the snapshots are charged to, shared with the project's
+    // other instancers; none charges nothing.
+    void useBudget(MemoryBudget* budget);
 
     void execute() override;
     // In the drawing pass, with the GL vertex calls.
@@ -104,6 +111,9 @@ public:
     const InstanceRecord& record(int32_t slot) const { return records_[size_t(slot)]; }
     const BodyRing& bodies() const { return ring_; }
     const std::vector<BodySnapshot>& snapshots() const { return snapshots_; }
+    // Steps between two snapshots, and what all of them hold.
+    int32_t stepsPerSnapshot() const { return stepsPerSnapshot_; }
+    int64_t snapshotBytes() const { return snapshotBytes_; }
     float previousStepTime() const { return previousStepTime_; }
     float currentStepTime() const { return currentStepTime_; }
 
@@ -116,6 +126,10 @@ private:
     void rebuild(const EmitterState& emitter);
     void resetAt(float t0);
     void takeSnapshot();
+    void thinSnapshots();
+    void dropSnapshots();
+    // Back to the start without forgetting the snapshots, which hold for it.
+    void standAtStart(float start, PhysicsOperator& physics);
     void restore(size_t index, PhysicsOperator& physics);
     void seek(float start, float now, PhysicsOperator& physics);
     void step(float start, PhysicsOperator& physics);
@@ -134,6 +148,8 @@ private:
         std::vector<int32_t> counts;
         std::vector<int32_t> taken;
         std::vector<TrailSample> samples;
+
+        size_t bytes() const;
     };
     std::vector<TrailSnapshot> trailSnapshots_;
     // The interval read at the last reset, and the rows drawing places
@@ -142,7 +158,10 @@ private:
     std::vector<TrailRow> trailSlices_;
     float previousStepTime_ = 0;
     float currentStepTime_ = 0;
-    int32_t stepCounter_ = 0;
+    int32_t stepsSinceStart_ = 0;
+    int32_t stepsPerSnapshot_ = STEPS_PER_SNAPSHOT;
+    MemoryBudget* snapshotBudget_ = nullptr;
+    int64_t snapshotBytes_ = 0;
     bool emission_ = false;
     bool rebuilt_ = false;
     bool atStart_ = false;

@@ -466,3 +466,49 @@ TEST(InstanceSimulation, AnimatedEmitterFieldAndRateAreReadAtEachStepsTime) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A show time before the start stands the bodies at the start; coming back
+// resumes from the snapshot nearest before, not from the start again.
+TEST(InstanceSnapshots, GoingBeforeTheStartKeepsThem) {
+    CountingField counting;
+    FallingPair pair(&counting);
+    const float start = 2.0f;
+    pair.show.at(start + 6.0f);
+    ASSERT_EQ(pair.show.instancer.snapshots().size(), 7u);
+    const int stepsBefore = counting.steps;
+    pair.show.at(1.0f);
+    EXPECT_EQ(translationOfInstance(pair.show.instancer.record(1).matrix).y, 0.0f);
+    pair.show.at(start + 5.52f);
+    EXPECT_EQ(pair.show.instancer.snapshots().size(), 7u);
+    EXPECT_EQ(counting.steps, stepsBefore + 11);
+}
+
+// Over the budget, every other snapshot goes and they come half as often:
+// what they hold stays within it, and jumps back still land where playing
+// does.
+TEST(InstanceSnapshots, StayWithinTheirBudget) {
+    MemoryBudget budget(1 << 20);
+    Fountain played(false), jumpedBack(false);
+    for (Fountain* f : {&played, &jumpedBack}) f->show.instancer.useBudget(&budget);
+    playFountainTo(jumpedBack, 25, Fountain::START, 30);
+    const int64_t oneShowsWorth = budget.held();
+    budget.setLimit(oneShowsWorth + oneShowsWorth * 3 / 5);
+    playFountainTo(played, 25, Fountain::START, 30);
+    EXPECT_LE(budget.held(), budget.limit());
+    EXPECT_EQ(jumpedBack.show.instancer.stepsPerSnapshot(), Instancer::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(played.show.instancer.stepsPerSnapshot(), 2 * Instancer::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(budget.held(), jumpedBack.show.instancer.snapshotBytes() + played.show.instancer.snapshotBytes());
+
+    // Back to 7.3 s from the snapshot at 6.5 s (every 2 s from 0.5 s).
+    Fountain reference(false);
+    playFountainTo(reference, 25, Fountain::START, 7.3f);
+    played.show.at(7.3f);
+    EXPECT_NEAR(played.show.instancer.previousStepTime(), 7.25f, 1e-3f);
+    EXPECT_TRUE(shownBodies(played.show.instancer) == shownBodies(reference.show.instancer));
+}
+
+}  // namespace
+}  // namespace tarnwick
