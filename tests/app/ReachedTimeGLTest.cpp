@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,8 +168,9 @@ std::vector<uint8_t> compiled(const std::string& source) {
     return stream ? *stream : std::vector<uint8_t>{};
 }
 
-std::unique_ptr<OffscreenShow> opened(const std::vector<uint8_t>& stream, int32_t width, int32_t height) {
+std::unique_ptr<OffscreenShow> opened(std::span<const uint8_t> stream, int32_t width, int32_t height) {
     Settings settings;
+    settings.quality = 0;
     settings.width = width;
     settings.height = height;
     settings.sampling = 0;
@@ -221,6 +223,35 @@ TEST(ReachedTime, EveryWayToAShowTimeDrawsTheSamePicture) {
             }
             EXPECT_EQ(differingBytes(picture, reference), 0u);
         }
+    }
+}
+
+// The built-in show over a stretch of the first drop (its sparks thrown from
+// 30.5 s, with trails, under fields that follow the song): one frame a
+// second, each a jump of a second, against a 25 fps range over the same
+// stretch. (The whole show would take minutes here.)
+TEST(ReachedTime, TheBuiltInShowJumpedAtOneFrameASecondDrawsItsRangesFrames) {
+    constexpr double FROM = 31, TO = 35;
+    auto jumping = opened(embeddedShow(), 160, 90);
+    auto ranged = opened(embeddedShow(), 160, 90);
+    ASSERT_TRUE(jumping && ranged);
+    std::vector<std::vector<uint8_t>> jumped, everyFrame;
+    std::vector<double> seconds;
+    for (double t = FROM; t <= TO; t += 1) seconds.push_back(t);
+    jumping->drawFrames(seconds, [&](std::vector<uint8_t>& frame) {
+        jumped.push_back(frame);
+        return true;
+    });
+    ranged->drawFrames(then(playing(FROM, TO, 25), {TO}), [&](std::vector<uint8_t>& frame) {
+        everyFrame.push_back(frame);
+        return true;
+    });
+    ASSERT_EQ(jumped.size(), seconds.size());
+    ASSERT_EQ(everyFrame.size(), size_t((TO - FROM) * 25) + 1);
+    for (size_t i = 0; i < jumped.size(); ++i) {
+        SCOPED_TRACE(seconds[i]);
+        EXPECT_EQ(differingBytes(jumped[i], everyFrame[i * 25]), 0u);
+        if (i > 0) EXPECT_NE(jumped[i], jumped[i - 1]);
     }
 }
 
