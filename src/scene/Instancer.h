@@ -9,7 +9,8 @@
 #include "mesh/ImmediateSink.h"
 #include "mesh/MeshOperator.h"
 #include "physics/BodyRing.h"
-#include "physics/BodySnapshot.h"
+#include "scene/InstanceRecord.h"
+#include "scene/InstanceSnapshots.h"
 #include "scene/InstanceTrail.h"
 #include "scene/SceneOperator.h"
 
@@ -19,37 +20,6 @@
 #include <vector>
 
 namespace tarnwick {
-
-// One instance: where it stands now, the mesh node it shows, the vertices it
-// was last drawn with and where it stood at each trail sample.
-class InstanceRecord final : public BodyInstance {
-public:
-    Matrix4 instanceTransform() const override { return matrix; }
-    void setInstanceTransform(const Matrix4& transform) override { matrix = transform; }
-    void meshBounds(Vec3& minimum, Vec3& size) const override;
-
-    // The mesh drawn, null when the mesh node has no mesh input.
-    MeshOperator* mesh() const;
-    // Sizes the drawn vertices for the mesh and the history for
-    // sampleCapacity samples of a trail of trailLength, and empties it.
-    void resetTrail(int32_t trailLength, int32_t sampleCapacity);
-    // Whether the sizes of the drawn vertices still match the mesh, and
-    // making them match.
-    bool fitsMesh() const;
-    void fitMesh();
-
-    Matrix4 matrix = Matrix4::identity();
-    Operator* meshNode = nullptr;
-    // The show time the instance is placed at.
-    float time = 0;
-
-    int32_t trailLength = 0;
-    // Where the drawn triangle and quad vertices start in current.vertices.
-    int32_t triangleOffset = 0;
-    int32_t quadOffset = 0;
-    TrailRow current;
-    TrailSamples trail;
-};
 
 // Inputs: 1. the scene whose meshes are instanced; 2. the emitter. A scene
 // with one mesh node is copied as many times as the emitter's capacity, and
@@ -79,15 +49,9 @@ public:
     static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
     // Trail samples come at least this far apart.
     static constexpr float MIN_TRAIL_INTERVAL = 0.001f;
-    // A snapshot is kept every this many steps (one second of show time)
-    // while the budget allows; over it, every other one goes and the
-    // spacing doubles.
-    static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
-
-    ~Instancer() override;
     // The budget the snapshots are charged to, shared with the project's
     // other instancers; none charges nothing.
-    void useBudget(MemoryBudget* budget);
+    void useBudget(MemoryBudget* budget) { snapshots_.useBudget(budget); }
 
     void execute() override;
     // In the drawing pass, with the GL vertex calls.
@@ -110,10 +74,7 @@ public:
     int32_t instanceCount() const { return int32_t(records_.size()); }
     const InstanceRecord& record(int32_t slot) const { return records_[size_t(slot)]; }
     const BodyRing& bodies() const { return ring_; }
-    const std::vector<BodySnapshot>& snapshots() const { return snapshots_; }
-    // Steps between two snapshots, and what all of them hold.
-    int32_t stepsPerSnapshot() const { return stepsPerSnapshot_; }
-    int64_t snapshotBytes() const { return snapshotBytes_; }
+    const InstanceSnapshots& snapshots() const { return snapshots_; }
     float previousStepTime() const { return previousStepTime_; }
     float currentStepTime() const { return currentStepTime_; }
 
@@ -125,9 +86,6 @@ private:
 
     void rebuild(const EmitterState& emitter);
     void resetAt(float t0);
-    void takeSnapshot();
-    void thinSnapshots();
-    void dropSnapshots();
     // Back to the start without forgetting the snapshots, which hold for it.
     void standAtStart(float start, PhysicsOperator& physics);
     void restore(size_t index, PhysicsOperator& physics);
@@ -142,16 +100,7 @@ private:
     std::vector<InstanceRecord> records_;
     std::vector<BodyInstance*> instances_;
     BodyRing ring_{0, false};
-    std::vector<BodySnapshot> snapshots_;
-    // The trails of the live bodies of each snapshot, in the same order.
-    struct TrailSnapshot {
-        std::vector<int32_t> counts;
-        std::vector<int32_t> taken;
-        std::vector<TrailSample> samples;
-
-        size_t bytes() const;
-    };
-    std::vector<TrailSnapshot> trailSnapshots_;
+    InstanceSnapshots snapshots_;
     // The interval read at the last reset, and the rows drawing places
     // samples in.
     float trailInterval_ = 0;
@@ -159,9 +108,6 @@ private:
     float previousStepTime_ = 0;
     float currentStepTime_ = 0;
     int32_t stepsSinceStart_ = 0;
-    int32_t stepsPerSnapshot_ = STEPS_PER_SNAPSHOT;
-    MemoryBudget* snapshotBudget_ = nullptr;
-    int64_t snapshotBytes_ = 0;
     bool emission_ = false;
     bool rebuilt_ = false;
     bool atStart_ = false;

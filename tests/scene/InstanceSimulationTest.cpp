@@ -189,8 +189,8 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
     const Instancer& instancer = pair.show.instancer;
     EXPECT_EQ(counting.resets, 1);
     EXPECT_EQ(counting.steps, 200);
-    ASSERT_EQ(instancer.snapshots().size(), 11u);
-    for (size_t k = 0; k < 11; ++k) EXPECT_NEAR(instancer.snapshots()[k].time, start + float(k), 1e-4f) << k;
+    ASSERT_EQ(instancer.snapshots().bodies().size(), 11u);
+    for (size_t k = 0; k < 11; ++k) EXPECT_NEAR(instancer.snapshots().bodies()[k].time, start + float(k), 1e-4f) << k;
 
     // Back to the snapshot at start + 3, then eleven steps, the last one
     // ending at start + 3.55; the field forgets what it carried. (At
@@ -202,7 +202,7 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
     EXPECT_NEAR(instancer.previousStepTime(), start + 3.5f, 1e-4f);
     EXPECT_NEAR(instancer.currentStepTime(), start + 3.55f, 1e-4f);
     // The snapshots after it stay for later jumps.
-    EXPECT_EQ(instancer.snapshots().size(), 11u);
+    EXPECT_EQ(instancer.snapshots().bodies().size(), 11u);
 
     // Forward to start + 8.43: the snapshot at start + 8 is closer than the
     // last step, so it is restored and only nine steps run.
@@ -477,12 +477,12 @@ TEST(InstanceSnapshots, GoingBeforeTheStartKeepsThem) {
     FallingPair pair(&counting);
     const float start = 2.0f;
     pair.show.at(start + 6.0f);
-    ASSERT_EQ(pair.show.instancer.snapshots().size(), 7u);
+    ASSERT_EQ(pair.show.instancer.snapshots().bodies().size(), 7u);
     const int stepsBefore = counting.steps;
     pair.show.at(1.0f);
     EXPECT_EQ(translationOfInstance(pair.show.instancer.record(1).matrix).y, 0.0f);
     pair.show.at(start + 5.52f);
-    EXPECT_EQ(pair.show.instancer.snapshots().size(), 7u);
+    EXPECT_EQ(pair.show.instancer.snapshots().bodies().size(), 7u);
     EXPECT_EQ(counting.steps, stepsBefore + 11);
 }
 
@@ -498,9 +498,9 @@ TEST(InstanceSnapshots, StayWithinTheirBudget) {
     budget.setLimit(oneShowsWorth + oneShowsWorth * 3 / 5);
     playFountainTo(played, 25, Fountain::START, 30);
     EXPECT_LE(budget.held(), budget.limit());
-    EXPECT_EQ(jumpedBack.show.instancer.stepsPerSnapshot(), Instancer::STEPS_PER_SNAPSHOT);
-    EXPECT_EQ(played.show.instancer.stepsPerSnapshot(), 2 * Instancer::STEPS_PER_SNAPSHOT);
-    EXPECT_EQ(budget.held(), jumpedBack.show.instancer.snapshotBytes() + played.show.instancer.snapshotBytes());
+    EXPECT_EQ(jumpedBack.show.instancer.snapshots().stepsPerSnapshot(), InstanceSnapshots::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(played.show.instancer.snapshots().stepsPerSnapshot(), 2 * InstanceSnapshots::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(budget.held(), jumpedBack.show.instancer.snapshots().bytes() + played.show.instancer.snapshots().bytes());
 
     // Back to 7.3 s from the snapshot at 6.5 s (every 2 s from 0.5 s).
     Fountain reference(false);
