@@ -18,7 +18,7 @@
 namespace tarnwick {
 namespace {
 
-constexpr int32_t FRAMES = 24 * 25 + 1;
+constexpr int32_t FRAMES = 24 * 25;
 
 // User and system time of this process and of its children waited for.
 double processorSeconds() {
@@ -75,7 +75,7 @@ void ExportFirst24SecondsToVideo(benchmark::State& state) {
     runRange(state,
              {"export", "--out", "OUT/show.mp4", "--to", "24", "--no-music", "--width", "1280", "--height", "720",
               "--aspect", "16:9", "--sampling", std::to_string(state.range(0))},
-             FRAMES - 1);
+             FRAMES);
 }
 BENCHMARK(ExportFirst24SecondsToVideo)
     ->ArgName("sampling")

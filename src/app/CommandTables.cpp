@@ -30,7 +30,7 @@ const OptionRow RENDER_ROWS[] = {
                "(shot-0000.png, ...)"),
     secondsOption("--time", "SECONDS", "one frame at this show time"),
     secondsOption("--from", "A", "the first frame of a range or of a contact sheet, in seconds"),
-    secondsOption("--to", "B", "the last frame of a range or of a contact sheet, in seconds"),
+    secondsOption("--to", "B", "the end of a range (excluded: frames at A + i/N before B, as export draws them) or the last frame of a contact sheet, in seconds"),
     integerOption("--fps", "N", 1, 1000, "frames per second of a range"),
     textOption("--contact-sheet", "PATH",
                "one PNG grid of the frames every S seconds from A to B, each labelled with its time"),
@@ -43,7 +43,8 @@ const OptionRow EXPORT_ROWS[] = {
     textOption("--out", "VIDEO", "the video file: .mp4, .mkv or .mov").required(),
     integerOption("--fps", "N", 1, 240, "frames per second").byDefault("25"),
     secondsOption("--from", "A", "the start of the part of the show, in seconds").byDefault("0"),
-    secondsOption("--to", "B", "the end of the part of the show, in seconds").byDefault("the end of the last clip"),
+    secondsOption("--to", "B", "the end of the part of the show, in seconds, excluded: frames at A + i/N before B, as render draws them")
+        .byDefault("the end of the last clip"),
     integerOption("--crf", "N", 0, 51, "H.264 quality, 0 (lossless) to 51 (worst); 18 looks like the original")
         .byDefault("18"),
     textOption("--music", "FILE", "the music track").byDefault(MUSIC_FILE),
@@ -86,8 +87,8 @@ constexpr const char* PLAYER_KEYS =
 constexpr const char* RENDER_FORMS =
     "FORMS:\n"
     "  --out PATH --time SECONDS                       one frame\n"
-    "  --out PATH --from A --to B --fps N              frames from A to B seconds,\n"
-    "                                                  N per second, both included\n"
+    "  --out PATH --from A --to B --fps N              frames at A + i/N seconds,\n"
+    "                                                  up to B, B itself excluded\n"
     "  --contact-sheet PATH --from A --to B --every S  one PNG grid of frames\n";
 
 }  // namespace

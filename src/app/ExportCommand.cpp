@@ -2,6 +2,7 @@
 
 #include "app/EmbeddedShow.h"
 #include "app/FramePipeline.h"
+#include "app/FrameRange.h"
 #include "app/OffscreenShow.h"
 #include "app/ProgressLine.h"
 #include "app/VideoEncoder.h"
@@ -49,7 +50,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     }
     const double from = options.from.value_or(0.0);
     const double to = options.to ? *options.to : showEnd(show->model);
-    const size_t frames = size_t(std::floor((to - from) * double(options.fps) + 1e-6));
+    const size_t frames = rangeFrameCount(from, to, double(options.fps));
     if (frames == 0) {
         err << "tarnwick: " << name << ": nothing to export from " << from << " s to " << to
             << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
@@ -84,8 +85,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
                            QUEUED_FRAMES);
     ProgressLine progress(err, progressOnTerminal, "export", frames);
-    std::vector<double> times(frames);
-    for (size_t i = 0; i < frames; ++i) times[i] = from + double(i) / double(options.fps);
+    const std::vector<double> times = rangeFrameTimes(from, to, double(options.fps));
     offscreen.drawFrames(times, [&](std::vector<uint8_t>& frame) {
         if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         progress.update(pipeline.written());

@@ -22,6 +22,11 @@ void prepareFrameState() {
 void drawShowFrame(Project& project, float t) {
     project.setTime(t);
     const GlFunctions& gl = currentGl();
+    // A frame starts black, so what a frame shows depends on its time alone:
+    // where no clip draws, neither the frame before nor a stale buffer shows.
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_NORMALIZE);
     gl.CullFace(GL_BACK);
     gl.Enable(GL_CULL_FACE);

@@ -11,9 +11,9 @@ class Project;
 // The GL state every frame starts from; set once before the first frame.
 void prepareFrameState();
 
-// Hands t to the project, then lets each active clip draw in track order,
-// under its own local time, and binds frame buffer 0 again. Nothing is
-// cleared: what shows is exactly what the clips draw.
+// Clears the screen to black, hands t to the project, then lets each active
+// clip draw in track order, under its own local time, and binds frame buffer
+// 0 again: what shows is exactly what the clips draw at t.
 void drawShowFrame(Project& project, float t);
 
 // Starts the music and draws and presents frames of project until it ends or

@@ -1,6 +1,7 @@
 #include "app/ShowOptions.h"
 
 #include "app/CommandTables.h"
+#include "app/FrameRange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -129,15 +130,12 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
     }
     const double from = parsed->number("--from"), to = parsed->number("--to");
     const auto fps = double(parsed->integer("--fps"));
-    if (to < from) return usage(ErrorKind::BadUsage, "--to", "--to must not be before --from");
-    // Counted in whole frames so that a range ending exactly on a frame
-    // includes it despite rounding.
-    double frames = std::floor((to - from) * fps + 1e-6) + 1;
-    if (frames > double(MAX_RENDERED_FRAMES)) {
+    if (to <= from) return usage(ErrorKind::BadUsage, "--to", "--to must be after --from");
+    if (rangeFrameCount(from, to, fps) > MAX_RENDERED_FRAMES) {
         return usage(ErrorKind::BadUsage, "--fps",
                      "the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames");
     }
-    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(from + double(i) / fps);
+    options.times = rangeFrameTimes(from, to, fps);
     return options;
 }
 

@@ -246,6 +246,14 @@ bool AnimationOperator::evaluate(float& result) {
     return true;
 }
 
+void AnimationOperator::compute() {
+    // Invalidation keeps the value current with the clock; only a sub-step,
+    // or the first execute after one, needs the curve evaluated here.
+    float v;
+    if ((forceEvaluation || computedAtForcedTime_) && evaluate(v)) value = v;
+    computedAtForcedTime_ = forceEvaluation;
+}
+
 void AnimationOperator::propagate(uint64_t walk) {
     float v;
     if (!evaluate(v) || v == value) return;

@@ -116,8 +116,10 @@ public:
     const Project* project = nullptr;
 
 private:
-    // The value is computed when the clock invalidates the curve.
-    void compute() override {}
+    // The value follows the clock through invalidation; during a physics
+    // sub-step, and on the first execute after one, the curve is evaluated
+    // here at the time then current.
+    void compute() override;
     // Evaluates the curve and passes the change on only when the value changed.
     void propagate(uint64_t walk) override;
     // The curve's value at the current time, or nothing when the curve cannot
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<IInterpolator_> interpolator_;
     std::unique_ptr<IOutsideCurveMapper_> before_;
     std::unique_ptr<IOutsideCurveMapper_> after_;
+    bool computedAtForcedTime_ = false;
 };
 
 // A clock: a float node that receives every new show time from the project

@@ -42,13 +42,19 @@ public:
     // first: an invalidation that arrives while it computes (while its inputs
     // execute) then leaves it dirty instead of being wiped out afterwards.
     void execute();
-    virtual bool isDirty() const { return dirty; }
+    // An output computed for a physics sub-step belongs to that sub-step's
+    // time: once the sub-step is over it counts as out of date, so the next
+    // read at the frame's own time computes it again.
+    virtual bool isDirty() const { return dirty || (computedForced_ && !forceEvaluation); }
     virtual bool isRenderable() const { return false; }
     // Marks this operator and everything that reads it, directly or not, as
     // changed: one walk along dependants in which each operator takes its
     // step (propagate) once, however many paths lead to it.
     void invalidate();
-    virtual void markClean() { dirty = false; }
+    virtual void markClean() {
+        dirty = false;
+        computedForced_ = forceEvaluation;
+    }
     virtual int32_t typeId() const = 0;
     // Reads this operator's payload; the base reads one record per parameter.
     virtual void load(StreamReader& stream);
@@ -115,6 +121,7 @@ private:
     int32_t version_ = 1;
     // The last invalidation walk that reached this operator.
     uint64_t walk_ = 0;
+    bool computedForced_ = false;
     std::vector<std::unique_ptr<Operator>> owned_;
 };
 

@@ -60,6 +60,12 @@ public:
     // multipliers at their own cap, far above a real show.
     static constexpr int64_t MAX_SCENE_COPIES = 262144;
     MemoryBudget sceneCopies{MAX_SCENE_COPIES};
+    // What the particle simulations keep to seek by (snapshots of their
+    // bodies and trails, one a simulated second): 64 MiB, eight times what
+    // the built-in show keeps over its whole length (7.9 MiB). Over it, an
+    // instancer keeps every other snapshot of its own.
+    static constexpr int64_t MAX_SNAPSHOT_BYTES = int64_t(64) << 20;
+    MemoryBudget snapshotBytes{MAX_SNAPSHOT_BYTES};
 
 private:
     // Declared last so that the operators go first: a time receiver leaves

@@ -3,6 +3,7 @@
 #include "bitmap/BitmapOperator.h"
 #include "core/GraphCheck.h"
 #include "scene/CompositionNodes.h"
+#include "scene/Instancer.h"
 #include "core/Project.h"
 #include "project/ClipReceivers.h"
 #include "project/OperatorFactory.h"
@@ -118,6 +119,7 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
         Operator* op = project_.adopt(std::move(created));
         if (auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op)) bitmapOperator->useBudget(&project_.bitmapBytes);
         if (auto* multiply = dynamic_cast<SceneMultiply*>(op)) multiply->useBudget(&project_.sceneCopies);
+        if (auto* instancer = dynamic_cast<Instancer*>(op)) instancer->useBudget(&project_.snapshotBytes);
         lastIndex_ += 1;
         table_.set(lastIndex_, op);
         recordOffsets_[size_t(lastIndex_)] = recordStart;

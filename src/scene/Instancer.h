@@ -3,12 +3,15 @@
 #pragma once
 
 #include "base/Matrix4.h"
+#include "base/MemoryBudget.h"
 #include "core/FloatOperator.h"
 #include "core/VectorParameters.h"
 #include "mesh/ImmediateSink.h"
 #include "mesh/MeshOperator.h"
 #include "physics/BodyRing.h"
-#include "physics/BodySnapshot.h"
+#include "scene/InstanceRecord.h"
+#include "scene/InstanceSnapshots.h"
+#include "scene/InstanceTrail.h"
 #include "scene/SceneOperator.h"
 
 #include <cstdint>
@@ -17,55 +20,6 @@
 #include <vector>
 
 namespace tarnwick {
-
-// One vertex of a trail slice: where a vertex of the instance was drawn.
-struct TrailVertex {
-    Vec3 position;
-    Vec3 normal;
-    Vec2 texCoord;
-};
-static_assert(sizeof(TrailVertex) == 32);
-
-// One instance: where it stands now, the mesh node it shows, and the history
-// of drawn vertices its trail is made of.
-class InstanceRecord final : public BodyInstance {
-public:
-    Matrix4 instanceTransform() const override { return matrix; }
-    void setInstanceTransform(const Matrix4& transform) override { matrix = transform; }
-    void meshBounds(Vec3& minimum, Vec3& size) const override;
-
-    // The mesh drawn, null when the mesh node has no mesh input.
-    MeshOperator* mesh() const;
-    // Sizes the buffers for trailLength slices of the mesh and empties them.
-    void resetTrail(int32_t trailLength);
-    // Empties the history, keeping the sizes.
-    void clearTrail();
-    // Whether the slice sizes still match the mesh.
-    bool fitsMesh() const;
-
-    Matrix4 matrix = Matrix4::identity();
-    Operator* meshNode = nullptr;
-    float time = 0;
-    float elapsed = 0;
-
-    // Slice sizes: the non-point vertices (strips, then triangles, then
-    // quads) and the points; K slices of each are kept.
-    int32_t trailLength = 0;
-    int32_t vertexCount = 0;
-    int32_t pointCount = 0;
-    int32_t triangleOffset = 0;
-    int32_t quadOffset = 0;
-    // The slice written last, whether every slice was written, and when.
-    int32_t trailPosition = 0;
-    bool trailFull = false;
-    float lastSampleTime = NEVER_SAMPLED;
-    std::vector<TrailVertex> currentVertices;
-    std::vector<TrailVertex> currentPoints;
-    std::vector<TrailVertex> vertexHistory;
-    std::vector<TrailVertex> pointHistory;
-
-    static constexpr float NEVER_SAMPLED = -9999.0f;
-};
 
 // Inputs: 1. the scene whose meshes are instanced; 2. the emitter. A scene
 // with one mesh node is copied as many times as the emitter's capacity, and
@@ -93,9 +47,11 @@ public:
                     {OperatorFamily::Emitter, 1, "Emitter that spawns the bodies."})
 
     static constexpr int32_t MAX_TRAIL_LENGTH = 1024;
-    // A snapshot is kept every this many steps (one second of show time).
-    static constexpr int32_t STEPS_PER_SNAPSHOT = 20;
-    static constexpr float SNAPSHOT_INTERVAL = 1.0f;
+    // Trail samples come at least this far apart.
+    static constexpr float MIN_TRAIL_INTERVAL = 0.001f;
+    // The budget the snapshots are charged to, shared with the project's
+    // other instancers; none charges nothing.
+    void useBudget(MemoryBudget* budget) { snapshots_.useBudget(budget); }
 
     // In the drawing pass, with the GL vertex calls.
     void draw(ScenePass& pass) override;
@@ -117,7 +73,7 @@ public:
     int32_t instanceCount() const { return int32_t(records_.size()); }
     const InstanceRecord& record(int32_t slot) const { return records_[size_t(slot)]; }
     const BodyRing& bodies() const { return ring_; }
-    const std::vector<BodySnapshot>& snapshots() const { return snapshots_; }
+    const InstanceSnapshots& snapshots() const { return snapshots_; }
     float previousStepTime() const { return previousStepTime_; }
     float currentStepTime() const { return currentStepTime_; }
 
@@ -130,21 +86,28 @@ private:
 
     void rebuild(const EmitterState& emitter);
     void resetAt(float t0);
-    void takeSnapshot();
-    void restore(const BodySnapshot& snapshot, PhysicsOperator& physics);
+    // Back to the start without forgetting the snapshots, which hold for it.
+    void standAtStart(float start, PhysicsOperator& physics);
+    void restore(size_t index, PhysicsOperator& physics);
     void seek(float start, float now, PhysicsOperator& physics);
     void step(float start, PhysicsOperator& physics);
+    // Takes the trail samples due up to the current step, each where its
+    // body stood at the sample's time between the last two steps.
+    void sampleTrails();
     void placeInstances(float now);
-    void drawTrail(InstanceRecord& record, ImmediateSink& sink);
     static void findMeshes(Operator* node, const Matrix4& top, std::vector<FoundMesh>& found);
 
     std::vector<InstanceRecord> records_;
     std::vector<BodyInstance*> instances_;
     BodyRing ring_{0, false};
-    std::vector<BodySnapshot> snapshots_;
+    InstanceSnapshots snapshots_;
+    // The interval read at the last reset, and the rows drawing places
+    // samples in.
+    float trailInterval_ = 0;
+    std::vector<TrailRow> trailSlices_;
     float previousStepTime_ = 0;
     float currentStepTime_ = 0;
-    int32_t stepCounter_ = 0;
+    int32_t stepsSinceStart_ = 0;
     bool emission_ = false;
     bool rebuilt_ = false;
     bool atStart_ = false;
@@ -152,7 +115,7 @@ private:
     // What the last rebuild and reset were made from; -1 and empty until
     // the first.
     int32_t sceneVersion_ = -1;
-    std::optional<EmitterState> builtEmitter_;
+    std::optional<int32_t> builtCapacity_;
     std::optional<float> resetStart_;
     int32_t resetModes_[4] = {-1, -1, -1, -1};
 };

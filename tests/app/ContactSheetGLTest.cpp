@@ -46,8 +46,8 @@ TEST(ContactSheetLayout, FillsRowsOfFiveAndNeverEnlargesAFrame) {
 }
 
 // The orange show from 0 to 10 s every 2.5 s, each frame labelled with its
-// time. At 10 s the clips have ended and nothing draws, so that frame keeps
-// the orange of the one before, as a rendered range of files would.
+// time. At 10 s the clips have ended and nothing draws: that frame is
+// black, as a frame rendered alone at 10 s is, not the orange before it.
 TEST(ContactSheetCommand, OneGridOfLabelledFrames) {
     fs::path directory = fs::temp_directory_path() / ("tarnwick-contact-sheet-" + std::to_string(getpid()));
     fs::create_directories(directory);
@@ -71,8 +71,9 @@ TEST(ContactSheetCommand, OneGridOfLabelledFrames) {
         SCOPED_TRACE(labels[cell]);
         const int32_t left = 8 + cell * 72;
         const uint8_t* middle = pixel(left + 32, 8 + 24);
-        EXPECT_EQ(middle[0], 255);
-        EXPECT_EQ(middle[1], 128);
+        const bool ended = cell == 4;
+        EXPECT_EQ(middle[0], ended ? 0 : 255);
+        EXPECT_EQ(middle[1], ended ? 0 : 128);
         EXPECT_EQ(middle[2], 0);
         // The strip under the thumbnail is the label's white ink over the
         // sheet's grey 32, mixed by the glyphs' coverage.

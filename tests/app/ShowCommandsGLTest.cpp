@@ -144,17 +144,38 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
     CommandRun rendered = render({"--project", stream, "--out", png, "--from", "9", "--to", "10", "--fps", "2"});
     if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     ASSERT_EQ(rendered.code, 0) << rendered.err;
-    const char* names[] = {"shot-0000.png", "shot-0001.png", "shot-0002.png"};
+    // The end is excluded: 9 and 9.5 s.
+    const char* names[] = {"shot-0000.png", "shot-0001.png"};
     std::string listed;
     for (const char* name : names) {
         listed += (directory / name).string() + "\n";
         EXPECT_TRUE(fs::exists(directory / name)) << name;
     }
     EXPECT_EQ(rendered.out, listed);
-    // 9.5 s still shows the clip. At 10 s no clip draws, and since playing
-    // never clears the screen, the frame keeps what the last one left.
+    EXPECT_FALSE(fs::exists(directory / "shot-0002.png"));
     EXPECT_EQ(test::readPngFile((directory / names[1]).string()).value().rgba[0], 255);
-    EXPECT_EQ(test::readPngFile((directory / names[2]).string()).value().rgba[0], 255);
+}
+
+// The orange clip ends at 10 s. A range over its end draws there what a
+// frame rendered alone at 10 s shows (no clip, black), not the last orange
+// frame again; and a range ending at 10 s stops before it.
+TEST_F(ShowCommandsGLTest, ARangeOverAClipsEndDrawsWhatFollowsIt) {
+    std::string stream = compileShow(ORANGE_SHOW);
+    std::string over = (directory / "over.png").string();
+    CommandRun rendered = render({"--project", stream, "--out", over, "--from", "9.5", "--to", "10.5", "--fps", "2"});
+    if (skipped) GTEST_SKIP() << rendered.err;
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    std::string alone = (directory / "alone.png").string();
+    ASSERT_EQ(render({"--project", stream, "--out", alone, "--time", "10"}).code, 0);
+    std::vector<uint8_t> last = test::readPngFile((directory / "over-0001.png").string()).value().rgba;
+    EXPECT_EQ(last, test::readPngFile(alone).value().rgba);
+    EXPECT_NE(last, test::readPngFile((directory / "over-0000.png").string()).value().rgba);
+    EXPECT_EQ(last[0], 0);
+
+    std::string upTo = (directory / "upto.png").string();
+    ASSERT_EQ(render({"--project", stream, "--out", upTo, "--from", "9", "--to", "10", "--fps", "4"}).code, 0);
+    EXPECT_TRUE(fs::exists(directory / "upto-0003.png"));
+    EXPECT_FALSE(fs::exists(directory / "upto-0004.png"));
 }
 
 // A range reads each frame back while the next one draws; every file must
@@ -165,7 +186,7 @@ TEST_F(ShowCommandsGLTest, RangeFramesEqualFramesRenderedAlone) {
     CommandRun rendered = render({"--out", range, "--from", "3", "--to", "4", "--fps", "4"});
     if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     ASSERT_EQ(rendered.code, 0) << rendered.err;
-    const char* times[] = {"3", "3.25", "3.5", "3.75", "4"};
+    const char* times[] = {"3", "3.25", "3.5", "3.75"};
     std::vector<uint8_t> previous;
     for (size_t i = 0; i < std::size(times); ++i) {
         std::string alone = (directory / ("alone-" + std::to_string(i) + ".png")).string();

@@ -106,6 +106,7 @@ TEST(ShowOptions, BadCommandLinesNameTheOption) {
         {"time and range", {"--out", "x.png", "--time", "1", "--from", "0", "--to", "1", "--fps", "2"}, "--time"},
         {"range without fps", {"--out", "x.png", "--from", "0", "--to", "1"}, "--fps"},
         {"range backwards", {"--out", "x.png", "--from", "2", "--to", "1", "--fps", "2"}, "--to"},
+        {"empty range", {"--out", "x.png", "--from", "3", "--to", "3", "--fps", "25"}, "--to"},
         {"fps zero", {"--out", "x.png", "--from", "0", "--to", "1", "--fps", "0"}, "--fps"},
         {"range too long", {"--out", "x.png", "--from", "0", "--to", "100000", "--fps", "1000"}, "frames"},
     };
@@ -123,7 +124,9 @@ TEST(ShowOptions, BadCommandLinesNameTheOption) {
     ASSERT_FALSE(play);
 }
 
-TEST(ShowOptions, RenderRangesIncludeBothEnds) {
+// A range is the frames at from + i / fps before its end, as export draws
+// them: ranges that meet end to end draw no frame twice.
+TEST(ShowOptions, RenderRangesExcludeTheirEnd) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -131,11 +134,13 @@ TEST(ShowOptions, RenderRangesIncludeBothEnds) {
     };
     const Case cases[] = {
         {"one time", {"--time", "12.5"}, {12.5}},
-        {"whole range", {"--from", "1", "--to", "2", "--fps", "4"}, {1, 1.25, 1.5, 1.75, 2}},
+        {"whole range", {"--from", "1", "--to", "2", "--fps", "4"}, {1, 1.25, 1.5, 1.75}},
         {"end between frames", {"--from", "0", "--to", "0.5", "--fps", "3"}, {0, 1 / 3.0}},
-        {"single-frame range", {"--from", "3", "--to", "3", "--fps", "25"}, {3}},
-        // 0.1 * 30 is 2.9999999999999996 in doubles; the frame at 0.1 s belongs.
-        {"end on a frame despite rounding", {"--from", "0", "--to", "0.1", "--fps", "30"}, {0, 1 / 30.0, 2 / 30.0, 0.1}},
+        {"one frame", {"--from", "3", "--to", "3.04", "--fps", "25"}, {3}},
+        // 0.1 * 30 is 2.9999999999999996 in doubles; the frame at 0.1 s is
+        // the end, and stays out.
+        {"end on a frame despite rounding", {"--from", "0", "--to", "0.1", "--fps", "30"}, {0, 1 / 30.0, 2 / 30.0}},
+        {"end just past a frame", {"--from", "0", "--to", "0.1001", "--fps", "30"}, {0, 1 / 30.0, 2 / 30.0, 0.1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

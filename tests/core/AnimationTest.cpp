@@ -333,3 +333,42 @@ TEST(AnimationTime, WithoutAClockFollowsTheProjectTime) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Reads a float node when executed, as a force field reads its parameters.
+class ValueProbe final : public Operator {
+public:
+    TARNWICK_OPERATOR(0, ValueProbe)
+    void execute() override {
+        if (!needsExecution()) return;
+        seen = source->getValue();
+        markClean();
+    }
+    FloatOperator* source = nullptr;
+    float seen = -1;
+};
+
+// A physics sub-step reads the graph at its own time: a curve follows the
+// forced time there, and on the next read after the sub-step its clock
+// again, whatever the sub-step left in the operators between.
+TEST(CurveUnderForcedTime, FollowsTheSubStepAndThenItsClockAgain) {
+    Curve curve(LINEAR, HOLD, HOLD, keysOf({{0, 0}, {2, 10}}));
+    FloatOperator parameter;
+    parameter.appendInput(&curve.animation);
+    EXPECT_EQ(curve.at(2), 10.0f);
+    EXPECT_EQ(parameter.getValue(), 10.0f);
+
+    ValueProbe probe;
+    probe.source = &parameter;
+    executeAt(probe, 1.0f);
+    EXPECT_EQ(probe.seen, 5.0f);
+    executeAt(probe, 0.5f);
+    EXPECT_EQ(probe.seen, 2.5f);
+    EXPECT_EQ(parameter.getValue(), 10.0f) << "the frame's time after the sub-steps";
+    EXPECT_EQ(curve.animation.getValue(), 10.0f);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -164,9 +164,11 @@ TEST(Execution, RecomputesOnlyWhenDirtyOrForcedAndEndsClean) {
         if (!c.dirty) op.markClean();
         forceEvaluation = c.forced;
         op.execute();
+        EXPECT_FALSE(op.isDirty());
         forceEvaluation = false;
         EXPECT_EQ(op.executions, c.executions);
-        EXPECT_FALSE(op.isDirty());
+        // A forced result is out of date once the forcing ends.
+        EXPECT_EQ(op.isDirty(), c.forced);
         EXPECT_EQ(op.version(), 1);
     }
 }
@@ -306,16 +308,21 @@ TEST(ForcedEvaluation, NestedSubStepsRestoreTheOuterState) {
     for (SubStepper* op : {&leaf, &middle, &outer}) {
         EXPECT_TRUE(op->forcedDuringExecute);
         EXPECT_EQ(op->executions, 1);
-        EXPECT_FALSE(op->isDirty());
+        // What a sub-step computed holds for the sub-step's time only.
+        EXPECT_TRUE(op->isDirty());
     }
     EXPECT_FALSE(forceEvaluation);
     EXPECT_EQ(forcedTime, 0.0f);
     EXPECT_EQ(clock.getValue(), 10.0f);
 
-    // Unforced again, clean operators stay as they are.
+    // Unforced again, the next execute computes at the frame's own time,
+    // once: then the operator is clean.
     outer.execute();
-    EXPECT_EQ(outer.executions, 1);
-    EXPECT_EQ(middle.executions, 1);
+    EXPECT_EQ(outer.executions, 2);
+    EXPECT_EQ(outer.seenBefore, 10.0f);
+    EXPECT_FALSE(outer.isDirty());
+    outer.execute();
+    EXPECT_EQ(outer.executions, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // playback reached it.
 #include "scene/Instancer.h"
 
+#include "core/Animation.h"
 #include "core/FloatOperator.h"
 #include "physics/BoidSwarm.h"
 #include "physics/ForceFields.h"
@@ -188,8 +189,8 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
     const Instancer& instancer = pair.show.instancer;
     EXPECT_EQ(counting.resets, 1);
     EXPECT_EQ(counting.steps, 200);
-    ASSERT_EQ(instancer.snapshots().size(), 11u);
-    for (size_t k = 0; k < 11; ++k) EXPECT_NEAR(instancer.snapshots()[k].time, start + float(k), 1e-4f) << k;
+    ASSERT_EQ(instancer.snapshots().bodies().size(), 11u);
+    for (size_t k = 0; k < 11; ++k) EXPECT_NEAR(instancer.snapshots().bodies()[k].time, start + float(k), 1e-4f) << k;
 
     // Back to the snapshot at start + 3, then eleven steps, the last one
     // ending at start + 3.55; the field forgets what it carried. (At
@@ -201,7 +202,7 @@ TEST(InstanceSimulation, SnapshotsEverySecondAndAJumpBackResumesFromTheOneBefore
     EXPECT_NEAR(instancer.previousStepTime(), start + 3.5f, 1e-4f);
     EXPECT_NEAR(instancer.currentStepTime(), start + 3.55f, 1e-4f);
     // The snapshots after it stay for later jumps.
-    EXPECT_EQ(instancer.snapshots().size(), 11u);
+    EXPECT_EQ(instancer.snapshots().bodies().size(), 11u);
 
     // Forward to start + 8.43: the snapshot at start + 8 is closer than the
     // last step, so it is restored and only nine steps run.
@@ -357,13 +358,16 @@ TEST(InstancerBounds, TrailsAreCappedAndNoNaNPlacementIsDrawn) {
     pair.show.at(3.0f);
     const Instancer& instancer = pair.show.instancer;
     EXPECT_EQ(instancer.record(0).trailLength, Instancer::MAX_TRAIL_LENGTH);
-    // The body placed at NaN stays there and the draw leaves it out; the
-    // other body falls as usual and is drawn (one quad, no trail yet).
+    // The body placed at NaN stays there and the draw leaves it out, trail
+    // and all; the other body falls as usual and is drawn: one quad and the
+    // trail the second of steps sampled, at the shortest interval (the
+    // interval is 0) 1001 samples from its start, each band between them
+    // two triangles for each of the quad's three pairs of vertices.
     EXPECT_TRUE(std::isnan(instancer.record(1).matrix.m[12]));
     EXPECT_LT(translationOfInstance(instancer.record(0).matrix).y, -1.0f);
     VertexCounter sink;
     pair.show.instancer.drawInstances({1, 0}, Matrix4::identity(), sink);
-    EXPECT_EQ(sink.vertices, 4);
+    EXPECT_EQ(sink.vertices, 4 + 1001 * 3 * 6);
     EXPECT_EQ(sink.nonFinite, 0);
 }
 
@@ -390,6 +394,120 @@ TEST(InstancerDrawing, ABillboardFacesTheCamera) {
     EXPECT_NEAR(corner.x, 0.0f, 1e-5f);
     EXPECT_NEAR(corner.y, -0.5f, 1e-5f);
     EXPECT_NEAR(corner.z, -5.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A linear curve from (t0, v0) to (t1, v1) on the show's clock, driving one
+// component of a parameter.
+struct ClockedCurve {
+    ClockedCurve(FloatOperator& component, AnimationKey from, AnimationKey to) {
+        AnimationKeys keys;
+        keys.append(from);
+        keys.append(to);
+        curve.setCurve(0, 0, 0, keys);
+        curve.appendInput(&clock);
+        component.appendInput(&curve);
+    }
+    FloatOperator clock;
+    AnimationOperator curve;
+};
+
+// Bodies from an emitter whose direction, whose field and whose rate follow
+// curves: each step of a jump's catch-up must see them at its own time.
+struct AnimatedFountain {
+    AnimatedFountain() : show(leaf, turned, wind, 0) {
+        emitter.rate.setValue(10);
+        emitter.lifetime.setValue(3);
+        emitter.capacity.setValue(64);
+        emitter.speed.setValue(3);
+        turned.appendInput(&emitter);
+        turned.scale.setValue({1, 1, 1});
+        show.instancer.sampleMode.setValue(0);
+    }
+    void at(float t) {
+        for (ClockedCurve* c : {&turn, &gust, &rate}) c->clock.setValue(t);
+        show.at(t);
+    }
+
+    std::unique_ptr<SimpleMesh> mesh = test::squareMesh(0.1f, OPAQUE_WHITE);
+    BareMeshNode leaf{*mesh};
+    PointEmitter emitter;
+    EmitTransform turned;
+    ConstantForce wind;
+    ClockedCurve turn{turned.rotation.component(2), {0, 0}, {4, 3}};
+    ClockedCurve gust{wind.forceVector.component(0), {0, -4}, {4, 4}};
+    ClockedCurve rate{emitter.rate, {0, 5}, {4, 20}};
+    SimulatedShow show;
+};
+
+TEST(InstanceSimulation, AnimatedEmitterFieldAndRateAreReadAtEachStepsTime) {
+    constexpr float T = 3.0f;
+    AnimatedFountain played, jumped;
+    for (int frame = 0; float(frame) / 25.0f < T; ++frame) played.at(float(frame) / 25.0f);
+    played.at(T);
+    jumped.at(0);
+    jumped.at(T);
+    ShownBodies expected = shownBodies(played.show.instancer);
+    ASSERT_GE(expected.matrices.size(), 20u);
+    EXPECT_TRUE(shownBodies(jumped.show.instancer) == expected);
+    // Born over three seconds of a turning emitter, the bodies fan out: the
+    // first and the last left in directions far apart.
+    auto direction = [&](int32_t j) {
+        const RigidBody& body = played.show.instancer.bodies().current[size_t(played.show.instancer.bodies().liveSlot(j))];
+        return normalize(body.velocity);
+    };
+    EXPECT_LT(dot(direction(0), direction(int32_t(expected.matrices.size()) - 1)), 0.5f);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A show time before the start stands the bodies at the start; coming back
+// resumes from the snapshot nearest before, not from the start again.
+TEST(InstanceSnapshots, GoingBeforeTheStartKeepsThem) {
+    CountingField counting;
+    FallingPair pair(&counting);
+    const float start = 2.0f;
+    pair.show.at(start + 6.0f);
+    ASSERT_EQ(pair.show.instancer.snapshots().bodies().size(), 7u);
+    const int stepsBefore = counting.steps;
+    pair.show.at(1.0f);
+    EXPECT_EQ(translationOfInstance(pair.show.instancer.record(1).matrix).y, 0.0f);
+    pair.show.at(start + 5.52f);
+    EXPECT_EQ(pair.show.instancer.snapshots().bodies().size(), 7u);
+    EXPECT_EQ(counting.steps, stepsBefore + 11);
+}
+
+// Over the budget, every other snapshot goes and they come half as often:
+// what they hold stays within it, and jumps back still land where playing
+// does.
+TEST(InstanceSnapshots, StayWithinTheirBudget) {
+    MemoryBudget budget(1 << 20);
+    Fountain played(false), jumpedBack(false);
+    for (Fountain* f : {&played, &jumpedBack}) f->show.instancer.useBudget(&budget);
+    playFountainTo(jumpedBack, 25, Fountain::START, 30);
+    const int64_t oneShowsWorth = budget.held();
+    budget.setLimit(oneShowsWorth + oneShowsWorth * 3 / 5);
+    playFountainTo(played, 25, Fountain::START, 30);
+    EXPECT_LE(budget.held(), budget.limit());
+    EXPECT_EQ(jumpedBack.show.instancer.snapshots().stepsPerSnapshot(), InstanceSnapshots::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(played.show.instancer.snapshots().stepsPerSnapshot(), 2 * InstanceSnapshots::STEPS_PER_SNAPSHOT);
+    EXPECT_EQ(budget.held(), jumpedBack.show.instancer.snapshots().bytes() + played.show.instancer.snapshots().bytes());
+
+    // Back to 7.3 s from the snapshot at 6.5 s (every 2 s from 0.5 s).
+    Fountain reference(false);
+    playFountainTo(reference, 25, Fountain::START, 7.3f);
+    played.show.at(7.3f);
+    EXPECT_NEAR(played.show.instancer.previousStepTime(), 7.25f, 1e-3f);
+    EXPECT_TRUE(shownBodies(played.show.instancer) == shownBodies(reference.show.instancer));
 }
 
 }  // namespace
