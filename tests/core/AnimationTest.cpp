@@ -341,13 +341,11 @@ namespace {
 class ValueProbe final : public Operator {
 public:
     TARNWICK_OPERATOR(0, ValueProbe)
-    void execute() override {
-        if (!needsExecution()) return;
-        seen = source->getValue();
-        markClean();
-    }
     FloatOperator* source = nullptr;
     float seen = -1;
+
+private:
+    void compute() override { seen = source->getValue(); }
 };
 
 // A physics sub-step reads the graph at its own time: a curve follows the
