@@ -43,7 +43,7 @@ Error optionError(ErrorKind kind, const std::string& option, std::string message
     return Error{kind, ErrorPlace::atOption(option), std::move(message)};
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<int64_t> parseInteger(std::string_view text) {
     int64_t value = 0;
@@ -82,7 +82,7 @@ Expected<void, Error> readValue(const OptionRow& row, const std::string& text, i
         if (!value || *value < row.low || *value > row.high) {
             return unexpected(optionError(ErrorKind::BadOptionValue, name,
                                           name + " must be a whole number from " + std::to_string(row.low) + " to " +
-                                              std::to_string(row.high) + ", not " + quoted(text)));
+                                              std::to_string(row.high) + ", not " + inQuotes(text)));
         }
         integer = *value;
         break;
@@ -91,7 +91,7 @@ Expected<void, Error> readValue(const OptionRow& row, const std::string& text, i
         std::optional<double> value = parseNumber(text);
         if (!value || *value < 0) {
             return unexpected(optionError(ErrorKind::BadOptionValue, name,
-                                          name + " must be a number of seconds, 0 or more, not " + quoted(text)));
+                                          name + " must be a number of seconds, 0 or more, not " + inQuotes(text)));
         }
         number = *value;
         break;
@@ -104,7 +104,7 @@ Expected<void, Error> readValue(const OptionRow& row, const std::string& text, i
             }
         }
         return unexpected(optionError(ErrorKind::BadOptionValue, name,
-                                      name + " must be " + choiceList(row.choices) + ", not " + quoted(text)));
+                                      name + " must be " + choiceList(row.choices) + ", not " + inQuotes(text)));
     }
     return {};
 }
@@ -211,7 +211,7 @@ Expected<ParsedOptions, Error> parseOptions(const CommandOptions& options, std::
             row = findOption(rows, name);
             if (!row) {
                 return unexpected(optionError(ErrorKind::UnknownOption, name,
-                                              std::string(options.command) + " has no option " + quoted(name)));
+                                              std::string(options.command) + " has no option " + inQuotes(name)));
             }
             if (equals != std::string::npos) {
                 if (!row->valueName) {
@@ -229,7 +229,7 @@ Expected<ParsedOptions, Error> parseOptions(const CommandOptions& options, std::
         } else {
             if (nextPositional >= positionals.size()) {
                 return unexpected(optionError(ErrorKind::UnknownOption, arg,
-                                              std::string(options.command) + " does not take " + quoted(arg)));
+                                              std::string(options.command) + " does not take " + inQuotes(arg)));
             }
             row = positionals[nextPositional++];
             value = arg;
