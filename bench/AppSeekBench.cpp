@@ -47,7 +47,7 @@ void ShowSeek(benchmark::State& state) {
     AppWindow& window = **opened;
     RenderContext render(window.context(), {WIDTH, HEIGHT});
     auto loaded = loadShow(stream, settings, window);
-    if (!loaded) return state.SkipWithError(describe(loaded.error().streamError).c_str());
+    if (!loaded) return state.SkipWithError(describe(loaded.error()).c_str());
     Project& project = **loaded;
     prepareFrameState();
     const double length = silentShowLength(project.tracks);

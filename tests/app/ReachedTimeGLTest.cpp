@@ -164,7 +164,7 @@ std::vector<Way> ways() {
 
 std::vector<uint8_t> compiled(const std::string& source) {
     auto stream = compileShowSource(source, "fixture.tws", std::filesystem::temp_directory_path());
-    EXPECT_TRUE(stream) << (stream ? "" : std::to_string(stream.error().line) + ": " + stream.error().message);
+    EXPECT_TRUE(stream) << (stream ? "" : describe(stream.error()));
     return stream ? *stream : std::vector<uint8_t>{};
 }
 
@@ -251,7 +251,9 @@ TEST(ReachedTime, TheBuiltInShowJumpedAtOneFrameASecondDrawsItsRangesFrames) {
     for (size_t i = 0; i < jumped.size(); ++i) {
         SCOPED_TRACE(seconds[i]);
         EXPECT_EQ(differingBytes(jumped[i], everyFrame[i * 25]), 0u);
-        if (i > 0) EXPECT_NE(jumped[i], jumped[i - 1]);
+        if (i > 0) {
+            EXPECT_NE(jumped[i], jumped[i - 1]);
+        }
     }
 }
 

@@ -27,7 +27,7 @@ std::string pulseShow(const std::string& curve, const std::string& offset = "0")
 class PulseAt {
 public:
     explicit PulseAt(std::span<const uint8_t> stream) : loaded_(stream) {
-        EXPECT_TRUE(loaded_.ok) << describe(loaded_.reader.error());
+        EXPECT_TRUE(loaded_.ok) << describe(loaded_.error());
         pulse_ = loaded_.ok ? dynamic_cast<FloatOperator*>(loaded_.reader.operatorAt(1)) : nullptr;
     }
 
