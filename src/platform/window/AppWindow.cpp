@@ -1,5 +1,7 @@
 #include "platform/window/AppWindow.h"
 
+#include "platform/gl/GlRequirements.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -42,6 +44,10 @@ Expected<std::unique_ptr<GlContext>, WindowFailure> detail::loadContext(GlProcLo
             WindowFailure{WindowError::NoContext, "the OpenGL utility library cannot be loaded: " + glu().error()});
     }
     auto context = std::make_unique<GlContext>(lookup, gluProcAddress);
+    GlDriverReport report = reportDriver(context->gl);
+    if (std::vector<std::string> missing = missingRequirements(report); !missing.empty()) {
+        return unexpected(WindowFailure{WindowError::NoContext, describeMissing(report, missing)});
+    }
     const GlLimits& limits = context->limits;
     if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) return context;
     return unexpected(WindowFailure{
