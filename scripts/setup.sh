@@ -9,6 +9,7 @@ packages=(
     libpng-dev zlib1g-dev libdeflate-dev   # libdeflate: frames written to disk
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     libsdl2-dev libegl-dev libgl-dev libglu1-mesa libegl-mesa0 libgl1-mesa-dri
+    mesa-vulkan-drivers         # lavapipe, the Vulkan device under zink in the GL tests
     libimgui-dev
     libvorbis-dev libogg-dev
     libtinyobjloader-dev

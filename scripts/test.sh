@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+# Includes every GL test once more on softpipe and on zink over lavapipe, and
+# the show's frames compared across the drivers (ctest -L driver).
 ctest --preset default
 
 scripts/sanitize-build.sh

@@ -86,6 +86,8 @@ TEST_F(GlFunctionsGLTest, ActiveTextureSelectsTheUnit) {
 // The way multisampled render textures are resolved: draw into a
 // multisampled render buffer, blit into a texture, build its mipmaps.
 TEST_F(GlFunctionsGLTest, MultisampledRenderBufferResolvesIntoATexture) {
+    // softpipe has no multisampling; the show draws single-sampled there.
+    if (window().context().limits.maxSamples < 4) GTEST_SKIP() << "the driver offers no 4x render buffers";
     GLuint framebuffers[2] = {};
     GLuint colorBuffer = 0;
     GLuint texture = 0;

@@ -54,8 +54,18 @@ int partlyCoveredPixels(const AppWindow& window) {
 }
 
 // llvmpipe offers 4 samples and no other count, so a request for 2 may come
-// up with more; a request nothing meets falls back down the steps.
+// up with more; a request nothing meets falls back down the steps. A driver
+// with no multisampled format at all (softpipe) gives every request a
+// single-sampled one.
 TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
+    bool driverMultisamples = false;
+    {
+        OpenedWindow probe = openHeadless({8, 8, false, 4});
+        if (!probe && probe.error().kind == ErrorKind::NoDisplay)
+            TARNWICK_SKIP_WITHOUT_GL(probe.error().message);
+        ASSERT_TRUE(probe) << probe.error().message;
+        driverMultisamples = (*probe)->sampling() > 0;
+    }
     struct Case {
         const char* name;
         int32_t requested;
@@ -77,8 +87,8 @@ TEST(HeadlessContext, ComesUpWithTheSamplingTheDriverOffers) {
         const AppWindow& window = **opened;
         EXPECT_EQ(window.width(), 32);
         EXPECT_EQ(window.height(), 32);
-        EXPECT_GE(window.sampling(), c.atLeast);
-        EXPECT_LT(window.sampling(), c.below);
+        EXPECT_GE(window.sampling(), driverMultisamples ? c.atLeast : 0);
+        EXPECT_LT(window.sampling(), driverMultisamples ? c.below : 1);
         if (window.sampling() > 0) {
             EXPECT_GT(partlyCoveredPixels(window), 0);
         } else {
@@ -100,6 +110,20 @@ TEST(HeadlessContext, IsACompatibilityContextWithGlsl120) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     std::string glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
     EXPECT_GE(std::stod(glsl), 1.2) << glsl;
+}
+
+// Run by the per-driver CTest tests, which choose a Mesa driver through the
+// environment and name it in TARNWICK_EXPECTED_RENDERER: the context must
+// open (no skipping for want of a display) and run on that driver, not on a
+// fallback the loader picked instead.
+TEST(HeadlessContext, RunsOnTheDriverTheEnvironmentChose) {
+    const char* expected = std::getenv("TARNWICK_EXPECTED_RENDERER");
+    if (!expected) GTEST_SKIP() << "no driver chosen (TARNWICK_EXPECTED_RENDERER)";
+    OpenedWindow opened = openHeadless({8, 8, false, 0});
+    ASSERT_TRUE(opened) << opened.error().message;
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // zink names the Vulkan device after itself: "zink (llvmpipe (...))".
+    EXPECT_EQ(renderer.rfind(expected, 0), 0u) << renderer;
 }
 
 TEST(HeadlessContext, RefusesASizeItCannotDraw) {

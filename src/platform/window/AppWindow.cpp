@@ -1,5 +1,7 @@
 #include "platform/window/AppWindow.h"
 
+#include "platform/gl/GlRequirements.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -41,6 +43,10 @@ std::vector<int32_t> samplingAttempts(int32_t requested) {
 Expected<std::unique_ptr<GlContext>, Error> detail::loadContext(GlProcLookup lookup, int32_t width, int32_t height) {
     if (!glu()) return unexpected(glu().error());
     auto context = std::make_unique<GlContext>(lookup, gluProcAddress);
+    GlDriverReport report = reportDriver(context->gl);
+    if (std::vector<std::string> missing = missingRequirements(report); !missing.empty()) {
+        return unexpectedError(ErrorKind::NoContext, describeMissing(report, missing));
+    }
     const GlLimits& limits = context->limits;
     if (width <= limits.maxViewportWidth && height <= limits.maxViewportHeight) return context;
     return unexpectedError(ErrorKind::BadWindowSize, "a " + std::to_string(width) + " x " + std::to_string(height) +

@@ -117,8 +117,9 @@ std::vector<int32_t> samplingAttempts(int32_t requested);
 
 namespace detail {
 // For the implementations, with their context current: its GlContext, or
-// why it cannot serve the show (no GLU library, or a frame of this size
-// larger than the driver draws: it clamps larger viewports).
+// why it cannot serve the show (no GLU library, a driver that lacks what
+// GlRequirements lists, or a frame of this size larger than the driver
+// draws: it clamps larger viewports).
 Expected<std::unique_ptr<GlContext>, Error> loadContext(GlProcLookup lookup, int32_t width, int32_t height);
 }  // namespace detail
 

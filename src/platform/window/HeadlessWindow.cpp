@@ -1,5 +1,6 @@
 // Off-screen rendering on an EGL pbuffer through Mesa's surfaceless
-// platform: the same desktop OpenGL context as the window, with no display.
+// platform, or an EGL device where that fails: the same desktop OpenGL
+// context as the window, with no display.
 #include "platform/window/AppWindow.h"
 
 #include "base/StderrCapture.h"
@@ -9,7 +10,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -82,6 +86,70 @@ EGLConfig chooseConfig(EGLDisplay display, int32_t samples) {
     return nullptr;
 }
 
+// A Mesa driver chosen through the environment, or empty when none is.
+std::string requestedMesaDriver() {
+    for (const char* variable : {"MESA_LOADER_DRIVER_OVERRIDE", "GALLIUM_DRIVER"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return value;
+    }
+    return {};
+}
+
+// The first EGL display that initialises: Mesa's surfaceless platform, which
+// finds a render node or falls back to software, then each device EGL
+// enumerates. One display per platform and device, shared by every
+// off-screen context and never terminated: terminating it unloads the
+// driver, and the driver's code generator leaks on every unload. When none
+// initialises, the message names each one tried and why it failed.
+Expected<EGLDisplay, Error> initialisedDisplay() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto offers = [&](std::string_view extension) {
+        return clientExtensions && getPlatformDisplay && extensionListContains(clientExtensions, extension);
+    };
+    std::vector<std::string> tried;
+    auto initialise = [&](std::string what, EGLenum platform, void* native) {
+        EGLDisplay display = getPlatformDisplay(platform, native, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+        tried.push_back(eglFailure(std::move(what)));
+        return EGL_NO_DISPLAY;
+    };
+
+    if (offers("EGL_MESA_platform_surfaceless")) {
+        EGLDisplay display = initialise("the surfaceless platform", EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+        if (display != EGL_NO_DISPLAY) return display;
+    } else {
+        tried.push_back("no surfaceless platform (EGL_MESA_platform_surfaceless)");
+    }
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    if (offers("EGL_EXT_device_enumeration") && offers("EGL_EXT_platform_device") && queryDevices) {
+        std::array<EGLDeviceEXT, 16> devices{};
+        EGLint count = 0;
+        if (!queryDevices(EGLint(devices.size()), devices.data(), &count)) count = 0;
+        if (count == 0) tried.push_back("no EGL device to enumerate");
+        for (EGLint i = 0; i < count; ++i) {
+            std::string what = "EGL device " + std::to_string(i + 1) + " of " + std::to_string(count);
+            EGLDisplay display = initialise(std::move(what), EGL_PLATFORM_DEVICE_EXT, devices[size_t(i)]);
+            if (display != EGL_NO_DISPLAY) return display;
+        }
+    } else {
+        tried.push_back("no device platform (EGL_EXT_device_enumeration, EGL_EXT_platform_device)");
+    }
+
+    std::string message = "no EGL display for off-screen rendering; tried ";
+    for (size_t i = 0; i < tried.size(); ++i) message += (i > 0 ? "; " : "") + tried[i];
+    std::string driver = requestedMesaDriver();
+    if (driver == "zink") {
+        // Mesa's zink passes over a Vulkan device that runs on the processor
+        // (lavapipe) unless software rendering is asked for.
+        message += ". zink takes a software Vulkan device such as lavapipe only with LIBGL_ALWAYS_SOFTWARE=1";
+    } else if (!driver.empty()) {
+        message += ". The driver chosen in the environment is " + driver;
+    }
+    return unexpectedError(ErrorKind::NoDisplay, std::move(message));
+}
+
 }  // namespace
 
 OpenedWindow openHeadless(const WindowRequest& request) {
@@ -93,22 +161,9 @@ OpenedWindow openHeadless(const WindowRequest& request) {
                                                              std::to_string(request.width) + " x " +
                                                              std::to_string(request.height));
     }
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!clientExtensions || !extensionListContains(clientExtensions, "EGL_MESA_platform_surfaceless") ||
-        !getPlatformDisplay) {
-        return unexpectedError(ErrorKind::NoDisplay,
-                               "off-screen rendering needs EGL's surfaceless platform (EGL_MESA_platform_surfaceless), "
-                               "which this system's EGL does not offer; Mesa's EGL does");
-    }
-    // One display per process, shared by every off-screen context and never
-    // terminated: terminating it unloads the driver, and the driver's code
-    // generator leaks on every unload.
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        return unexpectedError(ErrorKind::NoDisplay, eglFailure("no EGL device for off-screen rendering"));
-    }
+    Expected<EGLDisplay, Error> initialised = initialisedDisplay();
+    if (!initialised) return unexpected(std::move(initialised.error()));
+    EGLDisplay display = *initialised;
 
     auto fail = [](std::string message) { return unexpectedError(ErrorKind::NoContext, std::move(message)); };
     if (!eglBindAPI(EGL_OPENGL_API)) return fail(eglFailure("EGL offers no desktop OpenGL"));
