@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build,
 # then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
-# and leak checking, then each fuzz target for FUZZ_SECONDS (default 60).
+# and leak checking, then each fuzz target: its seed corpus replayed, then
+# fuzzed for FUZZ_SECONDS (default 20; scripts/fuzz.sh 600 fuzzes for long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,4 +16,4 @@ scripts/sanitize-build.sh
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ctest --preset sanitize
 
-scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
