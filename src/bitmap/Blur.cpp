@@ -246,8 +246,17 @@ void Blur::compute() {
         return;
     }
     adjustSize();
-    scratch_.resize(bitmap_.size());
     buildWeights(shape, windowRadius);
+    if (!chargeWork(passes == BOTH ? 2 * passCost(shape) : passCost(shape))) return;
+    // The intermediate bitmap of two passes, and the float copy an exact
+    // vertical Gaussian reads.
+    int64_t pixels = bitmap_.pixelCount();
+    bool exactColumns = passes != HORIZONTAL && shape == GAUSSIAN && windowRadius > 0 &&
+                        windowRadius <= EXACT_GAUSSIAN_RADIUS;
+    int64_t scratchBytes = (passes == BOTH ? pixels * int64_t(sizeof(Pixel)) : 0) +
+                           (exactColumns ? pixels * 4 * int64_t(sizeof(float)) : 0);
+    if (!reserveScratch(scratchBytes_, scratchBytes)) return;
+    scratch_.resize(passes == BOTH ? bitmap_.size() : BitmapSize{0, 0});
 
     // The input's bitmap has the size adjustSize just took from it.
     const Bitmap& source = input->bitmap();
@@ -339,6 +348,12 @@ void Blur::blurByBoxes(const Bitmap& source, Bitmap& target, Along along, bool w
             storePixel(window, scale, &out[p * lines.step].r);
         }
     }
+}
+
+int64_t Blur::passCost(int32_t shape) const {
+    int64_t taps = int64_t(weights_.size());
+    if (shape != GAUSSIAN || taps == 1) return 2;
+    return taps > 2 * EXACT_GAUSSIAN_RADIUS + 1 ? 8 : 1 + taps / 8;
 }
 
 void Blur::buildWeights(int32_t shape, int32_t windowRadius) {

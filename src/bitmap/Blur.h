@@ -58,6 +58,9 @@ private:
     static Lines linesOf(const Bitmap& bitmap, Along along);
 
     void buildWeights(int32_t shape, int32_t windowRadius);
+    // Work per pixel of one pass, in the units of the project's work budget
+    // (a noise octave of a pixel), for the kernel just built.
+    int64_t passCost(int32_t shape) const;
     void blurPass(const Bitmap& source, Bitmap& target, Along along, int32_t shape, bool wrapAround,
                   int32_t gainValue);
     void blurBySums(const Bitmap& source, Bitmap& target, Along along, bool triangle, bool wrapAround,
@@ -69,6 +72,7 @@ private:
     // The horizontal result when blurring in both directions, so the source
     // and target of each pass never alias.
     Bitmap scratch_;
+    BudgetedBytes scratchBytes_;
     // 2 x radius + 1 weights, index i at distance i - radius from the centre.
     std::vector<float> weights_;
 };
