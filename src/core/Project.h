@@ -73,6 +73,11 @@ public:
     // multipliers at their own cap, far above a real show.
     static constexpr int64_t MAX_SCENE_COPIES = 262144;
     MemoryBudget sceneCopies{MAX_SCENE_COPIES};
+    // What the meshes of the show may hold together: 512 MiB, twelve million
+    // 44-byte vertices, far above a real show; one mesh may hold 704 MiB
+    // alone, so a few large ones would exhaust the machine.
+    static constexpr int64_t MAX_MESH_BYTES = int64_t(1) << 29;
+    MemoryBudget meshBytes{MAX_MESH_BYTES};
 
 private:
     // Declared last so that the operators go first: a time receiver leaves

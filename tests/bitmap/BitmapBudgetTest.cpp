@@ -113,7 +113,9 @@ TEST(BitmapBudget, ScratchBuffersCountLikeBitmaps) {
             blur.execute();
             EXPECT_EQ(blur.bitmap().size(), room ? (BitmapSize{64, 64}) : (BitmapSize{0, 0}));
             EXPECT_EQ(budget.firstRefused() == nullptr, room);
-            if (!room) EXPECT_TRUE(blur.holds(budget.firstRefused()));
+            if (!room) {
+                EXPECT_TRUE(blur.holds(budget.firstRefused()));
+            }
         }
     }
 }
