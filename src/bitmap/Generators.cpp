@@ -89,7 +89,9 @@ void Canvas::load(StreamReader& stream) {
 
 void Canvas::compute() {
     if (!chargeWork(1)) return;
-    std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), toPixel(color.getValue()));
+    // Taken lazily: a flat bitmap nobody reads (an upload the budget
+    // refuses) never takes its memory.
+    bitmap_.fill(toPixel(color.getValue()));
 }
 
 Rect::Rect(int32_t width, int32_t height) : BitmapOperator(width, height) {}
