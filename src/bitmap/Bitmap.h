@@ -54,6 +54,8 @@ public:
     // leaves an empty 0 x 0 bitmap. Sizes are decided before pixels are
     // used, so no loop ever sees its bitmap shrink under it.
     void useBudget(MemoryBudget* budget);
+    // The budget this bitmap reserves from, null without one.
+    MemoryBudget* budget() const { return budget_; }
 
     // Keeps the content when the size is unchanged; otherwise every pixel
     // becomes opaque black.

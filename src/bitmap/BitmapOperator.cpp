@@ -1,6 +1,7 @@
 #include "bitmap/BitmapOperator.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tarnwick {
 
@@ -23,6 +24,34 @@ BitmapOperator* BitmapOperator::executedInput(int32_t i) {
     auto* input = inputAs<BitmapOperator>(i);
     if (input && (input->isDirty() || forceEvaluation)) input->execute();
     return input;
+}
+
+bool BitmapOperator::reserveScratch(BudgetedBytes& scratch, int64_t bytes) {
+    MemoryBudget* budget = bitmap_.budget();
+    if (scratch.reserve(budget, bytes, &bitmap_)) return true;
+    if (budget->tellRefusals && !budget->told) {
+        budget->told = true;
+        std::fprintf(stderr,
+                     "tarnwick: the show's bitmaps and their copies would hold more than %lld bytes; a %d x %d "
+                     "bitmap is left empty\n",
+                     static_cast<long long>(budget->limit()), bitmap_.width(), bitmap_.height());
+    }
+    bitmap_.resize({0, 0});
+    return false;
+}
+
+bool BitmapOperator::chargeWork(int64_t operationsPerPixel) {
+    if (!work_ || bitmap_.pixelCount() == 0) return true;
+    if (work_->take(int64_t(bitmap_.pixelCount()) * operationsPerPixel, this)) return true;
+    if (!work_->told) {
+        work_->told = true;
+        std::fprintf(stderr,
+                     "tarnwick: the show's bitmap operators would do more than %lld pixel operations at once; a %d x "
+                     "%d bitmap is left empty\n",
+                     static_cast<long long>(work_->limit()), bitmap_.width(), bitmap_.height());
+    }
+    bitmap_.resize({0, 0});
+    return false;
 }
 
 Pixel blendOver(Pixel generated, Pixel under) {

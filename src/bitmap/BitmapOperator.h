@@ -4,7 +4,9 @@
 
 #include "base/MathUtil.h"
 #include "bitmap/Bitmap.h"
+#include "bitmap/BudgetedBytes.h"
 #include "core/Operator.h"
+#include "core/Project.h"
 
 namespace tarnwick {
 
@@ -22,6 +24,11 @@ public:
     virtual Bitmap& bitmap() { return bitmap_; }
     // Reserves this operator's pixels from budget from now on (see Bitmap).
     void useBudget(MemoryBudget* budget) { bitmap_.useBudget(budget); }
+    // A project's budget also bounds the work of computing the pixels.
+    void useBudget(BitmapBudget* budget) {
+        bitmap_.useBudget(budget);
+        work_ = budget ? &budget->work : nullptr;
+    }
     // Whether holder, as a budget names it, is this operator's bitmap.
     bool holds(const void* holder) const { return holder == &bitmap_; }
     virtual Bitmap& bitmapForReading() { return bitmap_; }
@@ -40,8 +47,19 @@ protected:
     // Input i if it is a bitmap operator (null otherwise), brought up to date
     // when it is dirty or evaluation is forced.
     BitmapOperator* executedInput(int32_t i);
+    // Reserves bytes of scratch memory from the bitmap's budget. When they do
+    // not fit, the bitmap is left empty (0 x 0), which is said once, and the
+    // answer is false: the operator then computes nothing.
+    bool reserveScratch(BudgetedBytes& scratch, int64_t bytes);
+    // Charges operationsPerPixel for every pixel of the bitmap to the work
+    // budget; over it the bitmap is left empty, said once, and the answer is
+    // false. Called once the size is settled, before the pixels are touched.
+    bool chargeWork(int64_t operationsPerPixel);
 
     Bitmap bitmap_;
+
+private:
+    MemoryBudget* work_ = nullptr;
 };
 
 // Lays a generated colour over an underlying pixel with truncating integer

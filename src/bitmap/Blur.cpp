@@ -3,6 +3,7 @@
 #include "base/MathUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -89,19 +90,144 @@ std::vector<int32_t> paddedSources(int32_t length, int32_t radius, bool wrapArou
 
 // Per output position: (1 / the sum of the weights its window uses) x gain /
 // 16. A cut-off window skips its outside weights, so the weights left keep
-// their distances from the centre.
+// their distances from the centre. Only windows near a cut-off end differ from
+// the whole kernel, so the others share its sum.
 std::vector<float> outputFactors(const std::vector<float>& weights, int32_t length, bool wrapAround,
                                  int32_t gainValue) {
     int32_t radius = int32_t(weights.size() / 2);
-    std::vector<float> factors(static_cast<size_t>(length));
-    for (int32_t p = 0; p < length; ++p) {
-        int32_t first = wrapAround ? 0 : std::max(0, radius - p);
-        int32_t last = wrapAround ? 2 * radius : std::min(2 * radius, radius + length - 1 - p);
+    auto factorOf = [&](int32_t first, int32_t last) {
         float sum = 0.0f;
         for (int32_t i = first; i <= last; ++i) sum += weights[size_t(i)];
-        factors[size_t(p)] = (1 / sum) * float(gainValue) * 0.0625f;
+        return (1 / sum) * float(gainValue) * 0.0625f;
+    };
+    float whole = factorOf(0, 2 * radius);
+    std::vector<float> factors(static_cast<size_t>(length), whole);
+    if (!wrapAround) {
+        for (int32_t p = 0; p < length; ++p) {
+            if (p >= radius && p < length - radius) {
+                p = length - radius - 1;
+                continue;
+            }
+            factors[size_t(p)] = factorOf(std::max(0, radius - p), std::min(2 * radius, radius + length - 1 - p));
+        }
     }
     return factors;
+}
+
+int64_t floorDivide(int64_t n, int64_t d) {
+    int64_t q = n / d;
+    return n % d < 0 ? q - 1 : q;
+}
+
+// Window sums along one line of pixels (a row or a column) from prefix sums,
+// so that a window costs the same at any radius. Past the ends of a cut-off
+// line the values are zero; a wrapped line repeats. The integer sums are
+// exact; they are kept modulo 2^64, which no window sum reaches, so the
+// large intermediate terms of a long line may wrap without harm.
+class LineSums {
+public:
+    LineSums(int32_t length, bool wrapAround)
+        : length_(length), wrap_(wrapAround), sums_(4 * (size_t(length) + 1)), sumsOfSums_(sums_.size()) {}
+
+    // stride: pixels from one value of the line to the next.
+    void load(const Pixel* first, size_t stride) {
+        for (size_t n = 0; n < size_t(length_); ++n) {
+            const uint8_t* pixel = &first[n * stride].r;
+            for (size_t c = 0; c < 4; ++c) {
+                sums_[4 * (n + 1) + c] = sums_[4 * n + c] + pixel[c];
+                sumsOfSums_[4 * (n + 1) + c] = sumsOfSums_[4 * n + c] + sums_[4 * n + c];
+            }
+        }
+    }
+
+    // Every weight 1 from position - radius to position + radius.
+    void box(int32_t position, int32_t radius, float* out) const {
+        for (int c = 0; c < 4; ++c) out[c] = float(before(position + radius + 1, c) - before(position - radius, c));
+    }
+
+    // Weight radius + 1 - |distance|: the sum of radius + 1 windows of
+    // radius + 1 values each.
+    void triangle(int32_t position, int32_t radius, float* out) const {
+        for (int c = 0; c < 4; ++c) {
+            uint64_t middle = beforeBefore(position + 1, c);
+            out[c] = float(beforeBefore(position + radius + 2, c) - middle - middle + beforeBefore(position - radius, c));
+        }
+    }
+
+private:
+    // The sum of the values at positions below n (negative positions count
+    // negatively on a wrapped line, so that before(b) - before(a) is always
+    // the sum from a to b - 1).
+    uint64_t before(int64_t n, int c) const {
+        if (!wrap_) return sums_[4 * size_t(std::clamp<int64_t>(n, 0, length_)) + size_t(c)];
+        int64_t turns = floorDivide(n, length_);
+        size_t rest = size_t(n - turns * length_);
+        return uint64_t(turns) * sums_[4 * size_t(length_) + size_t(c)] + sums_[4 * rest + size_t(c)];
+    }
+
+    // The sum of before(m) over 0 <= m < n, in the same sense.
+    uint64_t beforeBefore(int64_t n, int c) const {
+        uint64_t whole = sums_[4 * size_t(length_) + size_t(c)];
+        uint64_t wholeOfWholes = sumsOfSums_[4 * size_t(length_) + size_t(c)];
+        if (!wrap_) {
+            if (n <= 0) return 0;
+            if (n <= length_) return sumsOfSums_[4 * size_t(n) + size_t(c)];
+            return wholeOfWholes + uint64_t(n - length_) * whole;
+        }
+        int64_t turns = floorDivide(n, length_);
+        int64_t rest = n - turns * length_;
+        uint64_t earlierTurns = uint64_t(turns * (turns - 1) / 2);
+        return uint64_t(length_) * whole * earlierTurns + uint64_t(turns) * wholeOfWholes +
+               uint64_t(rest) * uint64_t(turns) * whole + sumsOfSums_[4 * size_t(rest) + size_t(c)];
+    }
+
+    int64_t length_;
+    bool wrap_;
+    // Four channels per entry; entry n sums positions 0 to n - 1.
+    std::vector<uint64_t> sums_;
+    std::vector<uint64_t> sumsOfSums_;
+};
+
+// The radii of three box blurs whose succession is close to a Gaussian of
+// standard deviation sigma (variance 12 sigma^2 / 3 per box of odd width).
+std::array<int32_t, 3> gaussianBoxRadii(float sigma) {
+    double variance = double(sigma) * double(sigma);
+    int32_t lower = int32_t(std::floor(std::sqrt(4 * variance + 1)));
+    if (lower % 2 == 0) --lower;
+    double lowerBoxes = (12 * variance - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    int32_t lowerCount = int32_t(std::lround(lowerBoxes));
+    std::array<int32_t, 3> radii{};
+    for (int32_t i = 0; i < 3; ++i) radii[size_t(i)] = (i < lowerCount ? lower - 1 : lower + 1) / 2;
+    return radii;
+}
+
+// Averages every window of 2 radius + 1 entries along a line of entries of
+// `channels` floats each, into out (which may not alias values). Past the
+// ends of a cut-off line the entries count as zero; a wrapped line repeats.
+void boxAverage(const float* values, int32_t length, size_t channels, int32_t radius, bool wrapAround,
+                std::vector<double>& sums, float* out) {
+    sums.assign(channels * (size_t(length) + 1), 0.0);
+    for (size_t n = 0; n < size_t(length); ++n) {
+        for (size_t c = 0; c < channels; ++c) sums[channels * (n + 1) + c] = sums[channels * n + c] + values[channels * n + c];
+    }
+    auto before = [&](int64_t n, size_t c) {
+        if (!wrapAround) return sums[channels * size_t(std::clamp<int64_t>(n, 0, length)) + c];
+        int64_t turns = floorDivide(n, length);
+        return double(turns) * sums[channels * size_t(length) + c] + sums[channels * size_t(n - turns * length) + c];
+    };
+    double scale = 1.0 / double(2 * radius + 1);
+    for (int32_t p = 0; p < length; ++p) {
+        if (p >= radius && p + radius < length) {
+            // Inside the line: no wrapping or cutting, so no index to fix.
+            const double* first = &sums[channels * size_t(p - radius)];
+            const double* end = &sums[channels * size_t(p + radius + 1)];
+            for (size_t c = 0; c < channels; ++c) out[channels * size_t(p) + c] = float((end[c] - first[c]) * scale);
+            continue;
+        }
+        for (size_t c = 0; c < channels; ++c) {
+            out[channels * size_t(p) + c] = float((before(p + radius + 1, c) - before(p - radius, c)) * scale);
+        }
+    }
 }
 
 }  // namespace
@@ -120,22 +246,114 @@ void Blur::compute() {
         return;
     }
     adjustSize();
-    scratch_.resize(bitmap_.size());
     buildWeights(shape, windowRadius);
+    if (!chargeWork(passes == BOTH ? 2 * passCost(shape) : passCost(shape))) return;
+    // The intermediate bitmap of two passes, and the float copy an exact
+    // vertical Gaussian reads.
+    int64_t pixels = bitmap_.pixelCount();
+    bool exactColumns = passes != HORIZONTAL && shape == GAUSSIAN && windowRadius > 0 &&
+                        windowRadius <= EXACT_GAUSSIAN_RADIUS;
+    int64_t scratchBytes = (passes == BOTH ? pixels * int64_t(sizeof(Pixel)) : 0) +
+                           (exactColumns ? pixels * 4 * int64_t(sizeof(float)) : 0);
+    if (!reserveScratch(scratchBytes_, scratchBytes)) return;
+    scratch_.resize(passes == BOTH ? bitmap_.size() : BitmapSize{0, 0});
 
     // The input's bitmap has the size adjustSize just took from it.
     const Bitmap& source = input->bitmap();
     if (bitmap_.pixelCount() > 0) {
         switch (passes) {
-        case HORIZONTAL: blurRows(source, bitmap_, wrapAround, gainValue); break;
-        case VERTICAL: blurColumns(source, bitmap_, wrapAround, gainValue); break;
+        case HORIZONTAL: blurPass(source, bitmap_, Along::ROWS, shape, wrapAround, gainValue); break;
+        case VERTICAL: blurPass(source, bitmap_, Along::COLUMNS, shape, wrapAround, gainValue); break;
         case BOTH:
-            blurRows(source, scratch_, wrapAround, gainValue);
-            blurColumns(scratch_, bitmap_, wrapAround, gainValue);
+            blurPass(source, scratch_, Along::ROWS, shape, wrapAround, gainValue);
+            blurPass(scratch_, bitmap_, Along::COLUMNS, shape, wrapAround, gainValue);
             break;
         default: break;
         }
     }
+}
+
+void Blur::blurPass(const Bitmap& source, Bitmap& target, Along along, int32_t shape, bool wrapAround,
+                    int32_t gainValue) {
+    int32_t windowRadius = int32_t(weights_.size() / 2);
+    if (shape != GAUSSIAN || windowRadius == 0) {
+        blurBySums(source, target, along, shape == TRIANGLE, wrapAround, gainValue);
+    } else if (windowRadius > EXACT_GAUSSIAN_RADIUS) {
+        blurByBoxes(source, target, along, wrapAround, gainValue);
+    } else if (along == Along::ROWS) {
+        blurRows(source, target, wrapAround, gainValue);
+    } else {
+        blurColumns(source, target, wrapAround, gainValue);
+    }
+}
+
+Blur::Lines Blur::linesOf(const Bitmap& bitmap, Along along) {
+    size_t width = size_t(bitmap.width());
+    if (along == Along::ROWS) return {bitmap.height(), bitmap.width(), width, 1};
+    return {bitmap.width(), bitmap.height(), 1, width};
+}
+
+void Blur::blurBySums(const Bitmap& source, Bitmap& target, Along along, bool triangle, bool wrapAround,
+                      int32_t gainValue) {
+    Lines lines = linesOf(source, along);
+    int32_t windowRadius = int32_t(weights_.size() / 2);
+    std::vector<float> factors = outputFactors(weights_, lines.length, wrapAround, gainValue);
+    LineSums sums(lines.length, wrapAround);
+    float window[4];
+    for (int32_t line = 0; line < lines.count; ++line) {
+        sums.load(source.pixels() + size_t(line) * lines.lineStep, lines.step);
+        Pixel* out = target.pixels() + size_t(line) * lines.lineStep;
+        for (int32_t p = 0; p < lines.length; ++p) {
+            if (triangle) {
+                sums.triangle(p, windowRadius, window);
+            } else {
+                sums.box(p, windowRadius, window);
+            }
+            storePixel(window, factors[size_t(p)], &out[size_t(p) * lines.step].r);
+        }
+    }
+}
+
+void Blur::blurByBoxes(const Bitmap& source, Bitmap& target, Along along, bool wrapAround, int32_t gainValue) {
+    Lines lines = linesOf(source, along);
+    std::array<int32_t, 3> radii = gaussianBoxRadii(float(weights_.size() / 2) / 3.0f);
+    float factor = float(gainValue) * 0.0625f;
+    // A cut-off line is blurred with zeros around it, along with a fifth
+    // channel that is 1 on the line: dividing by its blur gives each window
+    // the weights it uses, as the exact kernel does. The zeros reach as far
+    // as the three boxes together.
+    size_t channels = wrapAround ? 4 : 5;
+    size_t margin = wrapAround ? 0 : size_t(radii[0] + radii[1] + radii[2]);
+    int32_t padded = lines.length + 2 * int32_t(margin);
+    std::vector<float> values(channels * size_t(padded));
+    std::vector<float> blurred(values.size());
+    std::vector<double> sums;
+    float window[4];
+    for (int32_t line = 0; line < lines.count; ++line) {
+        const Pixel* in = source.pixels() + size_t(line) * lines.lineStep;
+        std::fill(values.begin(), values.end(), 0.0f);
+        for (size_t p = 0; p < size_t(lines.length); ++p) {
+            float* entry = &values[channels * (margin + p)];
+            pixelToFloats(&in[p * lines.step].r, entry);
+            if (channels == 5) entry[4] = 1.0f;
+        }
+        boxAverage(values.data(), padded, channels, radii[0], wrapAround, sums, blurred.data());
+        boxAverage(blurred.data(), padded, channels, radii[1], wrapAround, sums, values.data());
+        boxAverage(values.data(), padded, channels, radii[2], wrapAround, sums, blurred.data());
+        Pixel* out = target.pixels() + size_t(line) * lines.lineStep;
+        for (size_t p = 0; p < size_t(lines.length); ++p) {
+            const float* entry = &blurred[channels * (margin + p)];
+            float scale = channels == 5 ? factor / entry[4] : factor;
+            for (size_t c = 0; c < 4; ++c) window[c] = entry[c];
+            storePixel(window, scale, &out[p * lines.step].r);
+        }
+    }
+}
+
+int64_t Blur::passCost(int32_t shape) const {
+    int64_t taps = int64_t(weights_.size());
+    if (shape != GAUSSIAN || taps == 1) return 2;
+    return taps > 2 * EXACT_GAUSSIAN_RADIUS + 1 ? 8 : 1 + taps / 8;
 }
 
 void Blur::buildWeights(int32_t shape, int32_t windowRadius) {

@@ -88,7 +88,10 @@ void Canvas::load(StreamReader& stream) {
 }
 
 void Canvas::compute() {
-    std::fill_n(bitmap_.pixels(), bitmap_.pixelCount(), toPixel(color.getValue()));
+    if (!chargeWork(1)) return;
+    // Taken lazily: a flat bitmap nobody reads (an upload the budget
+    // refuses) never takes its memory.
+    bitmap_.fill(toPixel(color.getValue()));
 }
 
 Rect::Rect(int32_t width, int32_t height) : BitmapOperator(width, height) {}
@@ -96,6 +99,7 @@ Rect::Rect(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 void Rect::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
+    if (!chargeWork(1)) return;
     Int2 p = position.getValue();
     Int2 s = size.getValue();
     Pixel inside = toPixel(color.getValue());
@@ -134,6 +138,7 @@ Gradient::Gradient(int32_t width, int32_t height) : BitmapOperator(width, height
 void Gradient::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
+    if (!chargeWork(1)) return;
     int32_t shape = mode.getValue();
     Int2 from = start.getValue();
     Int2 to = end.getValue();
@@ -189,6 +194,7 @@ Radial::Radial(int32_t width, int32_t height) : BitmapOperator(width, height) {}
 void Radial::compute() {
     BitmapOperator* input = executedInput(0);
     adjustSize();
+    if (!chargeWork(1)) return;
     int32_t shape = mode.getValue();
     Int2 middle = center.getValue();
     float r = float(radius.getValue());

@@ -128,6 +128,9 @@ void PerlinNoise::compute() {
     Color high = colorHigh.getValue();
     executedInput(0);
     adjustSize();
+    // Each octave visits every pixel, four times over when tiling.
+    if (!chargeWork(int64_t(std::max(octaveCount, 1)) * (tiles ? 4 : 1))) return;
+    if (!reserveScratch(samplesBytes_, int64_t(bitmap_.pixelCount()) * int64_t(sizeof(float)))) return;
 
     persistenceFactor = float(persistenceValue) / 255.0f;
     float sum = 0.0f;

@@ -45,6 +45,7 @@ public:
 private:
     void compute() override;
     std::vector<float> samples_;
+    BudgetedBytes samplesBytes_;
 };
 
 }  // namespace tarnwick

@@ -56,6 +56,7 @@ void AdjustLevel2D::compute() {
         return;
     }
     adjustSize();
+    if (!chargeWork(1)) return;
     CurveTable table = curveTable(curve.getValue());
     Color low = inLow.getValue();
     Color high = inHigh.getValue();
@@ -84,6 +85,7 @@ void DetectEdges::compute() {
         return;
     }
     adjustSize();
+    if (!chargeWork(1)) return;
     double scale = double(strength.getValue());
     int32_t mode = edgeMode.getValue();
 

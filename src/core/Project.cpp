@@ -11,6 +11,7 @@ Operator* Project::adopt(std::unique_ptr<Operator> op) {
 
 void Project::setTime(float t) {
     time = t;
+    bitmapBytes.work.give(bitmapBytes.work.held());
     for (FloatOperator* receiver : timeReceivers) receiver->setValue(t);
 }
 

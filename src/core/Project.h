@@ -16,6 +16,18 @@ namespace tarnwick {
 
 class FloatOperator;
 
+// What the bitmaps of a show may hold together (their pixels and the copies
+// and scratch buffers made from them), and the work their operators may do
+// between two settings of the show time, counted in pixel operations (a
+// pixel of one noise octave, one pass of a blur, one pixel of a gradient):
+// memory alone does not bound the time a stream of a few bytes can ask for.
+struct BitmapBudget : MemoryBudget {
+    using MemoryBudget::MemoryBudget;
+    // About two seconds of work, for loading and for each frame.
+    static constexpr int64_t MAX_WORK = int64_t(1) << 28;
+    MemoryBudget work{MAX_WORK};
+};
+
 struct Resolution {
     int32_t width;
     int32_t height;
@@ -31,7 +43,8 @@ public:
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
-    // Stores t and pushes it, in list order, into every time receiver.
+    // Stores t and pushes it, in list order, into every time receiver. The
+    // bitmaps' work budget starts again: it bounds each frame, and loading.
     void setTime(float t);
     float getTime() const { return time; }
 
@@ -55,7 +68,7 @@ public:
     // exhaust the machine. Declared before the operators, which give back
     // their bytes as they go.
     static constexpr int64_t MAX_BITMAP_BYTES = int64_t(1) << 30;
-    MemoryBudget bitmapBytes{MAX_BITMAP_BYTES};
+    BitmapBudget bitmapBytes{MAX_BITMAP_BYTES};
     // The copies scene multipliers keep together (about 1.3 KB each): four
     // multipliers at their own cap, far above a real show.
     static constexpr int64_t MAX_SCENE_COPIES = 262144;
@@ -66,6 +79,11 @@ public:
     // instancer keeps every other snapshot of its own.
     static constexpr int64_t MAX_SNAPSHOT_BYTES = int64_t(64) << 20;
     MemoryBudget snapshotBytes{MAX_SNAPSHOT_BYTES};
+    // What the meshes of the show may hold together: 512 MiB, twelve million
+    // 44-byte vertices, far above a real show; one mesh may hold 704 MiB
+    // alone, so a few large ones would exhaust the machine.
+    static constexpr int64_t MAX_MESH_BYTES = int64_t(1) << 29;
+    MemoryBudget meshBytes{MAX_MESH_BYTES};
 
 private:
     // Declared last so that the operators go first: a time receiver leaves

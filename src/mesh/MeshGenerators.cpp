@@ -22,11 +22,19 @@ float gridCoordinate(int64_t index, int32_t count, float extent) {
     return extent * float(index) / float(count - 1) - extent / 2;
 }
 
-std::vector<Quad> cubeQuads(Int3 n, Vec3 size) {
-    if (n.x < 1 || n.y < 1 || n.z < 1) return {};
+// The quads of a cube with n grid vertices along each axis, or 0 when there
+// are none or too many for a list.
+int64_t cubeQuadCount(Int3 n) {
+    if (n.x < 1 || n.y < 1 || n.z < 1) return 0;
     int64_t cellsX = n.x - 1, cellsY = n.y - 1, cellsZ = n.z - 1;
     int64_t count = 2 * cellsY * cellsX + 2 * cellsZ * (cellsY + cellsX);
-    if (!fitsInList(count, 4)) return {};
+    return fitsInList(count, 4) ? count : 0;
+}
+
+std::vector<Quad> cubeQuads(Int3 n, Vec3 size) {
+    int64_t count = cubeQuadCount(n);
+    if (count == 0) return {};
+    int64_t cellsX = n.x - 1, cellsY = n.y - 1, cellsZ = n.z - 1;
 
     const float X = size.x / 2, Y = size.y / 2, Z = size.z / 2;
     auto x = [&](int64_t j) { return gridCoordinate(j, n.x, size.x); };
@@ -122,6 +130,9 @@ std::vector<Quad> sphereQuads(int32_t around, int32_t rings, Vec3 radius) {
 }  // namespace
 
 void Cube::compute() {
+    if (!reserveVertices(4 * cubeQuadCount(segments.getValue()) + vertexCount(mesh) - 4 * int64_t(mesh.quads.size()))) {
+        return;
+    }
     mesh.quads = cubeQuads(segments.getValue(), size.getValue());
     computeFlatNormals();
 }
@@ -136,6 +147,9 @@ void Cylinder::compute() {
     const bool wallFits = around >= 0 && along >= 1 && fitsInList(int64_t(around) * (along - 1), 4);
     // The top cap continues the angle index past a full turn, so angles run
     // up to 2 * around (a turn of 2 * 3.1415 does not quite close).
+    const int64_t built = (capsFit ? 6 * int64_t(around) : 0) + (wallFits ? 4 * int64_t(around) * (along - 1) : 0);
+    const int64_t kept = vertexCount(mesh) - 3 * int64_t(mesh.triangles.size()) - 4 * int64_t(mesh.quads.size());
+    if (!reserveVertices(built + kept)) return;
     const int64_t angleCount = capsFit ? 2 * int64_t(around) + 1 : wallFits ? int64_t(around) + 1 : 0;
     std::vector<Vec2> circle(static_cast<size_t>(angleCount));
     for (int64_t j = 0; j < angleCount; ++j) {
@@ -175,13 +189,16 @@ void Line::compute() {
     const float extent = length.getValue();
     const Vec2 start = uvStart.getValue(), end = uvEnd.getValue();
 
+    const bool fits = n > 0 && fitsInList(int64_t(n) + 1, 1);
+    const int64_t built = n == 0 ? 1 : fits ? int64_t(n) + 1 : 0;
+    if (!reserveVertices(built + vertexCount(mesh) - totalVertexCount(mesh.strips))) return;
     std::vector<LineStrip> strips(1);
     std::vector<Vertex>& vertices = strips[0].vertices;
     if (n == 0) {
         // t = 0/0 has no value; the lone vertex sits at the origin with the
         // start coordinate.
         vertices.push_back(makeVertex({0, 0, 0}, start));
-    } else if (n > 0 && fitsInList(int64_t(n) + 1, 1)) {
+    } else if (fits) {
         vertices.resize(size_t(n) + 1);
         for (int64_t i = 0; i <= n; ++i) {
             float t = float(i) / float(n);
@@ -194,6 +211,9 @@ void Line::compute() {
 void Sphere::compute() {
     const Int2 n = segments.getValue();
     if (n.x < 2 || n.y < 2) return keepDirty();
+    const int64_t count = (int64_t(n.x) - 1) * (int64_t(n.y) - 1);
+    const int64_t built = fitsInList(count, 4) ? 4 * count : 0;
+    if (!reserveVertices(built + vertexCount(mesh) - 4 * int64_t(mesh.quads.size()))) return;
     mesh.quads = sphereQuads(n.x, n.y, radius.getValue());
     computeFlatNormals();
 }
@@ -204,7 +224,9 @@ void Plane::compute() {
 
     std::vector<Quad> quads;
     const int64_t count = (int64_t(n.x) - 1) * (int64_t(n.y) - 1);
-    if (n.x >= 1 && n.y >= 1 && fitsInList(count, 4)) {
+    const bool fits = n.x >= 1 && n.y >= 1 && fitsInList(count, 4);
+    if (!reserveVertices((fits ? 4 * count : 0) + vertexCount(mesh) - 4 * int64_t(mesh.quads.size()))) return;
+    if (fits) {
         auto corner = [&](int64_t a, int64_t b) {
             return makeVertex({gridCoordinate(a, n.x, extent.x), 0, gridCoordinate(b, n.y, extent.y)},
                               {gridFraction(a, n.x), gridFraction(b, n.y)});
@@ -221,6 +243,7 @@ void Plane::compute() {
 }
 
 void Point::compute() {
+    if (!reserveVertices(1 + vertexCount(mesh) - int64_t(mesh.points.size()))) return;
     mesh.points = std::vector<Vertex>(1);
 }
 

@@ -148,6 +148,10 @@ void MeshAdd::compute() {
     const bool stripsFit = fitsInList(stripCount, 1) && fitsInList(stripVertexCount, 1);
     const bool trianglesFit = fitsInList(triangleCount, 3);
     const bool quadsFit = fitsInList(quadCount, 4);
+    if (!reserveVertices((pointsFit ? pointCount : 0) + (stripsFit ? stripVertexCount : 0) +
+                         (trianglesFit ? 3 * triangleCount : 0) + (quadsFit ? 4 * quadCount : 0))) {
+        return;
+    }
     if (pointsFit) sum.points.reserve(size_t(pointCount));
     if (stripsFit) sum.strips.reserve(size_t(stripCount));
     if (trianglesFit) sum.triangles.reserve(size_t(triangleCount));
@@ -177,6 +181,8 @@ void MeshMultiply::compute() {
     const int32_t copies = count.getValue();
     if (copies <= 0) return;
     const Matrix4 step = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
+    const int64_t perCopy = vertexCount(in);
+    if (!reserveVertices(fitsInList(int64_t(copies) * perCopy, 1) ? int64_t(copies) * perCopy : 0)) return;
 
     if (fitsInList(int64_t(copies) * int64_t(in.points.size()), 1)) {
         mesh.points = repeatedCopies(in.points, copies, step);
@@ -200,6 +206,7 @@ void MeshTransform::compute() {
         return;
     }
     const Matrix4 m = fromTRS(translation.getValue(), rotation.getValue(), scale.getValue());
+    if (!reserveVertices(vertexCount(source->mesh))) return;
     copyKeepingSameSizedArrays(mesh, source->mesh);
     forEachVertexPair(mesh, source->mesh, [&m](Vertex& out, const Vertex& in) {
         Vec3 position = in.position, normal = in.normal;
@@ -223,6 +230,7 @@ void MeshWave::compute() {
                 g.y * p.y + o.y + a1.y * std::sin(p.x * f1.y + p1.y) + a2.y * std::sin(p.z * f2.y + p2.y),
                 g.z * p.z + o.z + a1.z * std::sin(p.x * f1.z + p1.z) + a2.z * std::sin(p.y * f2.z + p2.z)};
     };
+    if (!reserveVertices(vertexCount(source->mesh))) return;
     copyKeepingSameSizedArrays(mesh, source->mesh);
     PositionMemo memo;
     forEachVertexPair(mesh, source->mesh, [&](Vertex& out, const Vertex& in) {

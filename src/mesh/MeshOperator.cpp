@@ -1,5 +1,10 @@
 #include "mesh/MeshOperator.h"
 
+#include "core/Project.h"
+#include "core/StreamReader.h"
+
+#include <cstdio>
+
 namespace tarnwick {
 
 MeshOperator::~MeshOperator() { clearMesh(); }
@@ -10,6 +15,44 @@ void MeshOperator::clearMesh() {
     mesh.strips = {};
     mesh.triangles = {};
     mesh.quads = {};
+    releaseVertices();
+}
+
+void MeshOperator::useBudget(MemoryBudget* budget) {
+    releaseVertices();
+    budget_ = budget;
+}
+
+void MeshOperator::load(StreamReader& stream) {
+    if (Project* project = stream.project()) useBudget(&project->meshBytes);
+    Operator::load(stream);
+}
+
+bool MeshOperator::reserveVertices(int64_t vertices) {
+    if (!budget_) return true;
+    releaseVertices();
+    int64_t bytes = vertices * int64_t(sizeof(Vertex));
+    if (budget_->take(bytes, this)) {
+        reservedBytes_ = bytes;
+        return true;
+    }
+    if (budget_->tellRefusals && !budget_->told) {
+        budget_->told = true;
+        std::fprintf(stderr, "tarnwick: the show's meshes would hold more than %lld bytes; a mesh of %lld vertices is left empty\n",
+                     static_cast<long long>(budget_->limit()), static_cast<long long>(vertices));
+    }
+    clearMesh();
+    return false;
+}
+
+void MeshOperator::releaseVertices() {
+    if (budget_) budget_->give(reservedBytes_);
+    reservedBytes_ = 0;
+}
+
+int64_t vertexCount(const Mesh& mesh) {
+    return int64_t(mesh.points.size()) + totalVertexCount(mesh.strips) + 3 * int64_t(mesh.triangles.size()) +
+           4 * int64_t(mesh.quads.size());
 }
 
 void MeshOperator::getBounds(Vec3& minimum, Vec3& size) {

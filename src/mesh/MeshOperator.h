@@ -2,6 +2,7 @@
 // flat normals; SimpleMesh: a mesh filled directly by external scene data.
 #pragma once
 
+#include "base/MemoryBudget.h"
 #include "core/Operator.h"
 #include "mesh/Mesh.h"
 
@@ -27,13 +28,34 @@ public:
     // points and strips keep theirs.
     void computeFlatNormals();
 
+    // Reserves the vertices of this mesh from budget from now on (which must
+    // outlive the operator). An operator read from a project's stream uses
+    // the project's.
+    void useBudget(MemoryBudget* budget);
+    void load(StreamReader& stream) override;
+
     Mesh mesh;
 
 protected:
+    // Holds room for `vertices` vertices in the budget in place of what the
+    // mesh held, before the lists are built. When they do not fit, the mesh
+    // is emptied (said once after loading) and the answer is false: the
+    // caller builds nothing.
+    bool reserveVertices(int64_t vertices);
+
     // Input i if it is a mesh operator (null otherwise), brought up to date
     // when it is dirty or evaluation is forced.
     MeshOperator* executedInput(int32_t i);
+
+private:
+    void releaseVertices();
+
+    MemoryBudget* budget_ = nullptr;
+    int64_t reservedBytes_ = 0;
 };
+
+// Vertices in all four lists.
+int64_t vertexCount(const Mesh& mesh);
 
 // Filled by its creator (the external-scene loader) right after
 // construction; never created from a stream and never recomputed.

@@ -79,7 +79,10 @@ void MeshSmoothNormals::compute() {
         clearMesh();
         return;
     }
-    if (source != this) mesh = source->mesh;
+    if (source != this) {
+        if (!reserveVertices(vertexCount(source->mesh))) return;
+        mesh = source->mesh;
+    }
 
     CornerTable corners(mesh);
     std::vector<Vec3> faceNormals;

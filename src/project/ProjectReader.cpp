@@ -75,6 +75,7 @@ Expected<void, Error> ProjectReader::run() {
     // From here on a refusal is told by the operator that meets it.
     project_.bitmapBytes.tellRefusals = true;
     project_.sceneCopies.tellRefusals = true;
+    project_.meshBytes.tellRefusals = true;
     loading_ = false;
     done_ = true;
     drawLoadingFrame();
@@ -142,6 +143,7 @@ void ProjectReader::readTree(Operator* parent, int32_t depth) {
 bool ProjectReader::checkBudgets() {
     const MemoryBudget& bitmaps = project_.bitmapBytes;
     const MemoryBudget& copies = project_.sceneCopies;
+    const MemoryBudget& meshes = project_.meshBytes;
     std::string reason;
     if (bitmaps.firstRefused()) {
         reason = "the show's bitmaps would hold more than " + std::to_string(bitmaps.limit()) +
@@ -149,13 +151,17 @@ bool ProjectReader::checkBudgets() {
     } else if (copies.firstRefused()) {
         reason = "the show's scene multipliers would keep more than " + std::to_string(copies.limit()) +
                  " copies; this one asks for " + std::to_string(copies.refusedBytes()) + " more";
+    } else if (meshes.firstRefused()) {
+        reason = "the show's meshes would hold more than " + std::to_string(meshes.limit()) +
+                 " bytes; this one asks for " + std::to_string(meshes.refusedBytes()) + " more";
     } else {
         return true;
     }
     for (int32_t index = 1; index <= lastIndex_; ++index) {
         Operator* op = table_.at(index);
         auto* bitmapOperator = dynamic_cast<BitmapOperator*>(op);
-        if ((bitmapOperator && bitmapOperator->holds(bitmaps.firstRefused())) || op == copies.firstRefused()) {
+        if ((bitmapOperator && bitmapOperator->holds(bitmaps.firstRefused())) || op == copies.firstRefused() ||
+            op == meshes.firstRefused()) {
             failAtOperator(index, recordOffsets_[size_t(index)], ErrorKind::BadValue, reason);
             return false;
         }

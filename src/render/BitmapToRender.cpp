@@ -5,6 +5,7 @@
 #include "scene/StreamEnums.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace tarnwick {
@@ -34,10 +35,24 @@ void BitmapToRender::compute() {
 void BitmapToRender::upload(const Bitmap& bitmap) {
     width_ = bitmap.width();
     height_ = bitmap.height();
-    const bool empty = bitmap.pixelCount() == 0;
+    const bool mipmapped = mipmaps.getValue() != 0;
+    // Mipmaps add a third to the texture.
+    const int64_t bitmapBytes = int64_t(bitmap.pixelCount()) * int64_t(sizeof(Pixel));
+    const int64_t textureBytes = mipmapped ? bitmapBytes + bitmapBytes / 3 : bitmapBytes;
+    MemoryBudget* budget = bitmap.budget();
+    const bool reserved = uploadBytes_.reserve(budget, bitmapBytes + textureBytes, &bitmap);
+    if (!reserved && budget->tellRefusals && !budget->told) {
+        budget->told = true;
+        std::fprintf(stderr,
+                     "tarnwick: the show's bitmaps and their copies would hold more than %lld bytes; a %d x %d "
+                     "bitmap is not uploaded\n",
+                     static_cast<long long>(budget->limit()), width_, height_);
+    }
+    if (!reserved) width_ = height_ = 0;
+    const bool empty = !reserved || bitmap.pixelCount() == 0;
     const int32_t width = empty ? 0 : width_;
     const int32_t height = empty ? 0 : height_;
-    std::vector<Pixel> rows(size_t(bitmap.pixelCount()));
+    std::vector<Pixel> rows(empty ? 0 : size_t(bitmap.pixelCount()));
     for (int32_t row = 0; row < height; ++row) {
         const Pixel* source = bitmap.pixels() + size_t(row) * size_t(width);
         std::copy_n(source, width, rows.data() + size_t(height - 1 - row) * size_t(width));
@@ -47,7 +62,6 @@ void BitmapToRender::upload(const Bitmap& bitmap) {
     const GlFunctions& gl = context.gl;
     const GLint largest = context.limits.maxTextureSize;
     const bool fits = width <= largest && height <= largest;
-    const bool mipmapped = mipmaps.getValue() != 0;
 
     gl.BindTexture(GL_TEXTURE_2D, texture_.name());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter.getValue());

@@ -2,6 +2,7 @@
 // that layers, scenes and effects can draw.
 #pragma once
 
+#include "bitmap/BudgetedBytes.h"
 #include "core/FloatOperator.h"
 #include "platform/gl/GlObject.h"
 #include "render/RenderOperator.h"
@@ -42,6 +43,10 @@ private:
     // Made at the first upload: shows are also built where nothing draws
     // (the compiler), and then hold none.
     GlTexture texture_;
+    // The upload's flipped copy and the texture the driver keeps, reserved
+    // from the bitmap's budget: a bitmap the budget holds would otherwise be
+    // copied beyond it.
+    BudgetedBytes uploadBytes_;
 };
 
 }  // namespace tarnwick

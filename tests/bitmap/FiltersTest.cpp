@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -221,6 +222,81 @@ TEST(Blur, MatchesTheStraightforwardConvolutionOnRandomInputs) {
         ASSERT_EQ(blurred(width, height, pixels, s), pixelsOf(expected))
             << "kernel " << s.kernel << " direction " << s.direction << " wrap " << s.wrap << " radius " << s.radius
             << " gain " << s.gain << " size " << width << " x " << height;
+    }
+}
+
+// The blur runs on window sums, not on the kernel, so wide windows (wider
+// than the line, wrapped many times round it, cut off at both ends) must
+// still give exactly the convolution's bytes.
+TEST(Blur, WideWindowsMatchTheStraightforwardConvolution) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        BlurSettings settings;
+    };
+    const Case cases[] = {
+        {"box wider than the line, cut off", 7, 5, {0, 2, 0, 100, 16}},
+        {"box wrapped round the line many times", 7, 5, {0, 2, 1, 100, 16}},
+        {"box at the radius limit, wrapped", 5, 3, {0, 2, 1, Blur::MAX_RADIUS, 16}},
+        {"box at the radius limit, cut off", 5, 3, {0, 2, 0, Blur::MAX_RADIUS, 16}},
+        {"box on a long row, gain 40", 300, 2, {0, 0, 0, 60, 40}},
+        {"box down a long column, wrapped", 2, 300, {0, 1, 1, 60, 16}},
+        {"triangle wider than the line, cut off", 9, 4, {1, 2, 0, 40, 16}},
+        {"triangle wrapped round the line many times", 9, 4, {1, 2, 1, 40, 16}},
+        {"triangle on a long row, wrapped", 300, 2, {1, 0, 1, 200, 20}},
+        {"triangle down a long column, cut off", 2, 300, {1, 1, 0, 200, 16}},
+        {"unknown kernel is a box", 6, 6, {7, 2, 1, 50, 16}},
+        {"Gaussian at the largest exact radius", 70, 3, {2, 0, 0, Blur::EXACT_GAUSSIAN_RADIUS, 16}},
+    };
+    std::mt19937 random(31);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Pixel> pixels = randomPixels(random, size_t(c.width * c.height));
+        PixelSource source(c.width, c.height, pixels);
+        std::vector<float> weights = referenceWeights(c.settings.kernel, c.settings.radius);
+        const BlurSettings& s = c.settings;
+        Bitmap expected = s.direction == 1 ? referencePass(source.bitmap(), false, s.wrap, weights, s.gain)
+                                           : referencePass(source.bitmap(), true, s.wrap, weights, s.gain);
+        if (s.direction == 2) expected = referencePass(expected, false, s.wrap, weights, s.gain);
+        EXPECT_EQ(blurred(c.width, c.height, pixels, s), pixelsOf(expected));
+    }
+}
+
+// Beyond the exact radius a Gaussian is three box blurs of the same spread:
+// close to the kernel on a hard edge and on noise, and still tiling when
+// wrapped.
+TEST(Blur, WideGaussiansStayCloseToTheKernel) {
+    std::mt19937 random(32);
+    struct Case {
+        const char* name;
+        std::vector<Pixel> pixels;
+        int32_t wrap;
+    };
+    std::vector<Pixel> edge;
+    for (int32_t x = 0; x < 400; ++x) edge.push_back(x < 200 ? Pixel{0, 0, 0, 255} : Pixel{255, 128, 40, 255});
+    const Case cases[] = {
+        {"hard edge, cut off", edge, 0},
+        {"hard edge, wrapped", edge, 1},
+        {"noise, cut off", randomPixels(random, 400), 0},
+        {"noise, wrapped", randomPixels(random, 400), 1},
+    };
+    for (const Case& c : cases) {
+        for (int32_t radius : {Blur::EXACT_GAUSSIAN_RADIUS + 1, 90, 150}) {
+            SCOPED_TRACE(std::string(c.name) + ", radius " + std::to_string(radius));
+            BlurSettings s{2, 0, c.wrap, radius, 16};
+            PixelSource source(400, 1, c.pixels);
+            Bitmap expected = referencePass(source.bitmap(), true, s.wrap, referenceWeights(2, radius), 16);
+            std::vector<Pixel> actual = blurred(400, 1, c.pixels, s);
+            int worst = 0;
+            for (int32_t x = 0; x < 400; ++x) {
+                const Pixel& e = expected.at(x, 0);
+                const Pixel& a = actual[size_t(x)];
+                worst = std::max({worst, std::abs(e.r - a.r), std::abs(e.g - a.g), std::abs(e.b - a.b),
+                                  std::abs(e.a - a.a)});
+            }
+            EXPECT_LE(worst, 3);
+        }
     }
 }
 
