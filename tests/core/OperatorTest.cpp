@@ -176,7 +176,8 @@ TEST(Execution, RecomputesOnlyWhenDirtyOrForcedAndEndsClean) {
 // Real operators keep their result until told otherwise: the source they
 // read is changed behind their back (no invalidation), so only a recompute
 // can see the change. Executing again must not see it; forced evaluation
-// must, and ends clean; invalidating the source must.
+// must, and its result lasts only until the forcing ends; invalidating the
+// source must.
 TEST(Execution, RealOperatorsKeepTheirResultUntilInvalidatedOrForced) {
     struct Wired {
         std::unique_ptr<Operator> consumer;
@@ -244,16 +245,19 @@ TEST(Execution, RealOperatorsKeepTheirResultUntilInvalidatedOrForced) {
         forceEvaluation = false;
         const float atSeven = wired.result();
         EXPECT_NE(atSeven, atTwo) << "forced evaluation did not recompute";
-        EXPECT_FALSE(consumer.isDirty());
-
+        // A result computed under forcing belongs to the forced time: the
+        // next read after it computes again, and is then cached.
+        EXPECT_TRUE(consumer.isDirty());
         source.value = 2;
         consumer.execute();
-        EXPECT_EQ(wired.result(), atSeven) << "recomputed after forced evaluation";
+        EXPECT_EQ(wired.result(), atTwo) << "a forced result outlived the forcing";
+        EXPECT_FALSE(consumer.isDirty());
 
+        source.value = 7;
         source.invalidate();
         EXPECT_TRUE(consumer.isDirty());
         consumer.execute();
-        EXPECT_EQ(wired.result(), atTwo) << "invalidation did not make it recompute";
+        EXPECT_EQ(wired.result(), atSeven) << "invalidation did not make it recompute";
     }
 }
 
