@@ -18,7 +18,7 @@ namespace {
 uint32_t floatBits(float v) { return std::bit_cast<uint32_t>(v); }
 float bitsFloat(uint32_t v) { return std::bit_cast<float>(v); }
 
-uint32_t colourByte(float channel) { return uint32_t(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
+uint32_t colorByte(float channel) { return uint32_t(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 constexpr uint32_t OPAQUE_WHITE = 0xffffffffu;
 
@@ -36,11 +36,11 @@ public:
         for (float v : attrib.vertices) record.positions.push_back(floatBits(v));
         for (float v : attrib.normals) record.normals.push_back(floatBits(v));
         for (float v : attrib.texcoords) record.uvs.push_back(floatBits(v));
-        perPositionColours_ = !attrib.colors.empty() && attrib.colors.size() == attrib.vertices.size();
-        if (perPositionColours_) {
+        perPositionColors_ = !attrib.colors.empty() && attrib.colors.size() == attrib.vertices.size();
+        if (perPositionColors_) {
             for (size_t i = 0; i + 2 < attrib.colors.size(); i += 3) {
-                record.colors.push_back(colourByte(attrib.colors[i]) | colourByte(attrib.colors[i + 1]) << 8 |
-                                        colourByte(attrib.colors[i + 2]) << 16 | 0xff000000u);
+                record.colors.push_back(colorByte(attrib.colors[i]) | colorByte(attrib.colors[i + 1]) << 8 |
+                                        colorByte(attrib.colors[i + 2]) << 16 | 0xff000000u);
             }
         } else {
             record.colors.push_back(OPAQUE_WHITE);
@@ -116,11 +116,11 @@ private:
     }
 
     int32_t corner(int32_t position, int32_t normal, int32_t uv) {
-        int32_t colour = perPositionColours_ ? position : 0;
-        std::array<int32_t, 4> key{position, normal, colour, uv};
+        int32_t color = perPositionColors_ ? position : 0;
+        std::array<int32_t, 4> key{position, normal, color, uv};
         auto [found, added] = corners_.emplace(key, int32_t(record_.corners.size()));
         if (added) {
-            std::vector<int32_t> entry{position, normal, colour};
+            std::vector<int32_t> entry{position, normal, color};
             if (uv >= 0) entry.push_back(uv);
             record_.corners.push_back(std::move(entry));
         }
@@ -143,7 +143,7 @@ private:
 
     const tinyobj::attrib_t& attrib_;
     MeshRecord& record_;
-    bool perPositionColours_ = false;
+    bool perPositionColors_ = false;
     int32_t originUv_ = -1;
     std::map<std::array<int32_t, 4>, int32_t> corners_;
 };

@@ -57,7 +57,7 @@ private:
         return n;
     }
 
-    bool isColourAt() const {
+    bool isColorAt() const {
         size_t digits = hexRun(at_ + 1);
         char after = at_ + 1 + digits < text_.size() ? text_[at_ + 1 + digits] : '\0';
         return (digits == 6 || digits == 8) && !isIdentifierChar(after);
@@ -67,7 +67,7 @@ private:
     // colour when the word has a digit or stands where a value goes; with
     // the wrong number of digits it is an error, not a comment that would
     // silently drop the value.
-    bool isMalformedColourAt(bool valueExpected) const {
+    bool isMalformedColorAt(bool valueExpected) const {
         size_t digits = hexRun(at_ + 1);
         if (digits == 0 || isIdentifierChar(peek(1 + digits))) return false;
         bool hasDigit = false;
@@ -81,8 +81,8 @@ private:
             char c = peek();
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
                 advance();
-            } else if (c == '#' && !isColourAt()) {
-                if (isMalformedColourAt(valueExpected)) {
+            } else if (c == '#' && !isColorAt()) {
+                if (isMalformedColorAt(valueExpected)) {
                     return fail("a colour is # and 6 or 8 hex digits (#rrggbb or #rrggbbaa), not " +
                                     std::to_string(hexRun(at_ + 1)),
                                 pos_);
@@ -109,7 +109,7 @@ private:
         char c = peek();
         if (c == '#') {
             advance();
-            token.kind = TokenKind::Colour;
+            token.kind = TokenKind::Color;
             while (isHexDigit(peek())) {
                 token.text += peek();
                 advance();

@@ -23,7 +23,7 @@ enum class TokenKind {
     // text holds the decoded bytes.
     String,
     // #rrggbb or #rrggbbaa; text holds the hex digits.
-    Colour,
+    Color,
     // { } ( ) , ; = @ -> <-
     Symbol,
 };

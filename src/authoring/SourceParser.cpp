@@ -169,7 +169,7 @@ private:
             return "the end of the file";
         case TokenKind::String:
             return "a string";
-        case TokenKind::Colour:
+        case TokenKind::Color:
             return "#" + token.text;
         default:
             return inQuotes(token.text);
@@ -524,10 +524,10 @@ private:
             next();
             value.tag = CONSTANT_TAG;
             value.constant = parseTuple(field, shape);
-        } else if (token.kind == TokenKind::Colour && shape.unit == ComponentUnit::Byte) {
+        } else if (token.kind == TokenKind::Color && shape.unit == ComponentUnit::Byte) {
             next();
             value.tag = CONSTANT_TAG;
-            value.constant = colourBytes(token);
+            value.constant = colorBytes(token);
         } else if (token.isSymbol("(")) {
             if (peek(1).isWord("curve")) {
                 value.tag = ANIMATED_TAG;
@@ -546,7 +546,7 @@ private:
         return value;
     }
 
-    std::vector<int32_t> colourBytes(const Token& token) {
+    std::vector<int32_t> colorBytes(const Token& token) {
         if (token.text.size() != 6 && token.text.size() != 8) {
             fail(token.pos, "a colour has six or eight hex digits");
         }
@@ -789,8 +789,8 @@ private:
             parseFloatTuple(mesh.uvs, 2);
         } else if (list.text == "colors") {
             const Token& token = peek();
-            if (token.kind != TokenKind::Colour) fail(token.pos, "expected a colour #rrggbbaa");
-            std::vector<int32_t> bytes = colourBytes(next());
+            if (token.kind != TokenKind::Color) fail(token.pos, "expected a colour #rrggbbaa");
+            std::vector<int32_t> bytes = colorBytes(next());
             mesh.colors.push_back(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                                   uint32_t(bytes[3]) << 24);
         } else if (list.text == "corners") {

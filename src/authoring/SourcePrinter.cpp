@@ -49,7 +49,7 @@ std::string quote(std::string_view text) {
     return out + "\"";
 }
 
-std::string hexColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+std::string hexColor(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     char text[10];
     std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", r & 0xff, g & 0xff, b & 0xff, a & 0xff);
     return text;
@@ -205,7 +205,7 @@ private:
         case CONSTANT_TAG: {
             const std::vector<int32_t>& c = value.constant;
             if (shape.unit == ComponentUnit::Byte)
-                return hexColour(uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2]), uint32_t(c[3]));
+                return hexColor(uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2]), uint32_t(c[3]));
             auto component = [&](int32_t v) {
                 return shape.unit == ComponentUnit::Fixed ? formatFixed(v) : std::to_string(v);
             };
@@ -267,7 +267,7 @@ private:
         floats("normals", mesh.normals, 3);
         if (!mesh.colors.empty()) {
             std::vector<std::string> entries;
-            for (uint32_t c : mesh.colors) entries.push_back(hexColour(c, c >> 8, c >> 16, c >> 24));
+            for (uint32_t c : mesh.colors) entries.push_back(hexColor(c, c >> 8, c >> 16, c >> 24));
             text += "\n" + inner + "colors " + wrappedBlock(entries, inner);
         }
         floats("uvs", mesh.uvs, 2);

@@ -39,10 +39,10 @@ void Bitmap::resize(BitmapSize size) {
     }
 }
 
-void Bitmap::fill(Pixel colour) {
+void Bitmap::fill(Pixel color) {
     pixels_.clear();
     pixels_.shrink_to_fit();
-    fill_ = colour;
+    fill_ = color;
 }
 
 void Bitmap::setSize(BitmapSize size, Pixel fill) {

@@ -61,7 +61,7 @@ public:
     // becomes opaque black.
     void resize(BitmapSize size);
     // Every pixel becomes colour; memory is taken only when pixels are used.
-    void fill(Pixel colour);
+    void fill(Pixel color);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

@@ -45,9 +45,9 @@ Pixel withAlpha(Pixel p, uint8_t alpha) {
 // transparent pixel once, which is all the blending needed without an input.
 class Palette {
 public:
-    explicit Palette(std::vector<Pixel> colours) : colours_(std::move(colours)) {
-        overTransparent_.reserve(colours_.size());
-        for (Pixel c : colours_) overTransparent_.push_back(blendOver(c, Pixel{0, 0, 0, 0}));
+    explicit Palette(std::vector<Pixel> colors) : colors_(std::move(colors)) {
+        overTransparent_.reserve(colors_.size());
+        for (Pixel c : colors_) overTransparent_.push_back(blendOver(c, Pixel{0, 0, 0, 0}));
     }
 
     // Lays the colour chosen for each pixel over the pixel below it, or over
@@ -57,11 +57,11 @@ public:
             for (int32_t j = 0; j < count; ++j) out[j] = overTransparent_[size_t(index[j])];
             return;
         }
-        for (int32_t j = 0; j < count; ++j) out[j] = blendOver(colours_[size_t(index[j])], under[j]);
+        for (int32_t j = 0; j < count; ++j) out[j] = blendOver(colors_[size_t(index[j])], under[j]);
     }
 
 private:
-    std::vector<Pixel> colours_;
+    std::vector<Pixel> colors_;
     std::vector<Pixel> overTransparent_;
 };
 
@@ -151,12 +151,12 @@ void Gradient::compute() {
         int32_t height = bitmap_.height();
         // Indices 0..255 are the mixes by level, 256..511 the same with alpha
         // 0 for the pixels beyond the ends in modes 0 and 1.
-        std::vector<Pixel> colours(512);
+        std::vector<Pixel> colors(512);
         for (int32_t level = 0; level < 256; ++level) {
-            colours[size_t(level)] = table.mix(a, b, level);
-            colours[size_t(256 + level)] = withAlpha(colours[size_t(level)], 0);
+            colors[size_t(level)] = table.mix(a, b, level);
+            colors[size_t(256 + level)] = withAlpha(colors[size_t(level)], 0);
         }
-        Palette palette(std::move(colours));
+        Palette palette(std::move(colors));
         bool transparentBeyondEnds = shape == 0 || shape == 1;
 
         int32_t x1 = unitsToPixels(from.x, width);
@@ -208,12 +208,12 @@ void Radial::compute() {
         constexpr int32_t A_TRANSPARENT = 256;
         constexpr int32_t B_TRANSPARENT = 257;
         constexpr int32_t B_OPAQUE = 258;
-        std::vector<Pixel> colours(259);
-        for (int32_t level = 0; level < 256; ++level) colours[size_t(level)] = table.mix(a, b, level);
-        colours[A_TRANSPARENT] = withAlpha(toPixel(a), 0);
-        colours[B_TRANSPARENT] = withAlpha(toPixel(b), 0);
-        colours[B_OPAQUE] = toPixel(b);
-        Palette palette(std::move(colours));
+        std::vector<Pixel> colors(259);
+        for (int32_t level = 0; level < 256; ++level) colors[size_t(level)] = table.mix(a, b, level);
+        colors[A_TRANSPARENT] = withAlpha(toPixel(a), 0);
+        colors[B_TRANSPARENT] = withAlpha(toPixel(b), 0);
+        colors[B_OPAQUE] = toPixel(b);
+        Palette palette(std::move(colors));
 
         int32_t cx = unitsToPixels(middle.x, width);
         int32_t cy = unitsToPixels(middle.y, height);

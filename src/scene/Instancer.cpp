@@ -21,7 +21,7 @@ bool sameOrBothNaN(float a, float b) { return a == b || (std::isnan(a) && std::i
 
 int32_t ringIndex(int32_t i, int32_t n) { return (i % n + n) % n; }
 
-Vec4 colourAsFloats(Color c) { return {float(c.r), float(c.g), float(c.b), float(c.a)}; }
+Vec4 colorAsFloats(Color c) { return {float(c.r), float(c.g), float(c.b), float(c.a)}; }
 
 }  // namespace
 
@@ -236,8 +236,8 @@ void Instancer::drawInstances(const ScenePass& pass, const Matrix4& modelview, I
 
     drawInstanceMeshes(sink, records_, placed, pass.uvSet >= 1, slotUvOffset.getValue());
 
-    TrailStyle style{0, trailInterval_, colourAsFloats(trailColor.getValue()) * (1.0f / 255.0f),
-                     colourAsFloats(trailFarColor.getValue()) * (1.0f / 255.0f), trailScroll.getValue()};
+    TrailStyle style{0, trailInterval_, colorAsFloats(trailColor.getValue()) * (1.0f / 255.0f),
+                     colorAsFloats(trailFarColor.getValue()) * (1.0f / 255.0f), trailScroll.getValue()};
     for (const InstancePlacement& p : placed) {
         InstanceRecord& record = records_[size_t(p.slot)];
         const MeshOperator* source = record.mesh();

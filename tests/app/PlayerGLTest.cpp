@@ -35,7 +35,7 @@ std::string showFilledWith(const std::string& fill) {
            "timeline { track { clip screen from 0 to 100 } track { clip shown from 0 to 100 } }\n";
 }
 
-std::string canvas(const std::string& colour) { return "Canvas { width = 4 height = 4 color = " + colour + " }"; }
+std::string canvas(const std::string& color) { return "Canvas { width = 4 height = 4 color = " + color + " }"; }
 
 struct Rgb {
     int r, g, b;
@@ -72,9 +72,9 @@ protected:
         if (before) fs::last_write_time(path, std::max(fs::last_write_time(path), *before + 1s));
     }
 
-    void writeTile(const fs::path& path, Rgb colour) {
+    void writeTile(const fs::path& path, Rgb color) {
         std::vector<uint8_t> rgba;
-        for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {uint8_t(colour.r), uint8_t(colour.g), uint8_t(colour.b), 255});
+        for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {uint8_t(color.r), uint8_t(color.g), uint8_t(color.b), 255});
         ASSERT_TRUE(writePng(path.string() + ".tmp", 2, 2, rgba));
         std::ifstream in(path.string() + ".tmp", std::ios::binary);
         std::stringstream bytes;

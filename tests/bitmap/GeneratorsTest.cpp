@@ -45,7 +45,7 @@ Pixel grey(uint8_t value, uint8_t alpha) { return Pixel{value, value, value, alp
 
 // ---- Canvas -----------------------------------------------------------------
 
-TEST(Canvas, LoadsItsSizeBeforeTheColour) {
+TEST(Canvas, LoadsItsSizeBeforeTheColor) {
     test::StreamBytes bytes;
     bytes.int32(64).int32(32).byte(0).u32(0x80302010);
     StreamReader stream(bytes.span());
@@ -162,7 +162,7 @@ TEST(Rect, CoversPositionToPositionPlusSizePlusOneUnits) {
     }
 }
 
-TEST(Rect, OutsideWithoutInputIsTheColourWithAlphaZero) {
+TEST(Rect, OutsideWithoutInputIsTheColorWithAlphaZero) {
     Rect rect;
     rect.position.setValue({0, 0});
     rect.size.setValue({0, 0});
@@ -332,7 +332,7 @@ TEST(Gradient, ModeZeroLetsTheInputShowBeyondTheEnds) {
     }
 }
 
-TEST(Gradient, ZeroLengthGivesOneColour) {
+TEST(Gradient, ZeroLengthGivesOneColor) {
     Gradient gradient;
     gradient.start.setValue({100, 100});
     gradient.end.setValue({100, 100});
@@ -416,9 +416,9 @@ Bitmap referenceGradient(int32_t mode, Int2 start, Int2 end, Color a, Color curv
                 if (level > 255) level = 255, outside = true;
                 if (mode == 1) level = 255 - 2 * std::min(level, 255 - level);
             }
-            Pixel colour = table.mix(a, b, level);
-            if (outside && (mode == 0 || mode == 1)) colour.a = 0;
-            out.at(j, i) = blendOver(colour, under.at(j, i));
+            Pixel color = table.mix(a, b, level);
+            if (outside && (mode == 0 || mode == 1)) color.a = 0;
+            out.at(j, i) = blendOver(color, under.at(j, i));
         }
     }
     return out;
@@ -439,23 +439,23 @@ Bitmap referenceRadial(int32_t mode, Int2 center, int32_t radius, Color a, Color
     for (int32_t i = 0; i < height; ++i) {
         for (int32_t j = 0; j < width; ++j) {
             float d = std::sqrt(float((j - cx) * (j - cx) + (i - cy) * (i - cy)));
-            Pixel colour;
+            Pixel color;
             if (d <= r) {
                 if (mode == 0 || mode == 2 || mode == 3) {
-                    colour = table.mix(a, b, int32_t(d * 255 / r) & 255);
+                    color = table.mix(a, b, int32_t(d * 255 / r) & 255);
                 } else {
-                    colour = mode == 1 ? aClear : bClear;
+                    color = mode == 1 ? aClear : bClear;
                 }
             } else if (mode == 0) {
-                colour = bClear;
+                color = bClear;
             } else if (mode == 1) {
-                colour = table.mix(a, b, int32_t(std::min(d - r, r) * 255 / r) & 255);
+                color = table.mix(a, b, int32_t(std::min(d - r, r) * 255 / r) & 255);
             } else if (mode == 2) {
-                colour = toPixel(b);
+                color = toPixel(b);
             } else {
-                colour = table.mix(a, b, fold(int32_t(d * 255 / r)));
+                color = table.mix(a, b, fold(int32_t(d * 255 / r)));
             }
-            out.at(j, i) = blendOver(colour, under.at(j, i));
+            out.at(j, i) = blendOver(color, under.at(j, i));
         }
     }
     return out;

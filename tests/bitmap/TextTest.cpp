@@ -90,7 +90,7 @@ Ink inkOf(const Bitmap& bitmap, Pixel background) {
     return ink;
 }
 
-TEST(TextTest, WithoutInputDrawsOnTransparentBlackInTheTextColour) {
+TEST(TextTest, WithoutInputDrawsOnTransparentBlackInTheTextColor) {
     Text text;
     text.text = "Hi";
     text.fontFamily = "Arial";
@@ -110,13 +110,13 @@ TEST(TextTest, WithoutInputDrawsOnTransparentBlackInTheTextColour) {
     // Fully covered pixels carry the colour's bytes in pixel order; edges
     // carry the colour with partial alpha.
     std::set<uint8_t> alphas;
-    bool fullColour = false;
+    bool fullColor = false;
     for (Pixel p : pixelsOf(text.bitmap())) {
         if (p.a == 0) continue;
         alphas.insert(p.a);
-        fullColour = fullColour || p == Pixel{200, 40, 10, 255};
+        fullColor = fullColor || p == Pixel{200, 40, 10, 255};
     }
-    EXPECT_TRUE(fullColour);
+    EXPECT_TRUE(fullColor);
     EXPECT_GT(alphas.size(), 3u);
 }
 
@@ -131,10 +131,10 @@ TEST(TextTest, DrawsOverACopyOfTheInput) {
     text.hint.setValue(0);  // aliased
     text.execute();
     ASSERT_EQ(text.bitmap().size(), (BitmapSize{64, 32}));
-    std::set<uint32_t> colours;
-    for (Pixel p : pixelsOf(text.bitmap())) colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+    std::set<uint32_t> colors;
+    for (Pixel p : pixelsOf(text.bitmap())) colors.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
     // Aliased glyphs over opaque blue: only blue and white.
-    EXPECT_EQ(colours, (std::set<uint32_t>{0x0000ff, 0xffffff}));
+    EXPECT_EQ(colors, (std::set<uint32_t>{0x0000ff, 0xffffff}));
     EXPECT_EQ(background.bitmap().at(0, 0), blue);
 }
 

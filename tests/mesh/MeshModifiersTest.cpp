@@ -20,7 +20,7 @@ using test::quadOf;
 using test::triangleOf;
 using test::vertexAt;
 
-Vertex coloured(Vec3 position, Color color) {
+Vertex colored(Vec3 position, Color color) {
     Vertex v = vertexAt(position);
     v.color = color;
     return v;
@@ -195,15 +195,15 @@ TEST(PositionModifiers, KeepEqualSizedArraysAndTheirOtherFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimpleMesh source;
-        source.mesh.points = {coloured({1, 0, 0}, red)};
-        source.mesh.strips = {LineStrip{{coloured({1, 0, 0}, red)}}};
+        source.mesh.points = {colored({1, 0, 0}, red)};
+        source.mesh.strips = {LineStrip{{colored({1, 0, 0}, red)}}};
         source.mesh.triangles = {
-            Triangle{coloured({0, 0, 0}, red), coloured({1, 0, 0}, red), coloured({0, 1, 0}, red)}};
+            Triangle{colored({0, 0, 0}, red), colored({1, 0, 0}, red), colored({0, 1, 0}, red)}};
         auto op = c.make();
         op->appendInput(&source);
         op->execute();
 
-        source.mesh.points[0] = coloured({2, 0, 0}, blue);
+        source.mesh.points[0] = colored({2, 0, 0}, blue);
         source.mesh.strips[0].vertices[0].color = blue;
         for (Vertex& v : source.mesh.triangles[0].vertices) v.color = blue;
         source.invalidate();
@@ -215,7 +215,7 @@ TEST(PositionModifiers, KeepEqualSizedArraysAndTheirOtherFields) {
         EXPECT_EQ(op->mesh.strips[0].vertices[0].color, blue);
 
         // A new count brings the whole array across.
-        source.mesh.points.push_back(coloured({3, 0, 0}, blue));
+        source.mesh.points.push_back(colored({3, 0, 0}, blue));
         source.invalidate();
         op->execute();
         ASSERT_EQ(op->mesh.points.size(), 2u);

@@ -157,7 +157,7 @@ private:
     }
 };
 
-TEST(ImmediateEmitters, SendNormalColourTexCoordThenPosition) {
+TEST(ImmediateEmitters, SendNormalColorTexCoordThenPosition) {
     Vertex v = vertexAt({1, 2, 3}, {0, 1, 0});
     v.color = {10, 20, 30, 40};
     v.uv0 = {0.5f, 0.25f};

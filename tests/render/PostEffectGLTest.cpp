@@ -31,7 +31,7 @@ Pixel mixerPixel(int32_t x, int32_t y) {
 // What an 8-bit target stores for a shader result.
 int32_t stored(double value) { return int32_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); }
 
-TEST_F(PostEffectGLTest, ChannelMixerAppliesItsColourMatrixAndOffset) {
+TEST_F(PostEffectGLTest, ChannelMixerAppliesItsColorMatrixAndOffset) {
     struct Case {
         const char* name;
         Vec4 mulR, mulG, mulB, mulA, add;

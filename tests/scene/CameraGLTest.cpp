@@ -165,7 +165,7 @@ TEST_F(CameraGLTest, ClearFlagsPickTheBuffersToClear) {
     struct Case {
         const char* name;
         int32_t flags;
-        Rgb colour;
+        Rgb color;
         float depth;
     };
     const Case cases[] = {
@@ -187,7 +187,7 @@ TEST_F(CameraGLTest, ClearFlagsPickTheBuffersToClear) {
 
         test::drawScene(camera);
 
-        EXPECT_EQ(test::pixelAt(5, 5), c.colour);
+        EXPECT_EQ(test::pixelAt(5, 5), c.color);
         float depth = 0;
         glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         EXPECT_NEAR(depth, c.depth, 1e-4f);

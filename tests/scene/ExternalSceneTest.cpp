@@ -208,7 +208,7 @@ TEST(ExternalScene, CountsThatCannotFitAreStreamErrors) {
 
 class ExternalSceneGLTest : public test::HeadlessGL<64, 64> {};
 
-TEST_F(ExternalSceneGLTest, DrawsTheTriangleAndTheQuadInTheirColours) {
+TEST_F(ExternalSceneGLTest, DrawsTheTriangleAndTheQuadInTheirColors) {
     StreamBytes bytes = triangleAndQuad().bytes();
     StreamReader stream(bytes.bytes);
     ExternalScene scene;

@@ -28,7 +28,7 @@ public:
     int32_t childCount() override { return 0; }
 };
 
-inline Vertex coloured(Vec3 position, Color color) {
+inline Vertex colored(Vec3 position, Color color) {
     Vertex v;
     v.position = position;
     v.color = color;
@@ -38,8 +38,8 @@ inline Vertex coloured(Vec3 position, Color color) {
 // A square of side 2 size around the origin in the xy plane.
 inline std::unique_ptr<SimpleMesh> squareMesh(float size, Color color) {
     auto mesh = std::make_unique<SimpleMesh>();
-    mesh->mesh.quads.push_back({coloured({-size, -size, 0}, color), coloured({size, -size, 0}, color),
-                                coloured({size, size, 0}, color), coloured({-size, size, 0}, color)});
+    mesh->mesh.quads.push_back({colored({-size, -size, 0}, color), colored({size, -size, 0}, color),
+                                colored({size, size, 0}, color), colored({-size, size, 0}, color)});
     return mesh;
 }
 

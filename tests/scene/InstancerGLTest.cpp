@@ -48,7 +48,7 @@ std::pair<int, int> trailColumnsWhere(const std::vector<PixelRgba>& pixels, Test
     return {leftmost, rightmost};
 }
 
-TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBehindIt) {
+TEST_F(InstancerGLTest, TrailsRunFromTheNearColorAtTheInstanceToTheFarColorBehindIt) {
     struct Case {
         const char* name;
         int32_t trailLength;
@@ -98,20 +98,20 @@ TEST_F(InstancerGLTest, TrailsRunFromTheNearColourAtTheInstanceToTheFarColourBeh
         EXPECT_NEAR(squareX, 4.75f, 0.2f);
         auto column = [](float x) { return int((x - VIEW_LEFT) / (VIEW_RIGHT - VIEW_LEFT) * float(PICTURE_SIZE)); };
         int squareLeft = column(squareX - 0.3f), squareRight = column(squareX + 0.3f);
-        auto nearColour = trailColumnsWhere(picture, [](PixelRgba p) { return p.r > 150 && p.g < 110 && p.b < 50; });
-        auto farColour = trailColumnsWhere(picture, [](PixelRgba p) { return p.g > 150 && p.r < 110 && p.b < 50; });
+        auto nearColor = trailColumnsWhere(picture, [](PixelRgba p) { return p.r > 150 && p.g < 110 && p.b < 50; });
+        auto farColor = trailColumnsWhere(picture, [](PixelRgba p) { return p.g > 150 && p.r < 110 && p.b < 50; });
         if (c.trailLength == 0) {
-            EXPECT_EQ(nearColour.first, -1);
-            EXPECT_EQ(farColour.first, -1);
+            EXPECT_EQ(nearColor.first, -1);
+            EXPECT_EQ(farColor.first, -1);
             continue;
         }
-        ASSERT_GE(nearColour.first, 0) << "no near colour in the picture";
-        ASSERT_GE(farColour.first, 0) << "no far colour in the picture";
+        ASSERT_GE(nearColor.first, 0) << "no near colour in the picture";
+        ASSERT_GE(farColor.first, 0) << "no far colour in the picture";
         // Behind the square (left of it), the far colour furthest away.
-        EXPECT_LE(nearColour.second, squareRight);
-        EXPECT_GE(nearColour.second, squareLeft);
-        EXPECT_LT(farColour.first, nearColour.first);
-        EXPECT_LT(farColour.second, squareLeft);
+        EXPECT_LE(nearColor.second, squareRight);
+        EXPECT_GE(nearColor.second, squareLeft);
+        EXPECT_LT(farColor.first, nearColor.first);
+        EXPECT_LT(farColor.second, squareLeft);
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(StateNodesGLTest, AttenuationDividesByConstantLinearAndQuadraticTerms) {
     }
 }
 
-TEST_F(StateNodesGLTest, MaterialEmissionAndColourMaterial) {
+TEST_F(StateNodesGLTest, MaterialEmissionAndColorMaterial) {
     struct Case {
         const char* name;
         Color lightDiffuse;
@@ -196,7 +196,7 @@ TEST_F(StateNodesGLTest, ADisabledLightLeavesLightingOffAndDrawsItsChildren) {
 // An unlit white square 5 units from the eye fogged towards blue:
 // f = (end - 5) / (end - start) linearly, e^(-density × 5) exponentially;
 // colour = f × white + (1 - f) × blue.
-TEST_F(StateNodesGLTest, FogBlendsTowardsItsColourWithEyeDistance) {
+TEST_F(StateNodesGLTest, FogBlendsTowardsItsColorWithEyeDistance) {
     struct Case {
         const char* name;
         int32_t mode;

@@ -42,9 +42,9 @@ inline Quadrants readQuadrants() {
 inline Pixel quadrantTexel(int32_t x, int32_t y, std::array<uint8_t, 4> alphas = {255, 255, 255, 255}) {
     const bool top = y == 0;
     const bool right = x == 1;
-    const Rgb colours[4] = {RED_RGB, GREEN_RGB, BLUE_RGB, WHITE_RGB};
+    const Rgb colors[4] = {RED_RGB, GREEN_RGB, BLUE_RGB, WHITE_RGB};
     const int index = (top ? 2 : 0) + (right ? 1 : 0);
-    const Rgb c = colours[index];
+    const Rgb c = colors[index];
     return {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), alphas[size_t(index)]};
 }
 

@@ -19,7 +19,7 @@ struct Tone {
     ImU32 box;
 };
 
-Tone toneColours(OverlayTone tone) {
+Tone toneColors(OverlayTone tone) {
     if (tone == OverlayTone::Error) return {IM_COL32(255, 170, 160, 255), IM_COL32(60, 0, 0, 225)};
     return {IM_COL32(255, 255, 255, 255), IM_COL32(0, 0, 0, 200)};
 }
@@ -76,7 +76,7 @@ void ScreenOverlay::draw(std::span<const OverlayPanel> panels) {
     float topLeftY = margin;
     float bottomY = height - margin;
     for (const OverlayPanel& panel : panels) {
-        const Tone tone = toneColours(panel.tone);
+        const Tone tone = toneColors(panel.tone);
         const bool bottom = panel.place == OverlayPlace::Bottom;
         const float wrap = bottom ? width - 4 * margin : 0.0f;
         const char* begin = panel.text.data();
