@@ -9,8 +9,8 @@
 //   app_bench --benchmark_filter=ShowSeek
 #include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
+#include "app/player/Playback.h"
 #include "platform/window/AppWindow.h"
 #include "render/RenderContext.h"
 

@@ -13,8 +13,8 @@
 // measures only the frames from A to B seconds.
 #include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
+#include "app/player/Playback.h"
 #include "authoring/ShowFile.h"
 #include "platform/window/AppWindow.h"
 #include "render/RenderContext.h"

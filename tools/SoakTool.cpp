@@ -11,8 +11,8 @@
 //   soak --minutes 30 --seed 7
 #include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
+#include "app/player/Playback.h"
 #include "core/Project.h"
 #include "physics/BoidSwarm.h"
 #include "platform/gl/GlContext.h"
