@@ -3,8 +3,8 @@
 // wall-clock: the drawing runs on the driver's threads.
 #include "app/EmbeddedShow.h"
 #include "app/player/LoadedShow.h"
-#include "app/player/Playback.h"
 #include "platform/window/AppWindow.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 #include "app/cli/CommandLine.h"
 
 #include "app/cli/CommandTables.h"
-#include "app/offscreen/ExportCommand.h"
 #include "app/cli/InfoCommand.h"
-#include "app/offscreen/ProgressLine.h"
 #include "app/cli/ShowCommands.h"
 #include "app/cli/TypesCommand.h"
+#include "app/offscreen/ExportCommand.h"
+#include "app/offscreen/ProgressLine.h"
 #include "authoring/Commands.h"
 
 #include <iostream>

@@ -1,12 +1,11 @@
 #include "app/cli/ShowCommands.h"
 
-#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/player/LoadedShow.h"
 #include "app/offscreen/OffscreenShow.h"
+#include "app/offscreen/RenderFrames.h"
+#include "app/player/LoadedShow.h"
 #include "app/player/Playback.h"
 #include "app/player/Player.h"
-#include "app/offscreen/RenderFrames.h"
 #include "app/player/SetupDialogState.h"
 #include "app/player/ShowWatcher.h"
 #include "authoring/ShowFile.h"
@@ -14,6 +13,7 @@
 #include "platform/cpu/CpuCheck.h"
 #include "platform/window/AppWindow.h"
 #include "platform/window/SetupDialog.h"
+#include "project/ClipSchedule.h"
 #include "render/RenderContext.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "app/offscreen/OffscreenShow.h"
 
-#include "app/ClipSchedule.h"
 #include "app/player/LoadedShow.h"
-#include "app/player/Playback.h"
 #include "platform/window/AppWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 namespace tarnwick {

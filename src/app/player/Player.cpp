@@ -1,11 +1,11 @@
 #include "app/player/Player.h"
 
-#include "app/ClipSchedule.h"
-#include "app/player/Playback.h"
 #include "core/Project.h"
 #include "platform/audio/Music.h"
 #include "platform/window/AppWindow.h"
 #include "platform/window/ScreenOverlay.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
 
 #include <cstdio>
 #include <ostream>

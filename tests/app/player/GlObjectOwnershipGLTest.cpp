@@ -1,8 +1,8 @@
 // Every GL object a show makes has an owner that deletes it: loading, drawing
 // and dropping a show many times on one context leaves nothing behind.
 #include "app/player/LoadedShow.h"
-#include "app/player/Playback.h"
 #include "authoring/ShowFile.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 #include "support/HeadlessGL.h"
 

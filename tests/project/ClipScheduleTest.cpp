@@ -1,4 +1,4 @@
-#include "app/ClipSchedule.h"
+#include "project/ClipSchedule.h"
 
 #include "core/FloatNodes.h"
 
