@@ -49,8 +49,8 @@ function(tarnwick_library name)
     add_library(tarnwick::${name} ALIAS tarnwick_${name})
 endfunction()
 
-# One test executable per subsystem from every test source in the folder,
-# its cases registered with CTest.
+# One test executable per subsystem from every test source in the folder and
+# its ROOMS, its cases registered with CTest.
 function(tarnwick_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;ROOMS" ${ARGN})
     tarnwick_room_sources(sources "${ARG_ROOMS}")
