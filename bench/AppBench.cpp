@@ -2,9 +2,9 @@
 // context (llvmpipe here), as the playback loop draws them. Times are
 // wall-clock: the drawing runs on the driver's threads.
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
 #include "platform/window/AppWindow.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>

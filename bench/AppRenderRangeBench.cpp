@@ -5,7 +5,7 @@
 // On a shared machine the wall clock mostly measures the other load, so the
 // processor time of the program and its encoder is reported too: cpu_ms per
 // frame at most 80 means two otherwise idle cores keep up with real time.
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 // dearer than a frame.
 //
 //   app_bench --benchmark_filter=ShowSeek
-#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
 #include "platform/window/AppWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>

@@ -11,12 +11,12 @@
 // TARNWICK_FRAME_LOG=path writes each frame's show time and milliseconds
 // there, one line each, to find the heavy stretches; TARNWICK_RANGE=A:B
 // measures only the frames from A to B seconds.
-#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
 #include "authoring/ShowFile.h"
 #include "platform/window/AppWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>

@@ -12,12 +12,23 @@ function(tarnwick_precompiled name)
     target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
 
+# The sources of the current folder and of the given subfolders: a library
+# that has grown keeps its parts in rooms of their own (cli, player, ...).
+function(tarnwick_room_sources out rooms)
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(room ${rooms})
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.h)
+    endforeach()
+    file(GLOB found CONFIGURE_DEPENDS ${patterns})
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # One static library per subsystem folder, reachable as tarnwick::<name>,
-# built from every source in the folder. Headers are included as
-# "<subsystem>/<File>.h" from the src root.
+# built from every source in the folder and its ROOMS. Headers are included as
+# "<subsystem>/<File>.h" (or "<subsystem>/<room>/<File>.h") from the src root.
 function(tarnwick_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE;ROOMS" ${ARGN})
+    tarnwick_room_sources(sources "${ARG_ROOMS}")
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
@@ -38,11 +49,11 @@ function(tarnwick_library name)
     add_library(tarnwick::${name} ALIAS tarnwick_${name})
 endfunction()
 
-# One test executable per subsystem from every test source in the folder,
-# its cases registered with CTest.
+# One test executable per subsystem from every test source in the folder and
+# its ROOMS, its cases registered with CTest.
 function(tarnwick_test name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;ROOMS" ${ARGN})
+    tarnwick_room_sources(sources "${ARG_ROOMS}")
     if(NOT sources)
         return()
     endif()

@@ -2,11 +2,11 @@
 // show at a few times on an off-screen context opened once for the run, so
 // the render operators run too. A stream may be refused; it may not crash,
 // hang or exhaust memory, and no GL error may be left after a frame.
-#include "app/Playback.h"
 #include "core/Project.h"
 #include "platform/gl/GlContext.h"
 #include "platform/window/AppWindow.h"
 #include "project/ProjectReader.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <chrono>

@@ -9,14 +9,14 @@
 // exactly but starts their trails afresh, and a flock forgets its
 // neighbours, so those pictures differ by design.
 //   soak --minutes 30 --seed 7
-#include "app/ClipSchedule.h"
 #include "app/EmbeddedShow.h"
-#include "app/LoadedShow.h"
-#include "app/Playback.h"
+#include "app/player/LoadedShow.h"
 #include "core/Project.h"
 #include "physics/BoidSwarm.h"
 #include "platform/gl/GlContext.h"
 #include "platform/window/AppWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 #include "scene/Instancer.h"
 

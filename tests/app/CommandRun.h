@@ -2,7 +2,7 @@
 // code and both output streams, for the command tests.
 #pragma once
 
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 
 #include <sstream>
 #include <string>

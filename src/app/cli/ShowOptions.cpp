@@ -1,0 +1,187 @@
+#include "app/cli/ShowOptions.h"
+
+#include "app/cli/CommandTables.h"
+#include "app/offscreen/FrameRange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace tarnwick {
+
+namespace {
+
+Unexpected<Error> usage(ErrorKind kind, const std::string& option, std::string message) {
+    return unexpectedError(kind, std::move(message), ErrorPlace::atOption(option));
+}
+
+// The settings options given, over the dialog's defaults. True when any
+// was given.
+bool readSettings(const ParsedOptions& parsed, Settings& settings) {
+    bool given = false;
+    if (parsed.has("--width")) settings.width = int32_t(parsed.integer("--width"));
+    if (parsed.has("--height")) settings.height = int32_t(parsed.integer("--height"));
+    if (parsed.has("--quality")) settings.quality = int32_t(parsed.integer("--quality"));
+    if (parsed.has("--sampling")) settings.sampling = int32_t(parsed.number("--sampling"));
+    if (parsed.has("--aspect")) settings.aspectRatio = float(parsed.number("--aspect"));
+    if (parsed.has("--ms-linear")) settings.msLinear = parsed.number("--ms-linear") == 1;
+    for (const char* name : {"--width", "--height", "--quality", "--sampling", "--aspect", "--ms-linear"}) {
+        given = given || parsed.has(name);
+    }
+    return given;
+}
+
+// render writes PNG files only; another extension would promise a format it
+// does not get.
+std::optional<Unexpected<Error>> notPng(const std::string& option, const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".png") return std::nullopt;
+    return usage(ErrorKind::BadOptionValue, option,
+                 option + " writes PNG files (.png), not '" + path.filename().string() + "'");
+}
+
+// --contact-sheet PATH --from A --to B --every S: one frame every S seconds
+// from A, up to B.
+Expected<RenderOptions, Error> contactSheetTimes(RenderOptions options, const ParsedOptions& parsed) {
+    for (const char* other : {"--out", "--time", "--fps"}) {
+        if (parsed.has(other)) {
+            return usage(ErrorKind::BadUsage, other,
+                         "--contact-sheet takes --from, --to and --every, not --out, --time or --fps");
+        }
+    }
+    if (auto wrong = notPng("--contact-sheet", *options.contactSheet)) return *wrong;
+    for (const char* needed : {"--from", "--to", "--every"}) {
+        if (!parsed.has(needed))
+            return usage(ErrorKind::BadUsage, needed, "--contact-sheet needs --from A --to B --every S");
+    }
+    const double from = parsed.number("--from"), to = parsed.number("--to"), every = parsed.number("--every");
+    if (to < from) return usage(ErrorKind::BadUsage, "--to", "--to must not be before --from");
+    if (every <= 0) return usage(ErrorKind::BadOptionValue, "--every", "--every must be more than 0 seconds");
+    double frames = std::floor((to - from) / every + 1e-6) + 1;
+    if (frames > double(MAX_SHEET_FRAMES)) {
+        return usage(ErrorKind::BadUsage, "--every",
+                     "a contact sheet holds at most " + std::to_string(MAX_SHEET_FRAMES) + " frames");
+    }
+    for (size_t i = 0; i < size_t(frames); ++i) options.times.push_back(from + double(i) * every);
+    return options;
+}
+
+}  // namespace
+
+Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args) {
+    auto parsed = parseOptions(PLAY_COMMAND, args);
+    if (!parsed) return unexpected(std::move(parsed.error()));
+    PlayOptions options;
+    options.help = parsed->help();
+    if (options.help) return options;
+    if (parsed->has("--project")) options.project = parsed->text("--project");
+    if (parsed->has("--music")) options.music = parsed->text("--music");
+    options.watch = parsed->has("--watch");
+    options.noMusic = parsed->has("--no-music");
+    options.allowSilence = parsed->has("--allow-silence");
+    if (parsed->has("--start")) options.startSeconds = parsed->number("--start");
+    if (parsed->has("--fullscreen") && parsed->has("--windowed")) {
+        return usage(ErrorKind::BadUsage, "--windowed", "give either --fullscreen or --windowed, not both");
+    }
+    const bool display = parsed->has("--fullscreen") || parsed->has("--windowed");
+    if (display) options.settings.fullScreen = parsed->has("--fullscreen");
+    const bool settings = readSettings(*parsed, options.settings);
+    options.showDialog = !parsed->has("--no-dialog") && !settings && !display;
+    if (options.watch && !options.project) {
+        return usage(ErrorKind::BadUsage, "--watch",
+                     "--watch needs --project FILE: the built-in show has no file to watch");
+    }
+    return options;
+}
+
+Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> args) {
+    auto parsed = parseOptions(RENDER_COMMAND, args);
+    if (!parsed) return unexpected(std::move(parsed.error()));
+    RenderOptions options;
+    options.help = parsed->help();
+    if (options.help) return options;
+    if (parsed->has("--project")) options.project = parsed->text("--project");
+    readSettings(*parsed, options.settings);
+    if (parsed->has("--contact-sheet")) {
+        options.contactSheet = parsed->text("--contact-sheet");
+        return contactSheetTimes(options, *parsed);
+    }
+    if (!parsed->has("--out")) return usage(ErrorKind::BadUsage, "--out", "render needs --out PATH");
+    options.out = parsed->text("--out");
+    if (auto wrong = notPng("--out", options.out)) return *wrong;
+    if (parsed->has("--every")) {
+        return usage(ErrorKind::BadUsage, "--every", "--every goes with --contact-sheet; ranges of files take --fps");
+    }
+    const bool range = parsed->has("--from") || parsed->has("--to") || parsed->has("--fps");
+    if (parsed->has("--time") && range) {
+        return usage(ErrorKind::BadUsage, "--time", "give either --time or --from, --to and --fps, not both");
+    }
+    if (parsed->has("--time")) {
+        options.times.push_back(parsed->number("--time"));
+        return options;
+    }
+    for (const char* needed : {"--from", "--to", "--fps"}) {
+        if (!parsed->has(needed)) {
+            return usage(ErrorKind::BadUsage, range ? needed : "--time",
+                         "render needs --time SECONDS, or --from A --to B --fps N");
+        }
+    }
+    const double from = parsed->number("--from"), to = parsed->number("--to");
+    const auto fps = double(parsed->integer("--fps"));
+    if (to <= from) return usage(ErrorKind::BadUsage, "--to", "--to must be after --from");
+    if (rangeFrameCount(from, to, fps) > MAX_RENDERED_FRAMES) {
+        return usage(ErrorKind::BadUsage, "--fps",
+                     "the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames");
+    }
+    options.times = rangeFrameTimes(from, to, fps);
+    return options;
+}
+
+std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count) {
+    if (count <= 1) return out;
+    int digits = 4;
+    for (size_t rest = (count - 1) / 10000; rest > 0; rest /= 10) ++digits;
+    char number[32];
+    std::snprintf(number, sizeof number, "-%0*zu", digits, index);
+    std::filesystem::path path = out;
+    path.replace_filename(out.stem().string() + number + out.extension().string());
+    return path;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> args) {
+    auto parsed = parseOptions(EXPORT_COMMAND, args);
+    if (!parsed) return unexpected(std::move(parsed.error()));
+    ExportOptions options;
+    options.help = parsed->help();
+    if (options.help) return options;
+    if (parsed->has("SHOW") && parsed->has("--project")) {
+        return usage(ErrorKind::BadUsage, "--project", "give the show once, as SHOW or as --project SHOW");
+    }
+    if (parsed->has("SHOW")) options.show = parsed->text("SHOW");
+    if (parsed->has("--project")) options.show = parsed->text("--project");
+    options.out = parsed->text("--out");
+    if (parsed->has("--fps")) options.fps = int32_t(parsed->integer("--fps"));
+    if (parsed->has("--crf")) options.crf = int32_t(parsed->integer("--crf"));
+    options.from = parsed->optionalNumber("--from");
+    options.to = parsed->optionalNumber("--to");
+    if (parsed->has("--music")) options.music = parsed->text("--music");
+    options.withMusic = !parsed->has("--no-music");
+    readSettings(*parsed, options.settings);
+    std::string extension = options.out.extension().string();
+    if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {
+        return usage(ErrorKind::BadOptionValue, "--out",
+                     "export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'");
+    }
+    if (options.from && options.to && *options.to <= *options.from) {
+        return usage(ErrorKind::BadUsage, "--to", "--to must be after --from");
+    }
+    return options;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,82 @@
+#include "app/offscreen/OffscreenShow.h"
+
+#include "app/player/LoadedShow.h"
+#include "platform/window/AppWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
+#include "render/RenderContext.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Frames being read back at most. A frame is copied on the driver's side
+// and read into memory two frames later: by then a software driver has
+// finished it, while reading it any sooner would wait for every frame it
+// still draws.
+constexpr size_t FRAMES_IN_FLIGHT = 3;
+
+}  // namespace
+
+Expected<std::unique_ptr<OffscreenShow>, Error> OffscreenShow::open(std::span<const uint8_t> stream,
+                                                                    Settings settings) {
+    OpenedWindow opened = openHeadless({settings.width, settings.height, false, windowSampling(settings)});
+    if (!opened) {
+        opened.error().message = "cannot draw off-screen: " + opened.error().message;
+        return unexpected(std::move(opened.error()));
+    }
+    std::unique_ptr<OffscreenShow> show(new OffscreenShow);
+    show->window_ = std::move(*opened);
+    show->renderContext_ =
+        std::make_unique<RenderContext>(show->window_->context(), TextureSize{settings.width, settings.height});
+    auto loaded = loadShow(stream, settings, *show->window_);
+    if (!loaded) return unexpected(std::move(loaded.error()));
+    show->project_ = std::move(*loaded);
+    prepareFrameState();
+    return show;
+}
+
+// The project goes before the render context its targets drew with.
+OffscreenShow::~OffscreenShow() {
+    project_.reset();
+    renderContext_.reset();
+}
+
+int32_t OffscreenShow::width() const { return window_->width(); }
+int32_t OffscreenShow::height() const { return window_->height(); }
+
+std::vector<uint8_t> OffscreenShow::frameAt(double seconds) {
+    std::vector<uint8_t> frame;
+    drawFrames({&seconds, 1}, [&](std::vector<uint8_t>& drawn) {
+        frame = std::move(drawn);
+        return true;
+    });
+    return frame;
+}
+
+bool OffscreenShow::drawFrames(std::span<const double> times, const FrameSink& deliver) {
+    AppWindow& window = *window_;
+    // A screen shows no alpha; the files show what the screen would.
+    constexpr bool OPAQUE = true;
+    bool wanted = true;
+    std::vector<uint8_t> frame;
+    for (double seconds : times) {
+        drawShowFrame(*project_, frameTime(seconds));
+        window.requestFrame();
+        window.present();
+        if (window.framesRequested() >= FRAMES_IN_FLIGHT) {
+            window.takeFrame(OPAQUE, frame);
+            wanted = deliver(frame);
+        }
+        if (!wanted) break;
+    }
+    // What was read and is no longer wanted is still taken, so the next call
+    // starts with nothing in flight.
+    while (window.framesRequested() > 0) {
+        window.takeFrame(OPAQUE, frame);
+        if (wanted) wanted = deliver(frame);
+    }
+    return wanted;
+}
+
+}  // namespace tarnwick

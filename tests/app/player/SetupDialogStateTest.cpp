@@ -1,0 +1,284 @@
+#include "app/player/SetupDialogState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tarnwick {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const SetupListView& listOf(const SetupDialogView& view, SetupList list) { return view.lists[size_t(list)]; }
+
+SetupListView resolutionList(const SetupDialogState& state) {
+    return listOf(state.view(), SetupList::Resolution);
+}
+
+Settings chosenSettings(const SetupDialogState& state) {
+    Settings settings;
+    state.copyChoices(settings);
+    return settings;
+}
+
+// A display as displays usually report themselves: several depths and
+// refresh rates per size.
+const std::vector<DisplayMode> TYPICAL_DISPLAY = {
+    {1920, 1080, 32}, {1920, 1080, 32}, {1280, 1024, 32}, {1280, 720, 32},
+    {1024, 768, 16},  {1024, 768, 32},  {800, 600, 32},   {640, 480, 16},
+};
+
+TEST(SetupDialogState, OpenFillsTheFixedListsWithTheirInitialSelections) {
+    SetupDialogState state;
+    state.open(TYPICAL_DISPLAY);
+    SetupDialogView view = state.view();
+
+    struct Case {
+        const char* name;
+        SetupList list;
+        Texts texts;
+        int32_t selection;
+    };
+    const Case cases[] = {
+        {"quality", SetupList::Quality, {"Poor", "Low", "Medium", "High", "Ultra"}, 2},
+        {"sampling", SetupList::Sampling, {"No", "2x", "4x"}, 1},
+        {"aspect ratio", SetupList::AspectRatio, {"4:3", "5:4", "16:9", "16:10"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(listOf(view, c.list).texts, c.texts);
+        EXPECT_EQ(listOf(view, c.list).selection, c.selection);
+    }
+    EXPECT_TRUE(view.fullScreen);
+    EXPECT_TRUE(view.msLinear);
+    EXPECT_TRUE(state.running());
+}
+
+TEST(SetupDialogState, UntouchedDialogGivesTheDefaults) {
+    SetupDialogState state;
+    state.open(TYPICAL_DISPLAY);
+    state.command(SetupCommand::Start);
+    Settings settings;
+    settings.vertexTextureSupport = false;
+    state.copyChoices(settings);
+
+    EXPECT_EQ(settings.sampling, 2);
+    EXPECT_EQ(settings.quality, 2);
+    EXPECT_EQ(settings.aspectRatio, 4.0f / 3.0f);
+    EXPECT_EQ(settings.width, 1024);
+    EXPECT_EQ(settings.height, 768);
+    EXPECT_TRUE(settings.fullScreen);
+    EXPECT_TRUE(settings.msLinear);
+    // Not the dialog's to set: it is known only once the GL context exists.
+    EXPECT_FALSE(settings.vertexTextureSupport);
+}
+
+TEST(SetupDialogState, SelectedEntriesGiveTheirValues) {
+    struct Case {
+        const char* name;
+        SetupList list;
+        int32_t position;
+        int32_t sampling, quality;
+        float aspectRatio;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"quality poor", SetupList::Quality, 0, 2, 0, 4.0f / 3.0f, 1024, 768},
+        {"quality ultra", SetupList::Quality, 4, 2, 4, 4.0f / 3.0f, 1024, 768},
+        {"sampling off", SetupList::Sampling, 0, 0, 2, 4.0f / 3.0f, 1024, 768},
+        {"sampling 4x", SetupList::Sampling, 2, 4, 2, 4.0f / 3.0f, 1024, 768},
+        {"aspect 5:4", SetupList::AspectRatio, 1, 2, 2, 1.25f, 1024, 768},
+        {"aspect 16:9", SetupList::AspectRatio, 2, 2, 2, 16.0f / 9.0f, 1024, 768},
+        {"aspect 16:10", SetupList::AspectRatio, 3, 2, 2, 1.6f, 1024, 768},
+        {"resolution", SetupList::Resolution, 2, 2, 2, 4.0f / 3.0f, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state;
+        state.open(TYPICAL_DISPLAY);
+        state.select(c.list, c.position);
+        EXPECT_EQ(listOf(state.view(), c.list).selection, c.position);
+        Settings settings = chosenSettings(state);
+        EXPECT_EQ(settings.sampling, c.sampling);
+        EXPECT_EQ(settings.quality, c.quality);
+        EXPECT_EQ(settings.aspectRatio, c.aspectRatio);
+        EXPECT_EQ(settings.width, c.width);
+        EXPECT_EQ(settings.height, c.height);
+    }
+}
+
+TEST(SetupDialogState, FullScreenListHasEach32BitSizeOnceInDisplayOrder) {
+    struct Case {
+        const char* name;
+        std::vector<DisplayMode> modes;
+        Texts texts;
+        int32_t selection;
+    };
+    const Case cases[] = {
+        {"typical display", TYPICAL_DISPLAY, {"1920x1080", "1280x1024", "1280x720", "1024x768", "800x600"}, 3},
+        {"same size at 16 and 32 bits", {{1024, 768, 16}, {1024, 768, 32}}, {"1024x768"}, 0},
+        {"same size at two refresh rates", {{800, 600, 32}, {1024, 768, 32}, {800, 600, 32}},
+         {"800x600", "1024x768"}, 1},
+        {"same width, other height", {{1024, 600, 32}, {1024, 768, 32}}, {"1024x600", "1024x768"}, 1},
+        {"other depths left out", {{640, 480, 8}, {800, 600, 24}, {1280, 720, 32}, {1600, 1200, 16}},
+         {"1280x720"}, -1},
+        {"no 1024x768 selects nothing", {{1920, 1080, 32}, {1280, 720, 32}}, {"1920x1080", "1280x720"}, -1},
+        {"no 32-bit mode", {{1024, 768, 16}}, {}, -1},
+        {"no modes at all", {}, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state;
+        state.open(c.modes);
+        SetupListView list = resolutionList(state);
+        EXPECT_EQ(list.texts, c.texts);
+        EXPECT_EQ(list.selection, c.selection);
+    }
+}
+
+TEST(SetupDialogState, TogglingFullScreenRebuildsTheResolutionList) {
+    const Texts windowed = {"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"};
+    const Texts typical = {"1920x1080", "1280x1024", "1280x720", "1024x768", "800x600"};
+
+    // Each step: an optional Resolution selection, then a toggle.
+    struct Step {
+        int32_t select;
+        Texts texts;
+        int32_t selection;
+    };
+    const int32_t NONE = -2;
+    struct Case {
+        const char* name;
+        std::vector<DisplayMode> modes;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"initial size stays selected", TYPICAL_DISPLAY, {{NONE, windowed, 2}, {NONE, typical, 3}}},
+        {"selected size kept when among the fixed sizes", TYPICAL_DISPLAY, {{1, windowed, 3}}},
+        {"selected size found again in full screen", TYPICAL_DISPLAY, {{NONE, windowed, 2}, {1, typical, 4}}},
+        // 1280x720 is no fixed size: the position where 1024x768 was found
+        // stays, and there the windowed list has 1280x1024.
+        {"missing size keeps the old position", TYPICAL_DISPLAY, {{2, windowed, 3}}},
+        // Nothing was found on the first build, so 1024x768 is preferred.
+        {"display without 1024x768", {{1920, 1080, 32}, {1280, 720, 32}}, {{NONE, windowed, 2}}},
+        {"user's pick on a display without 1024x768", {{1920, 1080, 32}, {1280, 1024, 32}}, {{1, windowed, 3}}},
+        // 1600x1200 is missing from the display; the old position 2, where
+        // 1024x768 stood in the windowed list, lies outside the two entries,
+        // so nothing is highlighted.
+        {"old position outside the new list", {{1024, 768, 32}, {800, 600, 32}},
+         {{NONE, windowed, 2}, {4, {"1024x768", "800x600"}, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state;
+        state.open(c.modes);
+        bool fullScreen = true;
+        for (const Step& step : c.steps) {
+            if (step.select != NONE) state.select(SetupList::Resolution, step.select);
+            state.command(SetupCommand::ToggleFullScreen);
+            fullScreen = !fullScreen;
+            SetupDialogView view = state.view();
+            EXPECT_EQ(view.fullScreen, fullScreen);
+            EXPECT_EQ(listOf(view, SetupList::Resolution).texts, step.texts);
+            EXPECT_EQ(listOf(view, SetupList::Resolution).selection, step.selection);
+        }
+    }
+}
+
+TEST(SetupDialogState, StartTakesAnEntryInsideEachList) {
+    struct Case {
+        const char* name;
+        std::vector<DisplayMode> modes;
+        std::function<void(SetupDialogState&)> actions;
+        int32_t width, height, sampling, quality;
+    };
+    const Case cases[] = {
+        {"nothing selected takes the first entry", {{1920, 1080, 32}, {1280, 720, 32}}, [](SetupDialogState&) {},
+         1920, 1080, 2, 2},
+        {"empty list keeps the size", {{1024, 600, 16}}, [](SetupDialogState&) {}, 1024, 768, 2, 2},
+        {"list box reported no selection", TYPICAL_DISPLAY,
+         [](SetupDialogState& s) {
+             s.select(SetupList::Resolution, -1);
+             s.select(SetupList::Sampling, -1);
+             s.select(SetupList::Quality, -1);
+         },
+         1920, 1080, 0, 0},
+        {"positions past the end", TYPICAL_DISPLAY,
+         [](SetupDialogState& s) {
+             s.select(SetupList::Sampling, 3);
+             s.select(SetupList::Quality, 5);
+         },
+         1024, 768, 0, 0},
+        {"old position outside the rebuilt list", {{1024, 768, 32}, {800, 600, 32}},
+         [](SetupDialogState& s) {
+             s.command(SetupCommand::ToggleFullScreen);
+             s.select(SetupList::Resolution, 4);
+             s.command(SetupCommand::ToggleFullScreen);
+         },
+         1024, 768, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state;
+        state.open(c.modes);
+        c.actions(state);
+        state.command(SetupCommand::Start);
+        Settings settings = chosenSettings(state);
+        EXPECT_EQ(settings.width, c.width);
+        EXPECT_EQ(settings.height, c.height);
+        EXPECT_EQ(settings.sampling, c.sampling);
+        EXPECT_EQ(settings.quality, c.quality);
+    }
+}
+
+TEST(SetupDialogState, ChoicesBeforeTheListsAreFilledLeaveTheSettings) {
+    SetupDialogState state;
+    Settings settings;
+    settings.width = 1;
+    settings.height = 2;
+    settings.sampling = 3;
+    settings.quality = 4;
+    settings.aspectRatio = 5.0f;
+    state.copyChoices(settings);
+    EXPECT_EQ(settings.width, 1);
+    EXPECT_EQ(settings.height, 2);
+    EXPECT_EQ(settings.sampling, 3);
+    EXPECT_EQ(settings.quality, 4);
+    EXPECT_EQ(settings.aspectRatio, 5.0f);
+}
+
+TEST(SetupDialogState, CheckBoxesToggleTheirSwitches) {
+    SetupDialogState state;
+    state.open(TYPICAL_DISPLAY);
+    state.command(SetupCommand::ToggleMsLinear);
+    state.command(SetupCommand::ToggleFullScreen);
+    Settings settings = chosenSettings(state);
+    EXPECT_FALSE(settings.msLinear);
+    EXPECT_FALSE(settings.fullScreen);
+    state.command(SetupCommand::ToggleMsLinear);
+    EXPECT_TRUE(chosenSettings(state).msLinear);
+}
+
+TEST(SetupDialogState, OnlyExitCancels) {
+    struct Case {
+        const char* name;
+        SetupCommand command;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"start", SetupCommand::Start, false},
+        {"exit", SetupCommand::Exit, true},
+        {"window closed otherwise", SetupCommand::Close, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state;
+        state.open(TYPICAL_DISPLAY);
+        state.command(c.command);
+        EXPECT_FALSE(state.running());
+        EXPECT_EQ(state.cancelled(), c.cancelled);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
