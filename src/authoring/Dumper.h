@@ -2,6 +2,7 @@
 // out, such that compiling that source gives the stream back byte for byte.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/StreamReader.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "authoring/ShowModel.h"
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // schemas of the operator types, naming every operator that is referred to.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 
 #include "authoring/ShowModel.h"

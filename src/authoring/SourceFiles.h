@@ -4,6 +4,7 @@
 // watches a source for changes knows which other files to watch.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "base/FileBytes.h"
 

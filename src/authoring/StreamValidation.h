@@ -2,6 +2,7 @@
 // reader itself, so the text format never restates the reader's rules.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/StreamReader.h"
 

@@ -2,6 +2,7 @@
 // render, export and the contact sheet write, all alike.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/StreamReader.h"
 #include "project/Settings.h"

@@ -2,6 +2,7 @@
 // window's context.
 #pragma once
 
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/Project.h"
 #include "core/StreamReader.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "authoring/ShowFile.h"
+#include "base/Error.h"
 #include "base/Expected.h"
 #include "core/Project.h"
 #include "project/Settings.h"

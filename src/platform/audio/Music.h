@@ -3,6 +3,7 @@
 // and position every frame.
 #pragma once
 
+#include "base/Error.h"
 #include "platform/audio/MusicDecoder.h"
 
 #include <chrono>
