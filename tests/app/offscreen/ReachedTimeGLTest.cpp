@@ -232,20 +232,27 @@ TEST(ReachedTime, EveryWayToAShowTimeDrawsTheSamePicture) {
 // stretch. (The whole show would take minutes here.)
 TEST(ReachedTime, TheBuiltInShowJumpedAtOneFrameASecondDrawsItsRangesFrames) {
     constexpr double FROM = 31, TO = 35;
-    auto jumping = opened(embeddedShow(), 160, 90);
-    auto ranged = opened(embeddedShow(), 160, 90);
-    ASSERT_TRUE(jumping && ranged);
     std::vector<std::vector<uint8_t>> jumped, everyFrame;
     std::vector<double> seconds;
     for (double t = FROM; t <= TO; t += 1) seconds.push_back(t);
-    jumping->drawFrames(seconds, [&](std::vector<uint8_t>& frame) {
-        jumped.push_back(frame);
-        return true;
-    });
-    ranged->drawFrames(then(playing(FROM, TO, 25), {TO}), [&](std::vector<uint8_t>& frame) {
-        everyFrame.push_back(frame);
-        return true;
-    });
+    // One show at a time: an off-screen show draws with the context made
+    // current last, so two open at once would share one texture pool.
+    {
+        auto jumping = opened(embeddedShow(), 160, 90);
+        ASSERT_TRUE(jumping);
+        jumping->drawFrames(seconds, [&](std::vector<uint8_t>& frame) {
+            jumped.push_back(frame);
+            return true;
+        });
+    }
+    {
+        auto ranged = opened(embeddedShow(), 160, 90);
+        ASSERT_TRUE(ranged);
+        ranged->drawFrames(then(playing(FROM, TO, 25), {TO}), [&](std::vector<uint8_t>& frame) {
+            everyFrame.push_back(frame);
+            return true;
+        });
+    }
     ASSERT_EQ(jumped.size(), seconds.size());
     ASSERT_EQ(everyFrame.size(), size_t((TO - FROM) * 25) + 1);
     for (size_t i = 0; i < jumped.size(); ++i) {
