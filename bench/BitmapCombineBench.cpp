@@ -5,6 +5,8 @@
 #include "bitmap/Sizing.h"
 #include "bitmap/Text.h"
 
+#include "HashedSource.h"
+
 #include <benchmark/benchmark.h>
 
 namespace tarnwick {
@@ -22,27 +24,9 @@ void measureCombine(benchmark::State& state, BitmapOperator& op) {
     state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
 }
 
-// A fixed input of hashed pixels, so no two neighbours are alike.
-class HashedSource final : public BitmapOperator {
-public:
-    HashedSource(int32_t width, int32_t height, uint32_t seed) : BitmapOperator(width, height) {
-        for (int32_t i = 0; i < bitmap_.pixelCount(); ++i) {
-            uint32_t h = (uint32_t(i) + seed) * 2654435761u;
-            h ^= h >> 15;
-            h *= 2246822519u;
-            h ^= h >> 13;
-            bitmap_.pixels()[i] = Pixel{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24)};
-        }
-        markClean();
-    }
-    int32_t typeId() const override { return -1; }
-    void compute() override {}
-    void adjustSize() override {}
-};
-
-HashedSource& source512(uint32_t seed = 1) {
-    static HashedSource first(512, 512, 1);
-    static HashedSource second(512, 512, 2);
+bench::HashedSource& source512(uint32_t seed = 1) {
+    static bench::HashedSource first(512, 512, 1);
+    static bench::HashedSource second(512, 512, 2);
     return seed == 1 ? first : second;
 }
 
@@ -75,7 +59,7 @@ void Merge_Mask(benchmark::State& state) { mergeWith(state, 0, 6); }
 BENCHMARK(Merge_Mask);
 
 void CanvasSize_Tiled(benchmark::State& state) {
-    static HashedSource tile(128, 128, 3);
+    static bench::HashedSource tile(128, 128, 3);
     CanvasSize canvas;
     canvas.appendInput(&tile);
     canvas.tile.setValue(1);
@@ -85,7 +69,7 @@ void CanvasSize_Tiled(benchmark::State& state) {
 BENCHMARK(CanvasSize_Tiled);
 
 void CanvasSize_Centred(benchmark::State& state) {
-    static HashedSource smaller(256, 256, 4);
+    static bench::HashedSource smaller(256, 256, 4);
     CanvasSize canvas;
     canvas.appendInput(&smaller);
     canvas.alignX.setValue(1);
@@ -95,7 +79,7 @@ void CanvasSize_Centred(benchmark::State& state) {
 BENCHMARK(CanvasSize_Centred);
 
 void ImageSize_NearestDown(benchmark::State& state) {
-    static HashedSource larger(1024, 1024, 5);
+    static bench::HashedSource larger(1024, 1024, 5);
     ImageSize image;
     image.appendInput(&larger);
     measureCombine(state, image);
@@ -103,7 +87,7 @@ void ImageSize_NearestDown(benchmark::State& state) {
 BENCHMARK(ImageSize_NearestDown);
 
 void ImageSize_BilinearUp(benchmark::State& state) {
-    static HashedSource smaller(200, 200, 6);
+    static bench::HashedSource smaller(200, 200, 6);
     ImageSize image;
     image.appendInput(&smaller);
     image.filter.setValue(1);

@@ -2,31 +2,15 @@
 // both directions: a blur must cost about the same at any radius.
 #include "bitmap/Blur.h"
 
+#include "HashedSource.h"
+
 #include <benchmark/benchmark.h>
 
 namespace tarnwick {
 namespace {
 
-// A fixed 1024 x 1024 input of hashed pixels, so no two neighbours are alike.
-class HashedSource final : public BitmapOperator {
-public:
-    HashedSource() : BitmapOperator(1024, 1024) {
-        for (int32_t i = 0; i < bitmap_.pixelCount(); ++i) {
-            uint32_t h = uint32_t(i) * 2654435761u;
-            h ^= h >> 15;
-            h *= 2246822519u;
-            h ^= h >> 13;
-            bitmap_.pixels()[i] = Pixel{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24)};
-        }
-        markClean();
-    }
-    int32_t typeId() const override { return -1; }
-    void compute() override {}
-    void adjustSize() override {}
-};
-
 void Blur_1024Both(benchmark::State& state) {
-    static HashedSource source;
+    static bench::HashedSource source(1024, 1024, 0);
     Blur blur;
     blur.appendInput(&source);
     blur.kernel.setValue(int32_t(state.range(0)));
