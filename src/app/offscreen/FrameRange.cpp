@@ -1,12 +1,17 @@
 #include "app/offscreen/FrameRange.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarnwick {
 
 size_t rangeFrameCount(double from, double to, double fps) {
     double frames = std::ceil((to - from) * fps - 1e-6);
-    return frames > 0 ? size_t(frames) : 0;
+    if (!(frames > 0)) return 0;
+    // A range of 1e300 seconds counts as more frames than anyone draws; the
+    // conversion itself would be undefined.
+    constexpr double MOST = double(std::numeric_limits<size_t>::max() / 2);
+    return frames < MOST ? size_t(frames) : size_t(MOST);
 }
 
 std::vector<double> rangeFrameTimes(double from, double to, double fps) {

@@ -109,6 +109,7 @@ TEST(ShowOptions, BadCommandLinesNameTheOption) {
         {"empty range", {"--out", "x.png", "--from", "3", "--to", "3", "--fps", "25"}, "--to"},
         {"fps zero", {"--out", "x.png", "--from", "0", "--to", "1", "--fps", "0"}, "--fps"},
         {"range too long", {"--out", "x.png", "--from", "0", "--to", "100000", "--fps", "1000"}, "frames"},
+        {"range beyond any count", {"--out", "x.png", "--from", "0", "--to", "1e300", "--fps", "25"}, "frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
