@@ -109,12 +109,12 @@ void SnapshotsOf5000SlotsOver180Seconds(benchmark::State& state) {
         for (Placement& placement : placements) instances.push_back(&placement);
         BodyRing ring(slots, true);
         ring.reset(0);
-        std::vector<BodySnapshot> snapshots{takeSnapshot(ring, 0)};
+        std::vector<BodySnapshot> snapshots{takeSnapshot(ring, 0, false)};
         float time = 0;
         for (int step = 1; step <= 180 * 20; ++step) {
             time += simulationStep;
             ring.simulateStep(time, 0, gravity, &emitter, instances);
-            if (step % 20 == 0) snapshots.push_back(takeSnapshot(ring, time));
+            if (step % 20 == 0) snapshots.push_back(takeSnapshot(ring, time, true));
         }
         size_t kept = 0;
         for (const BodySnapshot& snapshot : snapshots) kept += snapshot.bytes();

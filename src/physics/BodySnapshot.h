@@ -37,16 +37,24 @@ struct BodySnapshot {
     EmitterState remembered;
     std::vector<BodyMotion> bodies;
     std::vector<float> birthTimes;
+    // Where each live body stood when the step that led here began, which
+    // fields that read the previous step (BoidSwarm's neighbours) need to go
+    // on; empty for a snapshot taken before the first step.
+    std::vector<Vec3> stepStartPositions;
 
-    // Memory held, header and both arrays.
+    // Memory held, header and arrays.
     size_t bytes() const;
 };
 
-BodySnapshot takeSnapshot(const BodyRing& ring, float time);
+// afterStep says whether ring has stepped since its reset.
+BodySnapshot takeSnapshot(const BodyRing& ring, float time, bool afterStep);
 // Puts the live bodies back in both body arrays of ring, whose slots must
 // still hold the shapes they had when the snapshot was taken. Slots that were
 // not live keep whatever they hold: nothing reads them before an emission
 // sets them up again.
 void restoreSnapshot(const BodySnapshot& snapshot, BodyRing& ring);
+// Hands field what it carried from the snapshot's step into the next, after
+// restoreSnapshot, so the steps from there match those of an unbroken run.
+void resumeFields(const BodySnapshot& snapshot, const BodyRing& ring, PhysicsOperator& field);
 
 }  // namespace tarnwick

@@ -31,6 +31,13 @@ void BoidSwarm::beginStep() {
     PhysicsOperator::beginStep();
 }
 
+void BoidSwarm::resumeSimulation(std::span<const SteppedBody> stepped) {
+    // The next beginStep makes these the neighbours, as if the step had
+    // just been taken.
+    for (const SteppedBody& body : stepped) nextTree.insert(body.startPosition, body.body);
+    PhysicsOperator::resumeSimulation(stepped);
+}
+
 void BoidSwarm::applyForces(BodyState& state) {
     if (!state.body) return;
     RigidBody& body = *state.body;

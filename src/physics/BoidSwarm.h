@@ -28,6 +28,7 @@ public:
 
     void resetSimulation() override;
     void beginStep() override;
+    void resumeSimulation(std::span<const SteppedBody> stepped) override;
     void applyForces(BodyState& state) override;
 
     // The bodies of the previous step, queried for neighbours, and those of

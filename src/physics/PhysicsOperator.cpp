@@ -22,6 +22,12 @@ void PhysicsOperator::beginStep() {
     }
 }
 
+void PhysicsOperator::resumeSimulation(std::span<const SteppedBody> stepped) {
+    for (int32_t i = 0; i < inputs.size(); ++i) {
+        if (auto* field = inputAs<PhysicsOperator>(i)) field->resumeSimulation(stepped);
+    }
+}
+
 void PhysicsOperator::applyForces(BodyState&) {}
 
 

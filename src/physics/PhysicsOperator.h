@@ -6,6 +6,8 @@
 #include "base/Vec.h"
 #include "core/Operator.h"
 
+#include <span>
+
 namespace tarnwick {
 
 class RigidBody;
@@ -32,6 +34,13 @@ struct BodyState {
     DynArray<PointVector> pointImpulses;
 };
 
+// A body of the step just taken: where it stood when the step began, and
+// where its state at the end of the step is kept.
+struct SteppedBody {
+    Vec3 startPosition;
+    const RigidBody* body;
+};
+
 // Fields cache their parameters in execute, so applyForces, called for every
 // body of a step, reads plain values only.
 class PhysicsOperator : public Operator {
@@ -41,6 +50,10 @@ public:
     virtual void resetSimulation();
     // Called once at the start of every step; the base forwards to the inputs.
     virtual void beginStep();
+    // After a resetSimulation, picks up a simulation restored to the end of a
+    // step, given that step's bodies in the order they were stepped; the base
+    // forwards to the inputs.
+    virtual void resumeSimulation(std::span<const SteppedBody> stepped);
     // Adds this field's contribution for one body; the base adds nothing.
     virtual void applyForces(BodyState& state);
 

@@ -46,7 +46,7 @@ void InstanceSnapshots::takeIfDue(const BodyRing& ring, const std::vector<Instan
     if (stepsSinceStart % stepsPerSnapshot_ != 0 || size_t(stepsSinceStart / stepsPerSnapshot_) != bodies_.size()) {
         return;
     }
-    BodySnapshot bodies = takeSnapshot(ring, time);
+    BodySnapshot bodies = takeSnapshot(ring, time, stepsSinceStart > 0);
     TrailSnapshot trails;
     for (int32_t j = 0, live = ring.liveCount(); j < live; ++j) {
         const InstanceRecord& record = records[size_t(ring.liveSlot(j))];

@@ -108,7 +108,7 @@ void Instancer::resetAt(float t0) {
 void Instancer::restore(size_t index, PhysicsOperator& physics) {
     stepsSinceStart_ = snapshots_.restore(index, ring_, records_);
     previousStepTime_ = currentStepTime_ = snapshots_.bodies()[index].time;
-    physics.resetSimulation();
+    resumeFields(snapshots_.bodies()[index], ring_, physics);
 }
 
 void Instancer::advance(float start, float now, PhysicsOperator& physics) {

@@ -65,7 +65,7 @@ TEST(BodySnapshot, RestoresTheLiveBodiesSoTheyMoveOnAsBefore) {
     ASSERT_GT(fountain.ring.head, fountain.ring.tail) << "the live range should wrap";
     const BodyRing saved = fountain.ring;
     const float savedTime = fountain.time;
-    BodySnapshot snapshot = takeSnapshot(fountain.ring, savedTime);
+    BodySnapshot snapshot = takeSnapshot(fountain.ring, savedTime, true);
     EXPECT_EQ(snapshot.bodies.size(), size_t(saved.liveCount()));
     EXPECT_LT(snapshot.bytes(), size_t(saved.liveCount()) * sizeof(RigidBody) / 2);
 

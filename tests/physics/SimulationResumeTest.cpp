@@ -1,4 +1,5 @@
 #include "physics/BodyRing.h"
+#include "physics/BodySnapshot.h"
 #include "physics/BoidSwarm.h"
 #include "physics/ForceFields.h"
 #include "physics/PhysicsCombiners.h"
@@ -45,23 +46,27 @@ bool sameBodies(const BodyRing& a, const BodyRing& b) {
     return true;
 }
 
-// Plays 40 steps straight, and again with a jump: 20 steps, a copy kept,
-// 10 steps on, back to the copy (forgetting what fields carried), and the
-// last 20 steps again.
+// Plays 40 steps straight, and again with a jump: 20 steps, a snapshot
+// kept, 10 steps on, back to the snapshot, and the last 20 steps again.
+// Without resuming the fields, they only forget what they carried.
 struct ResumeRuns {
-    explicit ResumeRuns(PhysicsOperator& field) : continuous(cloudOfBodies(12)), resumed(cloudOfBodies(12)) {
+    ResumeRuns(PhysicsOperator& field, bool resumeFieldsToo)
+        : continuous(cloudOfBodies(12)), resumed(cloudOfBodies(12)) {
         float time = 0;
         field.resetSimulation();
         runSteps(continuous, field, time, 40);
         time = 0;
         field.resetSimulation();
         runSteps(resumed, field, time, 20);
-        BodyRing saved = resumed;
-        float savedTime = time;
+        BodySnapshot saved = takeSnapshot(resumed, time, true);
         runSteps(resumed, field, time, 10);
-        resumed = saved;
-        time = savedTime;
-        field.resetSimulation();
+        restoreSnapshot(saved, resumed);
+        time = saved.time;
+        if (resumeFieldsToo) {
+            resumeFields(saved, resumed, field);
+        } else {
+            field.resetSimulation();
+        }
         runSteps(resumed, field, time, 20);
     }
 
@@ -83,14 +88,14 @@ TEST(SimulationResume, FieldsWithoutMemoryResumeExactly) {
     field.appendInput(&gravity);
     field.appendInput(&drag);
     field.appendInput(&swirl);
-    ResumeRuns runs(field);
+    ResumeRuns runs(field, true);
     EXPECT_TRUE(sameBodies(runs.continuous, runs.resumed));
 }
 
-// The swarm's neighbours come from the step before, which a resume has
-// forgotten: the first step after it steers by no neighbours at all, so a
-// jump does not give the motion of continuous play.
-TEST(SimulationResume, ASwarmForgetsItsNeighboursOnResume) {
+// The swarm steers by the bodies of the step before: the snapshot carries
+// where they started, so a resumed swarm moves as an unbroken one, while one
+// that only forgets steers its first step by no neighbours at all.
+TEST(SimulationResume, ASwarmResumesWithItsNeighbours) {
     BoidSwarm swarm;
     swarm.forwardAcceleration.setValue(0.5f);
     swarm.neighbourRadius.setValue(2);
@@ -98,17 +103,10 @@ TEST(SimulationResume, ASwarmForgetsItsNeighboursOnResume) {
     swarm.separation.setValue(2);
     swarm.cohesion.setValue(1);
     swarm.alignment.setValue(0.5f);
-    ResumeRuns runs(swarm);
-    EXPECT_FALSE(sameBodies(runs.continuous, runs.resumed));
-
-    // The difference is that forgotten step and nothing else.
-    BodyRing restarted = cloudOfBodies(12);
-    float time = 0;
-    swarm.resetSimulation();
-    runSteps(restarted, swarm, time, 20);
-    swarm.resetSimulation();
-    runSteps(restarted, swarm, time, 20);
-    EXPECT_TRUE(sameBodies(restarted, runs.resumed));
+    ResumeRuns resumed(swarm, true);
+    EXPECT_TRUE(sameBodies(resumed.continuous, resumed.resumed));
+    ResumeRuns forgotten(swarm, false);
+    EXPECT_FALSE(sameBodies(forgotten.continuous, forgotten.resumed));
 }
 
 }  // namespace

@@ -305,12 +305,10 @@ TEST(InstanceSimulation, AShowTimeGivesTheSameBodiesHoweverItWasReached) {
     struct Case {
         const char* name;
         bool flocking;
-        // Whether jumping back, which makes the fields forget, still agrees.
-        bool jumpBackAgrees;
     };
-    // The swarm steers by the bodies of the step before; a jump back makes
-    // it forget them, so the first step after the snapshot steers by none.
-    for (const Case& c : {Case{"fields without memory", false, true}, Case{"a swarm", true, false}}) {
+    // The swarm steers by the bodies of the step before, which a jump back
+    // must bring back with the snapshot.
+    for (const Case& c : {Case{"fields without memory", false}, Case{"a swarm", true}}) {
         SCOPED_TRACE(c.name);
         Fountain at25(c.flocking), at60(c.flocking), jumped(c.flocking), back(c.flocking);
         playFountainTo(at25, 25, Fountain::START, T);
@@ -326,7 +324,7 @@ TEST(InstanceSimulation, AShowTimeGivesTheSameBodiesHoweverItWasReached) {
         EXPECT_LE(expected.matrices.size(), 21u);
         EXPECT_TRUE(shownBodies(at60.show.instancer) == expected) << "60 fps";
         EXPECT_TRUE(shownBodies(jumped.show.instancer) == expected) << "one jump from the start";
-        EXPECT_EQ(shownBodies(back.show.instancer) == expected, c.jumpBackAgrees) << "back from 12 s";
+        EXPECT_TRUE(shownBodies(back.show.instancer) == expected) << "back from 12 s";
     }
 }
 
