@@ -3,8 +3,6 @@
 #include "core/StreamReader.h"
 #include "platform/images/PngCodec.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace tarnwick {
 
@@ -14,29 +12,29 @@ ExternalBitmap::ExternalBitmap(int32_t width, int32_t height) : BitmapOperator(w
 
 void ExternalBitmap::load(StreamReader& stream) {
     if (stream.failed()) return;
+    // The pixels are decoded into the bitmap itself, once the show's bitmap
+    // budget has granted its size; a refused image is only read to its end.
+    const BitmapSize before = bitmap_.size();
+    bool placed = false;
+    auto place = [&](uint32_t width, uint32_t height) -> std::span<uint8_t> {
+        bitmap_.resize({int32_t(width), int32_t(height)});
+        if (bitmap_.pixelCount() == 0) return {};
+        placed = true;
+        return {reinterpret_cast<uint8_t*>(bitmap_.pixels()), size_t(bitmap_.pixelCount()) * sizeof(Pixel)};
+    };
     Expected<DecodedPng, Error> decoded =
-        decodePng(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PngPixels::RgbOrRgbaAsStored,
-                  PNG_PIXEL_BUDGET);
+        decodePngInPlace(std::span(stream.bytes().data() + stream.offset(), stream.remaining()), PNG_PIXEL_BUDGET,
+                         place);
     if (!decoded) {
+        // Half an image is no image: the bitmap goes back to what it was.
+        if (placed) {
+            bitmap_.resize(before);
+            bitmap_.fill(Pixel{255, 0, 0, 255});
+        }
         stream.fail("undecodable PNG image: " + decoded.error().message);
         return;
     }
-    const DecodedPng& image = *decoded;
-    stream.readBytes(image.consumed, "a PNG image");
-    if (!image.channels) return;
-
-    bitmap_.resize({int32_t(image.width), int32_t(image.height)});
-    // The show's bitmap budget may have refused the size: the bitmap is
-    // empty then, with no pixels to copy into.
-    int32_t count = bitmap_.pixelCount();
-    if (count == 0) return;
-    Pixel* pixels = bitmap_.pixels();
-    const uint8_t* from = image.pixels.data();
-    if (image.channels == 4) {
-        std::memcpy(pixels, from, size_t(count) * sizeof(Pixel));
-    } else {
-        for (int32_t i = 0; i < count; ++i, from += 3) pixels[i] = Pixel{from[0], from[1], from[2], 255};
-    }
+    stream.readBytes(decoded->consumed, "a PNG image");
 }
 
 }  // namespace tarnwick

@@ -74,7 +74,7 @@ void recordError(png_structp png, png_const_charp message) {
 // Warnings concern ancillary chunks, which the pixels do not need.
 void ignoreWarning(png_structp, png_const_charp) {}
 
-bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& image,
+bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, const PngPixelPlace* place, DecodedPng& image,
                 std::vector<uint8_t>& discardedRow) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, recordError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -108,20 +108,32 @@ bool decodeInto(PngIo& io, PngPixels wanted, uint64_t maxPixels, DecodedPng& ima
     } else if (image.rgbOrRgba) {
         image.channels = png_get_channels(png, info);
     }
+    if (place && image.rgbOrRgba) {
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        image.channels = 4;
+    }
 
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     // Other formats are still read to the end, to find where the image ends.
+    uint8_t* pixels = nullptr;
     if (image.channels) {
         if (rowBytes != size_t(image.width) * size_t(image.channels)) png_error(png, "unexpected row size");
-        image.pixels.assign(rowBytes * image.height, 0);
-    } else {
-        discardedRow.assign(rowBytes, 0);
+        if (place) {
+            std::span<uint8_t> placed = (*place)(image.width, image.height);
+            if (!placed.empty() && placed.size() != rowBytes * image.height) png_error(png, "unexpected pixel room");
+            pixels = placed.data();
+            if (!pixels) image.channels = 0;
+        } else {
+            image.pixels.assign(rowBytes * image.height, 0);
+            pixels = image.pixels.data();
+        }
     }
+    if (!pixels) discardedRow.assign(rowBytes, 0);
     for (int pass = 0; pass < passes; ++pass) {
         for (uint32_t y = 0; y < image.height; ++y) {
-            png_bytep row = image.channels ? image.pixels.data() + rowBytes * y : discardedRow.data();
+            png_bytep row = pixels ? pixels + rowBytes * y : discardedRow.data();
             png_read_row(png, row, nullptr);
         }
     }
@@ -201,8 +213,21 @@ Expected<DecodedPng, Error> decodePng(std::span<const uint8_t> bytes, PngPixels 
     io.input = bytes;
     DecodedPng image;
     std::vector<uint8_t> discardedRow;
-    if (!decodeInto(io, pixels, maxPixels, image, discardedRow))
+    if (!decodeInto(io, pixels, maxPixels, nullptr, image, discardedRow))
         return unexpected(Error{ErrorKind::BadImage, {}, io.error});
+    image.consumed = io.consumed;
+    return image;
+}
+
+Expected<DecodedPng, Error> decodePngInPlace(std::span<const uint8_t> bytes, uint64_t maxPixels,
+                                             const PngPixelPlace& place) {
+    PngIo io;
+    io.input = bytes;
+    DecodedPng image;
+    std::vector<uint8_t> discardedRow;
+    if (!decodeInto(io, PngPixels::RgbOrRgbaAsStored, maxPixels, &place, image, discardedRow)) {
+        return unexpected(Error{ErrorKind::BadImage, {}, io.error});
+    }
     image.consumed = io.consumed;
     return image;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ inline constexpr uint64_t PNG_PIXEL_BUDGET = uint64_t(1) << 26;
 // maxPixels pixels, or whose header claims more rows than its compressed
 // data could hold, is refused before its pixels are read.
 Expected<DecodedPng, Error> decodePng(std::span<const uint8_t> bytes, PngPixels pixels, uint64_t maxPixels);
+
+// Where decodePngInPlace puts the pixels: given the image's size, width x
+// height x 4 bytes, or an empty span to read the image to its end without
+// them (when no memory may be spent on it).
+using PngPixelPlace = std::function<std::span<uint8_t>(uint32_t width, uint32_t height)>;
+
+// Decodes an 8-bit RGB or RGBA image straight into the memory place gives,
+// as RGBA (RGB made opaque), so an image is held once rather than decoded
+// and copied. Images in other formats are read to their end without asking
+// for memory. The result carries no pixels; channels is 4 where they were
+// written.
+Expected<DecodedPng, Error> decodePngInPlace(std::span<const uint8_t> bytes, uint64_t maxPixels,
+                                             const PngPixelPlace& place);
 
 // How hard the encoder works on the size: images stored in a show are
 // written once and read on every load (libpng, zlib's default level); frames
