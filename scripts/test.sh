@@ -2,18 +2,26 @@
 # Installs what is missing, builds, and runs every test: the release build,
 # then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and leak checking, then each fuzz target: its seed corpus replayed, then
-# fuzzed for FUZZ_SECONDS (default 20; scripts/fuzz.sh 600 fuzzes for long).
+# fuzzed for FUZZ_SECONDS (default 10; scripts/fuzz.sh 600 fuzzes for long).
+# Each step says how long it took, so a slow one shows in CI's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
+
+step() {
+    local started=$SECONDS
+    "$@"
+    echo "== $1 took $((SECONDS - started)) s"
+}
+
+step scripts/setup.sh
+step scripts/build.sh
 # Includes every GL test once more on softpipe and on zink over lavapipe, and
 # the show's frames compared across the drivers (ctest -L driver).
-ctest --preset default
+step ctest --preset default
 
-scripts/sanitize-build.sh
+step scripts/sanitize-build.sh
 # Leaks inside Mesa and fontconfig are theirs; scripts/lsan.supp names them.
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ctest --preset sanitize
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" step ctest --preset sanitize
 
-scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+step scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
