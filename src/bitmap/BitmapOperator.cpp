@@ -41,8 +41,12 @@ bool BitmapOperator::reserveScratch(BudgetedBytes& scratch, int64_t bytes) {
 }
 
 bool BitmapOperator::chargeWork(int64_t operationsPerPixel) {
+    return chargeOperations(int64_t(bitmap_.pixelCount()) * operationsPerPixel);
+}
+
+bool BitmapOperator::chargeOperations(int64_t operations) {
     if (!work_ || bitmap_.pixelCount() == 0) return true;
-    if (work_->take(int64_t(bitmap_.pixelCount()) * operationsPerPixel, this)) return true;
+    if (work_->take(operations, this)) return true;
     if (!work_->told) {
         work_->told = true;
         std::fprintf(stderr,

@@ -55,6 +55,8 @@ protected:
     // budget; over it the bitmap is left empty, said once, and the answer is
     // false. Called once the size is settled, before the pixels are touched.
     bool chargeWork(int64_t operationsPerPixel);
+    // The same for work that does not follow the bitmap's size.
+    bool chargeOperations(int64_t operations);
 
     Bitmap bitmap_;
 

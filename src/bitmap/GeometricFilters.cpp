@@ -42,6 +42,7 @@ void Displace::compute() {
     bool slopeMode = gradientMode.getValue() != 0;
     bool wrapAround = wrap.getValue() == 1;
     adjustSize();
+    if (!chargeWork(1)) return;
     const Bitmap& source = sourceInput->bitmapForReading();
     const Bitmap& map = mapInput->bitmapForReading();
     if (map.size() != source.size() || source.size() != bitmap_.size()) {
@@ -106,6 +107,7 @@ void PolarCoords::compute() {
         return;
     }
     adjustSize();
+    if (!chargeWork(1)) return;
     const Bitmap& source = input->bitmapForReading();
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
@@ -181,6 +183,7 @@ void Transform2D::compute() {
     Int2 scale = zoom.getValue();
     Int2 fixedPoint = pivot.getValue();
     adjustSize();
+    if (!chargeWork(1)) return;
     const Bitmap& source = input->bitmapForReading();
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();

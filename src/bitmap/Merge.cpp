@@ -176,6 +176,8 @@ void Merge::compute() {
 
     BitmapOperator* lowest = executedInput(0);
     adjustSize();
+    // The copy of the lowest input, then one pass per layer over it.
+    if (!chargeWork(inputs.size())) return;
     const Bitmap& base = lowest->bitmapForReading();
     if (lowest != this && base.pixelCount() == bitmap_.pixelCount()) {
         std::copy_n(base.pixels(), base.pixelCount(), bitmap_.pixels());

@@ -45,9 +45,23 @@ void Text::load(StreamReader& stream) {
     text = readRawString(stream, "the text");
 }
 
+float Text::emPointsFor(int32_t height) { return float(int64_t(size.getValue()) * height) / 256.0f; }
+
+int64_t Text::textWork() {
+    // Every glyph costs its loading and layout, and then its square of
+    // pixels (no more than the bitmap holds); the bitmap itself is cleared
+    // and blended once.
+    constexpr int64_t GLYPH_COST = 64;
+    const int64_t count = bitmap_.pixelCount();
+    const double pixelSize = double(emPointsFor(bitmap_.height())) * 96.0 / 72.0;
+    const auto glyphArea = int64_t(std::min(pixelSize * pixelSize, double(count)));
+    return 2 * count + int64_t(text.size()) * (GLYPH_COST + glyphArea);
+}
+
 void Text::compute() {
     BitmapOperator* background = executedInput(0);
     adjustSize();
+    if (!chargeOperations(textWork())) return;
     Pixel* pixels = bitmap_.pixels();
     int32_t count = bitmap_.pixelCount();
     if (background && background != this && background->bitmapForReading().pixelCount() == count) {
@@ -60,7 +74,7 @@ void Text::compute() {
     Color ink = color.getValue();
     int32_t width = bitmap_.width();
     int32_t height = bitmap_.height();
-    float emPoints = float(int64_t(size.getValue()) * height) / 256.0f;
+    float emPoints = emPointsFor(height);
     int32_t styleBits = style.getValue();
     int64_t renderingHint = int64_t(hint.getValue()) + 1;
 

@@ -42,6 +42,10 @@ public:
 
 private:
     void compute() override;
+    // The size of an em in points on a bitmap height pixels high.
+    float emPointsFor(int32_t height);
+    // Pixel operations a compute costs, charged to the work budget.
+    int64_t textWork();
 };
 
 }  // namespace tarnwick

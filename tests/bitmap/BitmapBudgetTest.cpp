@@ -1,9 +1,12 @@
 // Tests of a project's bitmap budget as the operators meet it: scratch
 // buffers count like bitmaps, and the work of computing pixels is bounded,
-// octaves and passes included; over either the bitmap stays empty, said once.
+// octaves, passes, layers and glyphs included; over either the bitmap stays empty, said once.
 #include "bitmap/Blur.h"
 #include "bitmap/Generators.h"
+#include "bitmap/GeometricFilters.h"
+#include "bitmap/Merge.h"
 #include "bitmap/PerlinNoise.h"
+#include "bitmap/Text.h"
 
 #include "base/StderrCapture.h"
 #include "StoredBitmap.h"
@@ -16,6 +19,15 @@ namespace tarnwick {
 namespace {
 
 constexpr int64_t PIXELS = 64 * 64;
+
+template <typename Filter>
+std::function<std::unique_ptr<BitmapOperator>(BitmapOperator&)> oneInput() {
+    return [](BitmapOperator& input) {
+        auto op = std::make_unique<Filter>();
+        op->appendInput(&input);
+        return std::unique_ptr<BitmapOperator>(std::move(op));
+    };
+}
 
 TEST(BitmapBudget, WorkCountsOctavesTilingAndPasses) {
     struct Case {
@@ -42,6 +54,28 @@ TEST(BitmapBudget, WorkCountsOctavesTilingAndPasses) {
             return std::unique_ptr<BitmapOperator>(std::move(op));
         };
     };
+    auto merge = [](int32_t layers) {
+        return [=](BitmapOperator& input) {
+            auto op = std::make_unique<Merge>();
+            for (int32_t i = 0; i < layers; ++i) op->appendInput(&input);
+            return std::unique_ptr<BitmapOperator>(std::move(op));
+        };
+    };
+    auto displace = [](BitmapOperator& input) {
+        auto op = std::make_unique<Displace>();
+        op->appendInput(&input);
+        op->appendInput(&input);
+        return std::unique_ptr<BitmapOperator>(std::move(op));
+    };
+    auto text = [](size_t characters) {
+        return [=](BitmapOperator& input) {
+            auto op = std::make_unique<Text>();
+            op->size.setValue(16);
+            op->text = std::string(characters, 'W');
+            op->appendInput(&input);
+            return std::unique_ptr<BitmapOperator>(std::move(op));
+        };
+    };
     const Case cases[] = {
         {"8 octaves in 8 per pixel", 8 * PIXELS, noise(8, 0), true},
         {"9 octaves in 8 per pixel", 8 * PIXELS, noise(9, 0), false},
@@ -50,6 +84,13 @@ TEST(BitmapBudget, WorkCountsOctavesTilingAndPasses) {
         {"no octaves still visit each pixel", PIXELS - 1, noise(0, 0), false},
         {"one box pass", 2 * PIXELS, blur(Blur::HORIZONTAL), true},
         {"two box passes", 2 * PIXELS, blur(Blur::BOTH), false},
+        {"two layers merged are 3 per pixel", 3 * PIXELS, merge(3), true},
+        {"three layers merged are 4 per pixel", 3 * PIXELS, merge(4), false},
+        {"a transform visits each pixel", PIXELS, oneInput<Transform2D>(), true},
+        {"a displacement visits each pixel", PIXELS - 1, displace, false},
+        {"polar coordinates visit each pixel", PIXELS - 1, oneInput<PolarCoords>(), false},
+        {"a short text", 3 * PIXELS, text(2), true},
+        {"a long text costs by its glyphs", 64 * PIXELS, text(100000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
