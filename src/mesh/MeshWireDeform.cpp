@@ -77,6 +77,7 @@ void MeshWireDeform::compute() {
     }
 
     const Mesh& in = source->mesh;
+    if (!reserveVertices(vertexCount(in))) return;
     if (mesh.points.size() != in.points.size()) mesh.points = in.points;
     mesh.strips = in.strips;
     if (mesh.triangles.size() != in.triangles.size()) mesh.triangles = std::vector<Triangle>(in.triangles.size());

@@ -4,8 +4,10 @@
 // when it changes or goes.
 #include "mesh/MeshGenerators.h"
 #include "mesh/MeshModifiers.h"
+#include "mesh/MeshWireDeform.h"
 
 #include "base/StderrCapture.h"
+#include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,24 @@ TEST(MeshBudget, MultipliedCopiesCountEachCopy) {
     copies.execute();
     EXPECT_TRUE(copies.mesh.quads.empty());
     EXPECT_EQ(budget.held(), 32 * VERTEX);
+}
+
+TEST(MeshBudget, ABentCopyCountsLikeItsSource) {
+    for (bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "room for both" : "room for the sphere only");
+        MemoryBudget budget(64 * VERTEX - (fits ? 0 : 1));
+        Sphere sphere;
+        makeSmallSphere(sphere, budget);
+        test::FunctionSpline path([](float u) { return Vec3{u, 0, 0}; });
+        MeshWireDeform bent;
+        bent.useBudget(&budget);
+        bent.appendInput(&sphere);
+        bent.appendInput(&path);
+        bent.execute();
+        EXPECT_EQ(bent.mesh.quads.size(), fits ? 8u : 0u);
+        EXPECT_EQ(budget.firstRefused(), fits ? nullptr : &bent);
+        EXPECT_EQ(budget.held(), (fits ? 64 : 32) * VERTEX);
+    }
 }
 
 TEST(MeshBudget, ARefusalAfterLoadingIsSaidOnce) {
