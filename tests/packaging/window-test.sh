@@ -96,7 +96,11 @@ wait_exit "$player" 240 || fail "the show did not end by itself"
 "${player_environment[@]}" "$tarnwick" play "${settings[@]}" --start 64 >"$work/escape.log" 2>&1 &
 player=$!
 pids+=($player)
-wait_for screen_is_lit 180 || fail "the screen stayed black"
+wait_for 'screen_is_lit || ! kill -0 "$player" 2>/dev/null' 180 || fail "the screen stayed black"
+if ! kill -0 "$player" 2>/dev/null; then
+    wait_exit "$player" 1 || true
+    fail "the player ended with code $status before it drew"
+fi
 sleep 5
 kill -0 "$player" 2>/dev/null || fail "the player ended before Escape"
 screen_is_lit || fail "the screen went black while playing: $(cat "$work/lit.log")"
