@@ -15,6 +15,10 @@ packages=(
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program
     clang libclang-rt-14-dev llvm
+    dpkg-dev file               # cpack's Debian package: dpkg-shlibdeps, and file to find the programs
+    man-db desktop-file-utils   # the package test reads the manual page and checks the desktop entry
+    xvfb xdotool x11-apps       # the player in an X11 window: a virtual screen, Escape typed, xwd
+    weston libwayland-egl1      # and on Wayland, through weston shown on that screen
 )
 
 missing=()
