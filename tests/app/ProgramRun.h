@@ -21,7 +21,8 @@ namespace tarnwick::test {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::vector<std::string>& args) {
+    // path, when given, replaces the PATH the program searches.
+    explicit ProgramRun(const std::vector<std::string>& args, const char* path = nullptr) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -33,7 +34,15 @@ public:
         std::vector<char*> argv;
         for (std::string& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TARNWICK_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable; ++variable) {
+            if (!path || !std::string(*variable).starts_with("PATH=")) variables.push_back(*variable);
+        }
+        if (path) variables.push_back(std::string("PATH=") + path);
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, TARNWICK_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
         errors_ = ends[0];

@@ -59,10 +59,13 @@ bool musicUsable(const ExportOptions& options, double from, double to, std::ostr
         return false;
     }
     const double length = music->durationSeconds();
-    if (length < to - 1e-6) {
+    if (length <= from) {
+        err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
+            << ", the export starts at " << seconds(from) << ": the video is silent\n";
+    } else if (length < to - 1e-6) {
         err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
             << ", the export runs to " << seconds(to) << ": its sound is silent from "
-            << seconds(std::max(length, from)) << " on\n";
+            << seconds(length) << " on\n";
     }
     return true;
 }

@@ -299,6 +299,21 @@ TEST_F(ExportGLTest, InterruptedBeforeTheFirstFrameLeavesTheOutputAsItWas) {
     EXPECT_EQ(hiddenFiles(directory), std::vector<std::string>());
 }
 
+// The temporary file goes on an error as it does on success.
+TEST_F(ExportGLTest, WithoutTheEncoderNothingIsLeft) {
+    fs::path video = directory / "show.mp4";
+    std::ofstream(video) << "an earlier video";
+    ProgramRun run({"export", (directory / "show.tws").string(), "--out", video.string(), "--to", "1", "--width",
+                    "32", "--height", "24", "--no-music"},
+                   "/nonexistent");
+    const int code = run.wait();
+    if (run.err().find("cannot draw off-screen") != std::string::npos) TARNWICK_SKIP_WITHOUT_GL(run.err());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(run.err().find("cannot start ffmpeg"), std::string::npos) << run.err();
+    EXPECT_EQ(fs::file_size(video), 16u);
+    EXPECT_EQ(hiddenFiles(directory), std::vector<std::string>());
+}
+
 // Each writes a file of its own and renames it, so the output is always one
 // whole video, whichever comes last.
 TEST_F(ExportGLTest, TwoExportsToOneOutputAtOnce) {
