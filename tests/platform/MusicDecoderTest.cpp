@@ -150,9 +150,15 @@ protected:
 };
 
 TEST_F(MusicFileTest, ReadsAFile) {
-    Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(write("tone.ogg", encodedTone(4410, {44100, 2})));
+    std::filesystem::path path = write("tone.ogg", encodedTone(4410, {44100, 2}));
+    Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(path);
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded->frameCount(), 4410);
+    Expected<MusicSummary, Error> checked = checkOggVorbisFile(path);
+    ASSERT_TRUE(checked) << checked.error().message;
+    EXPECT_EQ(checked->frames, 4410);
+    EXPECT_EQ(checked->sampleRate, 44100);
+    EXPECT_EQ(checked->channels, 2);
 }
 
 TEST_F(MusicFileTest, FileErrorsNameTheFile) {
@@ -174,6 +180,11 @@ TEST_F(MusicFileTest, FileErrorsNameTheFile) {
         ASSERT_FALSE(decoded);
         EXPECT_EQ(decoded.error().kind, c.error);
         EXPECT_EQ(decoded.error().place.file, c.path.string()) << describe(decoded.error());
+        // Checking a track refuses what decoding it refuses.
+        Expected<MusicSummary, Error> checked = checkOggVorbisFile(c.path);
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().kind, c.error);
+        EXPECT_EQ(checked.error().place.file, c.path.string());
     }
 }
 

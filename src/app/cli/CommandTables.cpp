@@ -40,15 +40,21 @@ const OptionRow RENDER_ROWS[] = {
 const OptionRow EXPORT_ROWS[] = {
     argument("SHOW", "the show: a compiled stream or a text source").byDefault("the built-in show"),
     textOption("--project", "SHOW", "the show, as SHOW names it"),
-    textOption("--out", "VIDEO", "the video file: .mp4, .mkv or .mov").required(),
+    textOption("--out", "VIDEO",
+               "the video file: .mp4, .mkv or .mov (in any case); its folders are made when missing, and it is "
+               "replaced only once the new video is whole")
+        .required(),
     integerOption("--fps", "N", 1, 240, "frames per second").byDefault("25"),
     secondsOption("--from", "A", "the start of the part of the show, in seconds").byDefault("0"),
     secondsOption("--to", "B", "the end of the part of the show, in seconds, excluded: frames at A + i/N before B, as render draws them")
         .byDefault("the end of the last clip"),
     integerOption("--crf", "N", 0, 51, "H.264 quality, 0 (lossless) to 51 (worst); 18 looks like the original")
         .byDefault("18"),
-    textOption("--music", "FILE", "the music track").byDefault(MUSIC_FILE),
-    flagOption("--no-music", "a silent video"),
+    textOption("--music", "FILE",
+               "the music track (Ogg Vorbis), checked as play checks it before any frame is drawn; one shorter than "
+               "the part gives a warning and silence after its end")
+        .byDefault(MUSIC_FILE),
+    flagOption("--no-music", "a silent video (not with --music)"),
 };
 
 const OptionRow COMPILE_ROWS[] = {
@@ -83,6 +89,15 @@ constexpr const char* PLAYER_KEYS =
     "  \\                 clear the loop range\n"
     "  F                 show or hide the show time, frame time and frame rate\n"
     "  Escape            quit (so does closing the window)\n";
+
+constexpr const char* EXPORT_STOPPING =
+    "STOPPING:\n"
+    "  Ctrl-C or SIGTERM stops drawing; the frames drawn so far are kept as a\n"
+    "  whole video under VIDEO, the sound cut to the same length, and a line says\n"
+    "  how much. With no frame drawn yet, VIDEO is left as it was. The exit code\n"
+    "  is 130 after Ctrl-C and 143 after SIGTERM; a second signal stops at once,\n"
+    "  keeping nothing. An odd width or height loses its last column or row (the\n"
+    "  video needs even sides), which is said once.\n";
 
 constexpr const char* RENDER_FORMS =
     "FORMS:\n"
@@ -122,7 +137,7 @@ const CommandOptions EXPORT_COMMAND = {
     EXPORT_ROWS,
     true,
     false,
-    nullptr,
+    EXPORT_STOPPING,
 };
 
 const CommandOptions COMPILE_COMMAND = {

@@ -170,10 +170,14 @@ Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> a
     if (parsed->has("--crf")) options.crf = int32_t(parsed->integer("--crf"));
     options.from = parsed->optionalNumber("--from");
     options.to = parsed->optionalNumber("--to");
+    if (parsed->has("--music") && parsed->has("--no-music")) {
+        return usage(ErrorKind::BadUsage, "--no-music", "give --music FILE or --no-music, not both");
+    }
     if (parsed->has("--music")) options.music = parsed->text("--music");
     options.withMusic = !parsed->has("--no-music");
     readSettings(*parsed, options.settings);
     std::string extension = options.out.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {
         return usage(ErrorKind::BadOptionValue, "--out",
                      "export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'");

@@ -77,7 +77,7 @@ struct ExportOptions {
     bool help = false;
 };
 
-// The video containers export writes, by extension.
+// The video containers export writes, by extension (in any case).
 inline constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".mov"};
 
 Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> args);

@@ -4,17 +4,18 @@
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
 #include "app/offscreen/OffscreenShow.h"
+#include "app/offscreen/OutputFile.h"
 #include "app/offscreen/ProgressLine.h"
+#include "app/offscreen/StopSignals.h"
 #include "app/offscreen/VideoEncoder.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/ShowFile.h"
 #include "authoring/ShowInfo.h"
 #include "authoring/ShowModel.h"
+#include "platform/audio/MusicDecoder.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <exception>
 #include <ostream>
 #include <utility>
 
@@ -28,6 +29,12 @@ constexpr size_t QUEUED_FRAMES = 4;
 // The end of the last clip, in seconds.
 double showEnd(const ShowModel& show) { return double(lastClipEnd(show)) / 1024.0; }
 
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", value);
+    return text;
+}
+
 Expected<DecodedShow, Error> embeddedShowFile() {
     auto decoded = decodeShowStream(embeddedShow());
     if (!decoded) {
@@ -39,9 +46,45 @@ Expected<DecodedShow, Error> embeddedShowFile() {
                        std::move(*decoded)};
 }
 
-}  // namespace
+// The track is checked as the player checks it, so a track it would refuse
+// (damaged, cut short) is refused here too, before any frame is drawn. One
+// that ends before the export does is allowed, with a warning: the video's
+// sound is silence from there.
+bool musicUsable(const ExportOptions& options, double from, double to, std::ostream& err) {
+    Expected<MusicSummary, Error> music = checkOggVorbisFile(options.music);
+    if (!music) {
+        err << "tarnwick: " << describe(music.error());
+        if (music.error().kind == ErrorKind::FileMissing) err << " (--music names another file, --no-music exports without sound)";
+        err << "\n";
+        return false;
+    }
+    const double length = music->durationSeconds();
+    if (length <= from) {
+        err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
+            << ", the export starts at " << seconds(from) << ": the video is silent\n";
+    } else if (length < to - 1e-6) {
+        err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
+            << ", the export runs to " << seconds(to) << ": its sound is silent from "
+            << seconds(length) << " on\n";
+    }
+    return true;
+}
 
-int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
+// Says how an interrupted export ended and gives its exit code.
+int interrupted(int signal, size_t written, int32_t fps, const std::filesystem::path& out, std::ostream& err) {
+    if (written == 0) {
+        err << "tarnwick: interrupted: nothing kept, " << out.string() << " is left as it was\n";
+    } else {
+        err << "tarnwick: interrupted: kept " << written << " frames (" << seconds(double(written) / fps) << ") in "
+            << out.string() << "\n";
+    }
+    return StopSignals::exitCode(signal);
+}
+
+int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
+    // From here on Ctrl-C and SIGTERM end the export through the code below,
+    // so the encoder is reaped and no temporary file stays.
+    StopSignals stop;
     const std::string name = options.show ? options.show->string() : "the embedded show";
     auto show = options.show ? readDecodedShow(*options.show) : embeddedShowFile();
     if (!show) {
@@ -56,14 +99,23 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
             << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
         return 1;
     }
-    if (options.withMusic) {
-        std::ifstream music(options.music, std::ios::binary);
-        if (!music) {
-            err << "tarnwick: cannot read the music " << options.music.string() << ": " << std::strerror(errno)
-                << " (--music names another file, --no-music exports without sound)\n";
-            return 1;
-        }
+    if (frames > MAX_RENDERED_FRAMES) {
+        err << "tarnwick: export: from " << from << " s to " << to << " s at " << options.fps
+            << " frames a second would be more than " << MAX_RENDERED_FRAMES << " frames\n";
+        return 2;
     }
+    if (options.withMusic && !musicUsable(options, from, from + double(frames) / options.fps, err)) return 1;
+    if (auto writable = checkOutputFile(options.out); !writable) {
+        err << "tarnwick: " << describe(writable.error()) << "\n";
+        return 1;
+    }
+    auto file = TemporaryOutput::create(options.out);
+    if (!file) {
+        err << "tarnwick: " << describe(file.error()) << "\n";
+        return 1;
+    }
+    if (stop.received()) return interrupted(stop.received(), 0, options.fps, options.out, err);
+
     auto drawn = OffscreenShow::open(show->file.stream, options.settings);
     if (!drawn) {
         // The stream's errors lie at a byte of it; the surface's lie nowhere.
@@ -73,8 +125,14 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
         err << "tarnwick: " << describe(error) << "\n";
         return 1;
     }
+    if (stop.received()) return interrupted(stop.received(), 0, options.fps, options.out, err);
     OffscreenShow& offscreen = **drawn;
-    VideoRequest request{options.out, offscreen.width(), offscreen.height(), options.fps, options.crf, frames,
+    const int32_t width = offscreen.width(), height = offscreen.height();
+    if (evenVideoSide(width) != width || evenVideoSide(height) != height) {
+        err << "tarnwick: the picture is " << width << " x " << height << "; the video is " << evenVideoSide(width)
+            << " x " << evenVideoSide(height) << ", since H.264 as every player takes it needs even sides\n";
+    }
+    VideoRequest request{options.out, file->path(), width, height, options.fps, options.crf, frames,
                          std::nullopt, from};
     if (options.withMusic) request.music = options.music;
     auto encoder = VideoEncoder::start(request);
@@ -87,19 +145,44 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     ProgressLine progress(err, progressOnTerminal, "export", frames);
     const std::vector<double> times = rangeFrameTimes(from, to, double(options.fps));
     offscreen.drawFrames(times, [&](std::vector<uint8_t>& frame) {
+        if (stop.received()) return false;
         if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         progress.update(pipeline.written());
         return true;
     });
+    // The frames drawn are encoded and the file completed, also when
+    // interrupted; a second signal asks not to wait for that.
     Expected<void, Error> written = pipeline.finish();
-    Expected<void, Error> finished = (*encoder)->finish();
+    Expected<void, Error> finished = (*encoder)->finish([&] { return stop.count() > 1; });
     progress.finish(pipeline.written());
+    // An encoder given no frame, or killed by that second signal, leaves
+    // nothing worth keeping.
+    if (stop.received() && (pipeline.written() == 0 || !finished))
+        return interrupted(stop.received(), 0, options.fps, options.out, err);
     if (!written || !finished) {
         err << "tarnwick: " << describe(!written ? written.error() : finished.error()) << "\n";
         return 1;
     }
+    if (auto replaced = file->replaceOutput(); !replaced) {
+        err << "tarnwick: " << describe(replaced.error()) << "\n";
+        return 1;
+    }
+    if (stop.received()) return interrupted(stop.received(), pipeline.written(), options.fps, options.out, err);
     out << options.out.string() << "\n";
     return 0;
+}
+
+}  // namespace
+
+int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
+    // Whatever fails on the way unwinds through the owners of the encoder and
+    // the temporary file, which kill the one and remove the other.
+    try {
+        return exportShow(options, out, err, progressOnTerminal);
+    } catch (const std::exception& failure) {
+        err << "tarnwick: export failed: " << failure.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace tarnwick

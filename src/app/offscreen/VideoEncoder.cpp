@@ -1,19 +1,16 @@
 #include "app/offscreen/VideoEncoder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
-
-extern char** environ;
 
 namespace tarnwick {
 
@@ -27,6 +24,16 @@ std::string number(double value) {
     return text;
 }
 
+// ffmpeg's name for the container of an extension that export accepts. Given
+// outright, since the file written has a temporary name.
+std::string containerOf(const std::filesystem::path& out) {
+    std::string extension = out.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".mkv") return "matroska";
+    if (extension == ".mov") return "mov";
+    return "mp4";
+}
+
 std::vector<std::string> encoderArguments(const VideoRequest& request) {
     const double seconds = double(request.frames) / double(request.fps);
     std::vector<std::string> args = {ENCODER, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
@@ -34,8 +41,11 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
                                       "-video_size", std::to_string(request.width) + "x" + std::to_string(request.height),
                                       "-framerate", std::to_string(request.fps), "-i", "pipe:0"};
     if (request.music) {
+        // The track is padded with silence and the output ends with the
+        // picture, so the sound stops where the last frame given does.
         args.insert(args.end(), {"-ss", number(request.audioStart), "-t", number(seconds), "-i", request.music->string(),
-                                 "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
+                                 "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k", "-af", "apad",
+                                 "-shortest"});
     }
     // yuv420p plays everywhere; an odd side cannot be halved for it, so the
     // picture keeps an even size. The encoder shares two cores with the
@@ -43,57 +53,41 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
     // per cent more bytes than veryfast.
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", std::to_string(request.crf),
                              "-pix_fmt", "yuv420p", "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-t", number(seconds)});
-    if (request.out.extension() != ".mkv") args.insert(args.end(), {"-movflags", "+faststart"});
-    args.push_back(request.out.string());
+    const std::string container = containerOf(request.out);
+    if (container != "matroska") args.insert(args.end(), {"-movflags", "+faststart"});
+    args.insert(args.end(), {"-f", container, request.file.string()});
     return args;
 }
 
 }  // namespace
 
+int32_t evenVideoSide(int32_t side) { return side / 2 * 2; }
+
 Expected<std::unique_ptr<VideoEncoder>, Error> VideoEncoder::start(const VideoRequest& request) {
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder);
     encoder->out_ = request.out;
     char messages[] = "/tmp/tarnwick-encoder-XXXXXX";
-    int messagesFile = mkstemp(messages);
+    int messagesFile = mkostemp(messages, O_CLOEXEC);
     if (messagesFile < 0) {
         return unexpectedError(ErrorKind::EncoderFailed,
                                std::string("cannot create a file for the encoder's messages: ") + std::strerror(errno));
     }
     encoder->messages_ = messages;
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        close(messagesFile);
-        return unexpectedError(ErrorKind::EncoderFailed,
-                               std::string("cannot open a pipe to the encoder: ") + std::strerror(errno));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, messagesFile, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, messagesFile, STDERR_FILENO);
-    std::vector<std::string> args = encoderArguments(request);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int spawned = posix_spawnp(&encoder->process_, ENCODER, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[0]);
+    auto process = ChildProcess::start(encoderArguments(request), messagesFile);
     close(messagesFile);
-    if (spawned != 0) {
-        close(pipeEnds[1]);
-        encoder->process_ = -1;
-        return unexpectedError(ErrorKind::EncoderFailed, std::string("cannot start ffmpeg, which encodes the video: ") +
-                                                             std::strerror(spawned) +
+    if (!process) {
+        return unexpectedError(ErrorKind::EncoderFailed, "cannot start ffmpeg, which encodes the video: " +
+                                                             process.error().message() +
                                                              " (it comes with the ffmpeg package)");
     }
-    encoder->input_ = pipeEnds[1];
+    encoder->process_ = std::move(*process);
     return encoder;
 }
 
 VideoEncoder::~VideoEncoder() {
-    // Only an encoder abandoned on an error path is still open here; that
-    // error has been reported, and the encoder's own would repeat it.
-    static_cast<void>(finish());
+    // Only an encoder abandoned on an error path is still running here: what
+    // it writes is thrown away, so it need not finish.
+    process_.reset();
     if (!messages_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(messages_, ignored);
@@ -109,12 +103,12 @@ Expected<void, Error> VideoEncoder::write(std::span<const uint8_t> rgba) {
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     size_t done = 0;
     while (done < rgba.size()) {
-        ssize_t n = ::write(input_, rgba.data() + done, rgba.size() - done);
+        ssize_t n = ::write(process_->input(), rgba.data() + done, rgba.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int error = errno;
             // Its exit status adds nothing to the messages read below.
-            static_cast<void>(finish());
+            process_->wait();
             std::string messages = encoderMessages();
             return unexpectedError(ErrorKind::EncoderFailed,
                                    std::string("the encoder stopped taking frames (") + std::strerror(error) + ")" +
@@ -126,17 +120,8 @@ Expected<void, Error> VideoEncoder::write(std::span<const uint8_t> rgba) {
     return {};
 }
 
-Expected<void, Error> VideoEncoder::finish() {
-    if (input_ >= 0) {
-        close(input_);
-        input_ = -1;
-    }
-    if (process_ < 0) return {};
-    int status = 0;
-    while (waitpid(process_, &status, 0) < 0 && errno == EINTR) {
-    }
-    process_ = -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+Expected<void, Error> VideoEncoder::finish(const std::function<bool()>& abandon) {
+    if (process_->wait(abandon)) return {};
     std::string messages = encoderMessages();
     return unexpectedError(ErrorKind::EncoderFailed,
                            "ffmpeg could not write the video" + (messages.empty() ? "" : ": " + messages),

@@ -4,13 +4,13 @@
 // ours.
 #pragma once
 
+#include "app/offscreen/ChildProcess.h"
 #include "base/Error.h"
 #include "base/Expected.h"
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,34 +19,48 @@
 namespace tarnwick {
 
 struct VideoRequest {
+    // The video the user asked for: its extension chooses the container
+    // (any case), and messages name it.
     std::filesystem::path out;
+    // Where the encoder writes it (a temporary file beside out).
+    std::filesystem::path file;
     int32_t width = 0;
     int32_t height = 0;
     int32_t fps = 25;
     int32_t crf = 18;
     size_t frames = 0;
-    // Muxed from music's time audioStart on, for as long as the frames last.
+    // Muxed from music's time audioStart on. The sound lasts exactly as long
+    // as the frames given, however many that turn out to be: cut where
+    // fewer come (an interrupted export), silence after a short track.
     std::optional<std::filesystem::path> music;
     double audioStart = 0;
 };
+
+// The size of the video for a picture of width x height: yuv420p, which
+// plays everywhere, halves the colour in both directions, so an odd side
+// loses its last column or row.
+int32_t evenVideoSide(int32_t side);
 
 class VideoEncoder {
 public:
     // Starts the encoder. Every error is an EncoderFailed.
     static Expected<std::unique_ptr<VideoEncoder>, Error> start(const VideoRequest& request);
+    // An encoder not finished is killed: its file is unfinished.
     ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     // One RGBA frame, top row first. Not thread-safe: one writer at a time.
     Expected<void, Error> write(std::span<const uint8_t> rgba);
-    // Ends the input and waits for the file to be complete.
-    Expected<void, Error> finish();
+    // Ends the input, so the encoder completes the file with the frames it
+    // has, and waits for it; once abandon answers true, kills it instead.
+    Expected<void, Error> finish(const std::function<bool()>& abandon = {});
 
 private:
     VideoEncoder() = default;
     std::string encoderMessages() const;
 
-    pid_t process_ = -1;
-    int input_ = -1;
+    std::unique_ptr<ChildProcess> process_;
     std::filesystem::path messages_;
     std::filesystem::path out_;
 };

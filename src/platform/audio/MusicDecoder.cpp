@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace tarnwick {
@@ -104,9 +105,12 @@ std::string pageStructureProblem(std::span<const uint8_t> bytes) {
     return problem;
 }
 
-}  // namespace
+// Decodes the whole stream, checking it as it goes, and hands each block of
+// interleaved samples to take. Gives the format and the number of frames.
+using SampleSink = std::function<void(std::span<const int16_t> samples)>;
 
-Expected<DecodedMusic, Error> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
+Expected<MusicSummary, Error> decodeStream(std::span<const uint8_t> bytes, const std::string& name,
+                                           const SampleSink& take) {
     MemorySource source{bytes};
     ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     OggVorbis_File vorbisFile;
@@ -118,14 +122,15 @@ Expected<DecodedMusic, Error> decodeOggVorbis(std::span<const uint8_t> bytes, co
     if (!problem.empty()) return failure(ErrorKind::BadAudio, name, problem);
 
     const vorbis_info* info = ov_info(&vorbisFile, 0);
-    DecodedMusic music;
-    music.sampleRate = int32_t(info->rate);
-    music.channels = info->channels;
+    MusicSummary summary;
+    summary.sampleRate = int32_t(info->rate);
+    summary.channels = info->channels;
     constexpr int BIG_ENDIAN_OUTPUT = std::endian::native == std::endian::big;
-    char buffer[16384];
+    int16_t buffer[8192];
     for (;;) {
         int link = 0;
-        long got = ov_read(&vorbisFile, buffer, sizeof buffer, BIG_ENDIAN_OUTPUT, 2, 1, &link);
+        long got = ov_read(&vorbisFile, reinterpret_cast<char*>(buffer), sizeof buffer, BIG_ENDIAN_OUTPUT, 2, 1,
+                           &link);
         if (got == 0) break;
         if (got < 0) {
             return failure(ErrorKind::BadAudio, name,
@@ -135,15 +140,15 @@ Expected<DecodedMusic, Error> decodeOggVorbis(std::span<const uint8_t> bytes, co
         const vorbis_info* linkInfo = ov_info(&vorbisFile, link);
         if (linkInfo->rate != info->rate || linkInfo->channels != info->channels)
             return failure(ErrorKind::BadAudio, name, "sample rate or channel count changes part way");
-        size_t oldSize = music.samples.size();
-        music.samples.resize(oldSize + size_t(got) / sizeof(int16_t));
-        std::memcpy(music.samples.data() + oldSize, buffer, size_t(got));
+        const size_t values = size_t(got) / sizeof(int16_t);
+        summary.frames += int64_t(values) / summary.channels;
+        take(std::span<const int16_t>(buffer, values));
     }
-    if (music.samples.empty()) return failure(ErrorKind::BadAudio, name, "holds no audio");
-    return music;
+    if (summary.frames == 0) return failure(ErrorKind::BadAudio, name, "holds no audio");
+    return summary;
 }
 
-Expected<DecodedMusic, Error> decodeOggVorbisFile(const std::filesystem::path& path) {
+Expected<std::vector<uint8_t>, Error> readMusicFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -158,7 +163,32 @@ Expected<DecodedMusic, Error> decodeOggVorbisFile(const std::filesystem::path& p
     int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0) return failure(ErrorKind::FileUnreadable, name, std::strerror(readError));
-    return decodeOggVorbis(bytes, name);
+    return bytes;
+}
+
+}  // namespace
+
+Expected<DecodedMusic, Error> decodeOggVorbis(std::span<const uint8_t> bytes, const std::string& name) {
+    DecodedMusic music;
+    auto summary = decodeStream(bytes, name, [&](std::span<const int16_t> samples) {
+        music.samples.insert(music.samples.end(), samples.begin(), samples.end());
+    });
+    if (!summary) return unexpected(std::move(summary.error()));
+    music.sampleRate = summary->sampleRate;
+    music.channels = summary->channels;
+    return music;
+}
+
+Expected<DecodedMusic, Error> decodeOggVorbisFile(const std::filesystem::path& path) {
+    auto bytes = readMusicFile(path);
+    if (!bytes) return unexpected(std::move(bytes.error()));
+    return decodeOggVorbis(*bytes, path.string());
+}
+
+Expected<MusicSummary, Error> checkOggVorbisFile(const std::filesystem::path& path) {
+    auto bytes = readMusicFile(path);
+    if (!bytes) return unexpected(std::move(bytes.error()));
+    return decodeStream(*bytes, path.string(), [](std::span<const int16_t>) {});
 }
 
 }  // namespace tarnwick
