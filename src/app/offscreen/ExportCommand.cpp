@@ -3,6 +3,7 @@
 #include "app/EmbeddedShow.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
+#include "app/offscreen/MusicFile.h"
 #include "app/offscreen/OffscreenShow.h"
 #include "app/offscreen/ProgressLine.h"
 #include "app/offscreen/VideoEncoder.h"
@@ -56,10 +57,17 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
             << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
         return 1;
     }
+    std::optional<MusicFile> music;
     if (options.withMusic) {
-        std::ifstream music(options.music, std::ios::binary);
-        if (!music) {
-            err << "tarnwick: cannot read the music " << options.music.string() << ": " << std::strerror(errno)
+        auto chosen = MusicFile::choose(options.music, !options.show);
+        if (!chosen) {
+            err << "tarnwick: " << describe(chosen.error()) << "\n";
+            return 1;
+        }
+        music.emplace(std::move(*chosen));
+        std::ifstream readable(music->path(), std::ios::binary);
+        if (!readable) {
+            err << "tarnwick: cannot read the music " << music->name() << ": " << std::strerror(errno)
                 << " (--music names another file, --no-music exports without sound)\n";
             return 1;
         }
@@ -76,7 +84,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     OffscreenShow& offscreen = **drawn;
     VideoRequest request{options.out, offscreen.width(), offscreen.height(), options.fps, options.crf, frames,
                          std::nullopt, from};
-    if (options.withMusic) request.music = options.music;
+    if (music) request.music = music->path();
     auto encoder = VideoEncoder::start(request);
     if (!encoder) {
         err << "tarnwick: " << describe(encoder.error()) << "\n";

@@ -44,6 +44,7 @@ OffscreenShow::~OffscreenShow() {
 
 int32_t OffscreenShow::width() const { return window_->width(); }
 int32_t OffscreenShow::height() const { return window_->height(); }
+double OffscreenShow::lengthSeconds() const { return timelineEnd(project_->tracks); }
 
 std::vector<uint8_t> OffscreenShow::frameAt(double seconds) {
     std::vector<uint8_t> frame;

@@ -30,6 +30,8 @@ public:
 
     int32_t width() const;
     int32_t height() const;
+    // Where the show's last clip ends, in seconds; later frames are black.
+    double lengthSeconds() const;
 
     // Draws the frame at show time seconds and reads it back, RGBA with the
     // top row first and alpha 255, as the screen would show it. Frames are
