@@ -167,6 +167,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         err << "tarnwick: " << describe(error.place.offset ? show->placed(error) : error) << "\n";
         return 1;
     }
+    if (!(*drawn)->warning().empty()) err << "tarnwick: warning: " << (*drawn)->warning() << "\n";
     return writeFrames(**drawn, options, out, err, progressOnTerminal);
 }
 
