@@ -126,7 +126,10 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
         out << programUsage();
         return 0;
     }
-    err << "tarnwick: there is no command '" << command << "'\n" << programUsage();
+    err << "tarnwick: there is no command '" << command << "'";
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(command, unknown)) err << " (to play that show: tarnwick play " << command << ")";
+    err << "\n" << programUsage();
     return 2;
 }
 
