@@ -3,15 +3,21 @@
 #include "core/FloatOperator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tarnwick {
 
 float frameTime(double positionSeconds) {
-    // Through a 64-bit integer of which the low 32 bits are used, as the
-    // millisecond counter always was.
-    int32_t milliseconds = int32_t(uint32_t(int64_t(positionSeconds * 1000.0)));
-    return float(milliseconds / 1000.0);
+    // The millisecond count saturates at the ends of its 32 bits: a time past
+    // them (24 days) is still past the end of every show, and wrapping would
+    // bring it back into the show.
+    const double milliseconds = std::trunc(positionSeconds * 1000.0);
+    constexpr double MOST = double(std::numeric_limits<int32_t>::max());
+    constexpr double LEAST = double(std::numeric_limits<int32_t>::min());
+    if (std::isnan(milliseconds)) return 0.0f;
+    return float(std::clamp(milliseconds, LEAST, MOST) / 1000.0);
 }
 
 std::vector<Clip*> activeClips(const std::vector<std::unique_ptr<Track>>& tracks, float t) {
@@ -28,13 +34,18 @@ std::vector<Clip*> activeClips(const std::vector<std::unique_ptr<Track>>& tracks
     return active;
 }
 
-double silentShowLength(const std::vector<std::unique_ptr<Track>>& tracks) {
-    constexpr double EMPTY_TIMELINE_SECONDS = 60;
-    constexpr double LONGEST_SECONDS = 3600;
+double timelineEnd(const std::vector<std::unique_ptr<Track>>& tracks) {
     double end = 0;
     for (const auto& track : tracks) {
         for (const auto& clip : track->clips) end = std::max(end, double(clip->end));
     }
+    return end;
+}
+
+double silentShowLength(const std::vector<std::unique_ptr<Track>>& tracks) {
+    constexpr double EMPTY_TIMELINE_SECONDS = 60;
+    constexpr double LONGEST_SECONDS = 3600;
+    const double end = timelineEnd(tracks);
     return end > 0 ? std::min(end, LONGEST_SECONDS) : EMPTY_TIMELINE_SECONDS;
 }
 

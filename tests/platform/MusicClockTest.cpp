@@ -77,6 +77,21 @@ TEST(SilentMusicClockTest, StopHoldsThePositionAndStartBeginsAgain) {
     EXPECT_EQ(clock->positionBytes(), 0);
 }
 
+// A seek far past the end (play --start 1e15) ends playback; the byte
+// count must not wrap round to the start.
+TEST(SilentMusicClockTest, SeekingFarPastTheEndEndsPlayback) {
+    FakeTime time;
+    std::unique_ptr<MusicClock> clock = makeSilentMusicClock(10.0, time.source());
+    clock->start();
+    for (double seconds : {1e15, 1e300}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_GT(clock->secondsToBytes(seconds), clock->lengthBytes());
+        clock->seek(clock->secondsToBytes(seconds));
+        EXPECT_EQ(clock->positionBytes(), clock->lengthBytes());
+        EXPECT_FALSE(clock->isActive());
+    }
+}
+
 TEST(SilentMusicClockTest, AnEmptyDurationIsOverAtOnce) {
     const double durations[] = {0.0, -1.0, NAN};
     for (double duration : durations) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tarnwick {
 namespace {
 
@@ -20,6 +23,29 @@ TEST(ClipSchedule, FrameTimeTruncatesToWholeMilliseconds) {
     EXPECT_FLOAT_EQ(frameTime(12.3456), 12.345f);
     EXPECT_FLOAT_EQ(frameTime(0.0009), 0.0f);
     EXPECT_FLOAT_EQ(frameTime(61.0), 61.0f);
+}
+
+// A time past what 32 bits of milliseconds hold stays past every show's end
+// instead of wrapping round into it.
+TEST(ClipSchedule, HugeFrameTimesSaturateInsteadOfWrapping) {
+    constexpr float LAST = 2147483.647f;
+    struct Case {
+        const char* name;
+        double seconds;
+        float time;
+    };
+    const Case cases[] = {
+        {"just below the limit", 2147483.0, 2147483.0f},
+        {"2^32 ms past 3 s", 4294970.296, LAST},
+        {"far past", 1e15, LAST},
+        {"beyond any count", 1e300, LAST},
+        {"infinite", std::numeric_limits<double>::infinity(), LAST},
+        {"not a number", std::nan(""), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(frameTime(c.seconds), c.time);
+    }
 }
 
 TEST(ClipSchedule, ActiveClipsTakeTheFirstMatchPerTrack) {

@@ -7,7 +7,12 @@
 #include "app/offscreen/ExportCommand.h"
 #include "app/offscreen/ProgressLine.h"
 #include "authoring/Commands.h"
+#include "authoring/ShowFile.h"
+#include "base/FileBytes.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -56,6 +61,17 @@ int report(const CommandResult& result, std::ostream& out, std::ostream& err) {
     return result.exitCode;
 }
 
+// Writing the output would destroy the input before it is read whole (a
+// source replaced by its stream, or by its dump without comments), whatever
+// path or link names it.
+bool refusedAsInput(const std::filesystem::path& input, const std::filesystem::path& output, std::ostream& err) {
+    std::error_code unknown;
+    if (!std::filesystem::equivalent(input, output, unknown)) return false;
+    err << "tarnwick: " << output.string() << ": is the input " << input.string()
+        << " itself; give another output file\n";
+    return true;
+}
+
 // compile SOURCE -o STREAM [--werror]
 int compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto parsed = parseOptions(COMPILE_COMMAND, args);
@@ -64,7 +80,15 @@ int compile(std::span<const std::string> args, std::ostream& out, std::ostream& 
         out << commandHelp(COMPILE_COMMAND);
         return 0;
     }
-    return report(compileCommand(parsed->text("SOURCE"), parsed->text("-o"), parsed->has("--werror")), out, err);
+    const std::filesystem::path source = parsed->text("SOURCE");
+    if (refusedAsInput(source, parsed->text("-o"), err)) return 1;
+    // An unreadable file is compileCommand's to report.
+    if (auto bytes = readFileBytes(source); bytes && detectShowFormat(*bytes) == ShowFormat::Stream) {
+        err << "tarnwick: " << source.string()
+            << ": is already a compiled show stream; compile takes a text source (dump writes one from a stream)\n";
+        return 1;
+    }
+    return report(compileCommand(source, parsed->text("-o"), parsed->has("--werror")), out, err);
 }
 
 // dump SHOW [-o SOURCE] [--models DIR]
@@ -77,6 +101,7 @@ int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err
     }
     std::optional<std::filesystem::path> sourcePath, modelDirectory;
     if (parsed->has("-o")) sourcePath = parsed->text("-o");
+    if (sourcePath && refusedAsInput(parsed->text("SHOW"), *sourcePath, err)) return 1;
     if (parsed->has("--models")) modelDirectory = parsed->text("--models");
     return report(dumpCommand(parsed->text("SHOW"), sourcePath, modelDirectory), out, err);
 }
@@ -101,13 +126,29 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
         out << programUsage();
         return 0;
     }
-    err << "tarnwick: there is no command '" << command << "'\n" << programUsage();
+    err << "tarnwick: there is no command '" << command << "'";
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(command, unknown)) err << " (to play that show: tarnwick play " << command << ")";
+    err << "\n" << programUsage();
     return 2;
 }
 
 int runCommandLine(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runCommand(args, std::cout, std::cerr);
+    const int code = runCommand(args, std::cout, std::cerr);
+    // What a command printed is its result (a source, a list of files): one
+    // that did not reach standard output, a full disk or a closed pipe, is a
+    // failure. The stream's error stays set from the first failed write, and
+    // the last of it is written only by the flush.
+    errno = 0;
+    std::cout.flush();
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+    if (written) return code;
+    const int reason = errno;
+    std::cerr << "tarnwick: cannot write to standard output";
+    if (reason != 0) std::cerr << ": " << std::strerror(reason);
+    std::cerr << "\n";
+    return code == 0 ? 1 : code;
 }
 
 }  // namespace tarnwick

@@ -4,11 +4,15 @@ namespace tarnwick {
 
 namespace {
 
-constexpr const char* MUSIC_FILE = "Tarnwick.ogg in the current directory";
+// The built-in show carries its music; a show from a file has its track
+// where the player is run.
+constexpr const char* MUSIC_FILE =
+    "the built-in show's own music; for a SHOW file, Tarnwick.ogg in the current directory";
 
 const OptionRow PLAY_ROWS[] = {
-    textOption("--project", "SHOW",
-               "play this show instead of the built-in one: a compiled stream, or a source, which is compiled first"),
+    argument("SHOW", "the show to play: a compiled stream, or a source, which is compiled first")
+        .alsoSpelt("--project")
+        .byDefault("the built-in show"),
     flagOption("--watch",
                "whenever the show's file or a file it names changes, compile it again and go on with the new version "
                "at the same time; a version that fails leaves the last good one playing and shows the error until it "
@@ -24,10 +28,13 @@ const OptionRow PLAY_ROWS[] = {
 };
 
 const OptionRow RENDER_ROWS[] = {
-    textOption("--project", "SHOW", "render this show (a compiled stream or a source) instead of the built-in one"),
+    argument("SHOW", "the show to render: a compiled stream or a source")
+        .alsoSpelt("--project")
+        .byDefault("the built-in show"),
     textOption("--out", "PATH",
-               "the PNG file; for a range of frames each file gets its frame number before the extension "
-               "(shot-0000.png, ...)"),
+               "the PNG file, its folder made when missing. A range numbers its files by frame, A x N first: at a "
+               "run of # in the file name (shot-####.png, as wide as the run) or a %04d there, else before the "
+               "extension (shot-0250.png, ...)"),
     secondsOption("--time", "SECONDS", "one frame at this show time"),
     secondsOption("--from", "A", "the first frame of a range or of a contact sheet, in seconds"),
     secondsOption("--to", "B", "the end of a range (excluded: frames at A + i/N before B, as export draws them) or the last frame of a contact sheet, in seconds"),
@@ -38,8 +45,7 @@ const OptionRow RENDER_ROWS[] = {
 };
 
 const OptionRow EXPORT_ROWS[] = {
-    argument("SHOW", "the show: a compiled stream or a text source").byDefault("the built-in show"),
-    textOption("--project", "SHOW", "the show, as SHOW names it"),
+    argument("SHOW", "the show: a compiled stream or a text source").alsoSpelt("--project").byDefault("the built-in show"),
     textOption("--out", "VIDEO",
                "the video file: .mp4, .mkv or .mov (in any case); its folders are made when missing, and it is "
                "replaced only once the new video is whole")
@@ -59,13 +65,13 @@ const OptionRow EXPORT_ROWS[] = {
 
 const OptionRow COMPILE_ROWS[] = {
     argument("SOURCE", "the show source (text)").required(),
-    textOption("-o", "STREAM", "the show stream to write").alsoSpelt("--out").required(),
+    textOption("-o", "STREAM", "the show stream to write; not the source itself").alsoSpelt("--out").required(),
     flagOption("--werror", "make warnings errors: exit code 1 and no stream written"),
 };
 
 const OptionRow DUMP_ROWS[] = {
     argument("SHOW", "a compiled stream, or a source, which is compiled first").required(),
-    textOption("-o", "SOURCE", "the source to write, its pictures as PNG files next to it")
+    textOption("-o", "SOURCE", "the source to write, its pictures as PNG files next to it; not the show itself")
         .alsoSpelt("--out")
         .byDefault("standard output, pictures inline"),
     textOption("--models", "DIR",
@@ -104,7 +110,8 @@ constexpr const char* RENDER_FORMS =
     "  --out PATH --time SECONDS                       one frame\n"
     "  --out PATH --from A --to B --fps N              frames at A + i/N seconds,\n"
     "                                                  up to B, B itself excluded\n"
-    "  --contact-sheet PATH --from A --to B --every S  one PNG grid of frames\n";
+    "  --contact-sheet PATH --from A --to B --every S  one PNG grid of frames\n"
+    "A time or range past the end of the show draws black frames, with a warning.\n";
 
 }  // namespace
 
@@ -195,7 +202,7 @@ std::span<const CommandOptions* const> commandTables() {
 }
 
 std::string programUsage() {
-    std::string out = "usage: tarnwick [COMMAND] [OPTIONS]\n";
+    std::string out = "usage: tarnwick [COMMAND] [SHOW] [OPTIONS]   (play when no COMMAND is given)\n";
     for (const CommandOptions* command : commandTables()) {
         std::string name = command->command;
         out += "  " + name + std::string(10 - name.size(), ' ') + command->brief + "\n";

@@ -27,7 +27,7 @@ const OptionRow SETTINGS_ROWS[] = {
         .byDefault("2")
         .inGroup(SETTINGS),
     choiceOption("--aspect", "RATIO", ASPECTS, "aspect ratio: 4:3, 5:4, 16:9 or 16:10")
-        .byDefault("4:3")
+        .byDefault("the picture's, width / height: 16:9 at 1280x720")
         .inGroup(SETTINGS),
     choiceOption("--ms-linear", "0|1", SWITCH, "filter multisampled targets linearly").byDefault("1").inGroup(SETTINGS),
 };
@@ -109,12 +109,26 @@ Expected<void, Error> readValue(const OptionRow& row, const std::string& text, i
     return {};
 }
 
+// A positional argument may also be given as an option under its alias
+// ("--project SHOW").
 const OptionRow* findOption(const std::vector<const OptionRow*>& rows, std::string_view name) {
     for (const OptionRow* row : rows) {
-        if (row->positional()) continue;
-        if (name == row->name || (row->alias && name == row->alias)) return row;
+        if (!row->positional() && name == row->name) return row;
+        if (row->alias && name == row->alias) return row;
     }
     return nullptr;
+}
+
+bool takesValue(const OptionRow& row) { return row.positional() || row.valueName; }
+
+// "N" for "--fps N", "SHOW" for a positional argument given by its alias.
+std::string placeholder(const OptionRow& row) { return row.valueName ? row.valueName : row.name; }
+
+// How the user may have spelt the row: "SHOW (or --project)".
+std::string spellings(const OptionRow& row) {
+    std::string text = row.name;
+    if (row.alias) text += std::string(" (or ") + row.alias + ")";
+    return text;
 }
 
 // "--out PATH", "SHOW", "[--fps N]", "[SHOW]".
@@ -143,7 +157,7 @@ void appendRow(std::string& out, const OptionRow& row) {
     constexpr size_t HELP_COLUMN = 22;
     std::string left = "  " + std::string(row.name);
     if (row.alias) left += ", " + std::string(row.alias);
-    if (!row.positional() && row.valueName) left += std::string(" ") + row.valueName;
+    if (takesValue(row) && (row.alias || !row.positional())) left += " " + placeholder(row);
     std::string help = row.help;
     if (row.defaultText) help += std::string(" (") + row.defaultText + ")";
     out += left;
@@ -214,15 +228,15 @@ Expected<ParsedOptions, Error> parseOptions(const CommandOptions& options, std::
                                               std::string(options.command) + " has no option " + inQuotes(name)));
             }
             if (equals != std::string::npos) {
-                if (!row->valueName) {
+                if (!takesValue(*row)) {
                     return unexpected(
                         optionError(ErrorKind::BadOptionValue, row->name, std::string(row->name) + " takes no value"));
                 }
                 value = arg.substr(equals + 1);
-            } else if (row->valueName) {
+            } else if (takesValue(*row)) {
                 if (i + 1 >= args.size()) {
                     return unexpected(optionError(ErrorKind::MissingValue, row->name,
-                                                  std::string(row->name) + " needs a value (" + row->valueName + ")"));
+                                                  name + " needs a value (" + placeholder(*row) + ")"));
                 }
                 value = args[++i];
             }
@@ -236,7 +250,7 @@ Expected<ParsedOptions, Error> parseOptions(const CommandOptions& options, std::
         }
         if (parsed.values_.contains(row->name)) {
             return unexpected(
-                optionError(ErrorKind::BadUsage, row->name, std::string(row->name) + " is given more than once"));
+                optionError(ErrorKind::BadUsage, row->name, spellings(*row) + " is given more than once"));
         }
         ParsedOptions::Value read;
         if (value) {

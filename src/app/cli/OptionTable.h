@@ -54,7 +54,8 @@ struct OptionRow {
     int64_t high;
     std::span<const OptionChoice> choices;
     OptionGroup group;
-    // Another spelling of the option ("--out" for "-o"); null for none.
+    // Another spelling of the option ("--out" for "-o"), or the option that
+    // gives a positional argument too ("--project" for SHOW); null for none.
     const char* alias;
     // Must be given.
     bool needed;
@@ -148,7 +149,8 @@ private:
 };
 
 // Reads args by the table: options as "--name value" or "--name=value", in
-// any order, positional arguments in the order of their rows. --help (or
+// any order, positional arguments in the order of their rows (or by their
+// alias, as an option). --help (or
 // -h) anywhere asks for the help, and then nothing else is checked. Errors
 // name the option in place.option: UnknownOption (also for an argument too
 // many), MissingValue, BadOptionValue, BadUsage (an option given twice, a

@@ -48,7 +48,7 @@ struct ShowBytes {
 
 // A stream as it is, a source compiled in memory; the error names the file.
 Expected<ShowBytes, Error> readShow(const std::optional<std::filesystem::path>& project) {
-    if (!project) return ShowBytes{{}, true, "the embedded show", {}};
+    if (!project) return ShowBytes{{}, true, EMBEDDED_SHOW_NAME, {}};
     std::vector<std::filesystem::path> files;
     auto file = readShowFile(*project, &files);
     if (!file) return unexpected(std::move(file.error()));
@@ -78,7 +78,11 @@ std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
 // track is missing. Warnings go to err.
 Expected<std::unique_ptr<MusicClock>, Error> openTrack(const PlayOptions& options, std::ostream& err) {
     if (options.noMusic) return std::unique_ptr<MusicClock>();
-    Expected<OpenedMusic, Error> music = openMusic(options.music);
+    // The built-in show plays its own music; a show from a file, the track
+    // in the current folder.
+    Expected<OpenedMusic, Error> music = options.music    ? openMusic(*options.music)
+                                         : options.project ? openMusic(MUSIC_FILE_NAME)
+                                                           : openMusic(embeddedMusic(), EMBEDDED_MUSIC_NAME);
     if (!music && options.allowSilence && music.error().kind == ErrorKind::FileMissing) {
         err << "tarnwick: " << describe(music.error()) << "; playing without music\n";
         return std::unique_ptr<MusicClock>();
@@ -147,6 +151,10 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
 
 int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
     Settings settings = options.settings;
+    if (auto writable = checkRenderOutputs(options); !writable) {
+        err << "tarnwick: " << describe(writable.error()) << "\n";
+        return 1;
+    }
     auto show = readShow(options.project);
     if (!show) {
         err << "tarnwick: " << describe(show.error()) << "\n";
@@ -159,6 +167,7 @@ int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream&
         err << "tarnwick: " << describe(error.place.offset ? show->placed(error) : error) << "\n";
         return 1;
     }
+    if (!(*drawn)->warning().empty()) err << "tarnwick: warning: " << (*drawn)->warning() << "\n";
     return writeFrames(**drawn, options, out, err, progressOnTerminal);
 }
 

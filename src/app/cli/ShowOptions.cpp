@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -24,7 +25,8 @@ bool readSettings(const ParsedOptions& parsed, Settings& settings) {
     if (parsed.has("--height")) settings.height = int32_t(parsed.integer("--height"));
     if (parsed.has("--quality")) settings.quality = int32_t(parsed.integer("--quality"));
     if (parsed.has("--sampling")) settings.sampling = int32_t(parsed.number("--sampling"));
-    if (parsed.has("--aspect")) settings.aspectRatio = float(parsed.number("--aspect"));
+    settings.aspectRatio = parsed.has("--aspect") ? float(parsed.number("--aspect"))
+                                                  : resolutionAspect(settings.width, settings.height);
     if (parsed.has("--ms-linear")) settings.msLinear = parsed.number("--ms-linear") == 1;
     for (const char* name : {"--width", "--height", "--quality", "--sampling", "--aspect", "--ms-linear"}) {
         given = given || parsed.has(name);
@@ -35,9 +37,8 @@ bool readSettings(const ParsedOptions& parsed, Settings& settings) {
 // render writes PNG files only; another extension would promise a format it
 // does not get.
 std::optional<Unexpected<Error>> notPng(const std::string& option, const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".png") return std::nullopt;
+    constexpr const char* PNG[] = {".png"};
+    if (hasExtension(path, PNG)) return std::nullopt;
     return usage(ErrorKind::BadOptionValue, option,
                  option + " writes PNG files (.png), not '" + path.filename().string() + "'");
 }
@@ -76,7 +77,7 @@ Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args)
     PlayOptions options;
     options.help = parsed->help();
     if (options.help) return options;
-    if (parsed->has("--project")) options.project = parsed->text("--project");
+    if (parsed->has("SHOW")) options.project = parsed->text("SHOW");
     if (parsed->has("--music")) options.music = parsed->text("--music");
     options.watch = parsed->has("--watch");
     options.noMusic = parsed->has("--no-music");
@@ -91,7 +92,7 @@ Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args)
     options.showDialog = !parsed->has("--no-dialog") && !settings && !display;
     if (options.watch && !options.project) {
         return usage(ErrorKind::BadUsage, "--watch",
-                     "--watch needs --project FILE: the built-in show has no file to watch");
+                     "--watch needs a SHOW file (or --project FILE): the built-in show has no file to watch");
     }
     return options;
 }
@@ -102,7 +103,7 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
     RenderOptions options;
     options.help = parsed->help();
     if (options.help) return options;
-    if (parsed->has("--project")) options.project = parsed->text("--project");
+    if (parsed->has("SHOW")) options.project = parsed->text("SHOW");
     readSettings(*parsed, options.settings);
     if (parsed->has("--contact-sheet")) {
         options.contactSheet = parsed->text("--contact-sheet");
@@ -111,6 +112,8 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
     if (!parsed->has("--out")) return usage(ErrorKind::BadUsage, "--out", "render needs --out PATH");
     options.out = parsed->text("--out");
     if (auto wrong = notPng("--out", options.out)) return *wrong;
+    auto marked = checkFrameName(options.out, "--out");
+    if (!marked) return unexpected(std::move(marked.error()));
     if (parsed->has("--every")) {
         return usage(ErrorKind::BadUsage, "--every", "--every goes with --contact-sheet; ranges of files take --fps");
     }
@@ -119,6 +122,11 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
         return usage(ErrorKind::BadUsage, "--time", "give either --time or --from, --to and --fps, not both");
     }
     if (parsed->has("--time")) {
+        if (*marked) {
+            return usage(ErrorKind::BadUsage, "--out",
+                         "--time draws one frame into the file named; a # or %d in the name numbers the frames "
+                         "of a range");
+        }
         options.times.push_back(parsed->number("--time"));
         return options;
     }
@@ -136,17 +144,97 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
                      "the range would give more than " + std::to_string(MAX_RENDERED_FRAMES) + " frames");
     }
     options.times = rangeFrameTimes(from, to, fps);
+    options.firstFrameNumber = firstFrameNumber(from, fps);
     return options;
 }
 
-std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count) {
-    if (count <= 1) return out;
-    int digits = 4;
-    for (size_t rest = (count - 1) / 10000; rest > 0; rest /= 10) ++digits;
-    char number[32];
-    std::snprintf(number, sizeof number, "-%0*zu", digits, index);
+float resolutionAspect(int32_t width, int32_t height) { return height > 0 ? float(width) / float(height) : 1.0f; }
+
+bool hasExtension(const std::filesystem::path& path, std::span<const char* const> extensions) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return std::ranges::find(extensions, extension, [](const char* e) { return std::string_view(e); }) !=
+           extensions.end();
+}
+
+namespace {
+
+// A file name split at its number mark.
+struct FrameName {
+    std::string before;
+    std::string after;
+    // The digits the number is padded to; 0 without a mark.
+    int width = 0;
+    bool marked = false;
+};
+
+// The longest mark honoured; a frame number has at most 19 digits.
+constexpr int MOST_DIGITS = 19;
+
+Expected<FrameName, Error> splitFrameName(const std::string& name, const std::string& option) {
+    FrameName split;
+    std::string* side = &split.before;
+    auto refuse = [&](std::string why) {
+        return usage(ErrorKind::BadOptionValue, option, option + " '" + name + "': " + std::move(why));
+    };
+    for (size_t i = 0; i < name.size();) {
+        size_t end = i + 1;
+        int width = 0;
+        if (name[i] == '#') {
+            while (end < name.size() && name[end] == '#') ++end;
+            width = int(std::min<size_t>(end - i, MOST_DIGITS));
+        } else if (name[i] == '%') {
+            if (end < name.size() && name[end] == '%') {
+                *side += '%';
+                i = end + 1;
+                continue;
+            }
+            const bool padded = end < name.size() && name[end] == '0';
+            if (padded) ++end;
+            const size_t digits = end;
+            while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+            if (padded == (end == digits) || end >= name.size() || name[end] != 'd') {
+                return refuse("a % in the name is %d or %0Nd for the frame number, or %% for a %");
+            }
+            width = 1;
+            if (padded) std::from_chars(name.data() + digits, name.data() + std::min(end, digits + 3), width);
+            if (width < 1 || width > MOST_DIGITS) {
+                return refuse("the frame number has at most " + std::to_string(MOST_DIGITS) + " digits");
+            }
+            ++end;
+        } else {
+            *side += name[i];
+            i = end;
+            continue;
+        }
+        if (split.marked) return refuse("the name marks the frame number twice");
+        split.marked = true;
+        split.width = width;
+        side = &split.after;
+        i = end;
+    }
+    return split;
+}
+
+}  // namespace
+
+Expected<bool, Error> checkFrameName(const std::filesystem::path& out, const std::string& option) {
+    auto split = splitFrameName(out.filename().string(), option);
+    if (!split) return unexpected(std::move(split.error()));
+    return split->marked;
+}
+
+std::filesystem::path framePath(const std::filesystem::path& out, int64_t number, int64_t lastNumber) {
+    FrameName split = *splitFrameName(out.filename().string(), "--out");
+    if (!split.marked) {
+        split.before = out.stem().string() + "-";
+        split.after = out.extension().string();
+        split.width = std::max<int>(4, int(std::to_string(lastNumber).size()));
+    }
+    std::string digits = std::to_string(number);
+    if (int(digits.size()) < split.width) digits.insert(0, size_t(split.width) - digits.size(), '0');
     std::filesystem::path path = out;
-    path.replace_filename(out.stem().string() + number + out.extension().string());
+    path.replace_filename(split.before + digits + split.after);
     return path;
 }
 
@@ -160,11 +248,7 @@ Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> a
     ExportOptions options;
     options.help = parsed->help();
     if (options.help) return options;
-    if (parsed->has("SHOW") && parsed->has("--project")) {
-        return usage(ErrorKind::BadUsage, "--project", "give the show once, as SHOW or as --project SHOW");
-    }
     if (parsed->has("SHOW")) options.show = parsed->text("SHOW");
-    if (parsed->has("--project")) options.show = parsed->text("--project");
     options.out = parsed->text("--out");
     if (parsed->has("--fps")) options.fps = int32_t(parsed->integer("--fps"));
     if (parsed->has("--crf")) options.crf = int32_t(parsed->integer("--crf"));
@@ -176,9 +260,7 @@ Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> a
     if (parsed->has("--music")) options.music = parsed->text("--music");
     options.withMusic = !parsed->has("--no-music");
     readSettings(*parsed, options.settings);
-    std::string extension = options.out.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (std::ranges::find(VIDEO_EXTENSIONS, extension) == std::end(VIDEO_EXTENSIONS)) {
+    if (!hasExtension(options.out, VIDEO_EXTENSIONS)) {
         return usage(ErrorKind::BadOptionValue, "--out",
                      "export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'");
     }

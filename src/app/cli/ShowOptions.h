@@ -18,7 +18,9 @@ namespace tarnwick {
 struct PlayOptions {
     // The embedded show when not given.
     std::optional<std::filesystem::path> project;
-    std::filesystem::path music = "Tarnwick.ogg";
+    // Not given: the embedded show plays its own music, a show from a file
+    // Tarnwick.ogg in the current directory.
+    std::optional<std::filesystem::path> music;
     // Settings on the command line replace the dialog, as --no-dialog does.
     bool showDialog = true;
     Settings settings;
@@ -38,6 +40,9 @@ struct RenderOptions {
     std::filesystem::path out;
     // Show times in seconds, in order; one PNG each.
     std::vector<double> times;
+    // Set for a range: the number of its first frame, the frames after it
+    // counting on (framePath).
+    std::optional<int64_t> firstFrameNumber;
     // Set: the frames go into this one PNG grid instead of files of their own.
     std::optional<std::filesystem::path> contactSheet;
     Settings settings;
@@ -49,10 +54,20 @@ struct RenderOptions {
 Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args);
 Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> args);
 
-// Where frame number index of a sequence of count frames goes: out with the
-// zero-padded number before its extension ("shot.png" -> "shot-0007.png").
-// A single frame goes to out itself.
-std::filesystem::path framePath(const std::filesystem::path& out, size_t index, size_t count);
+// The aspect ratio that frames a picture of this size undistorted, as the
+// settings take it when no aspect is chosen: 16/9 for 1280 x 720.
+float resolutionAspect(int32_t width, int32_t height);
+
+// Checks the number mark in out's file name: one run of '#' or one printf
+// "%d" or "%0Nd" ("%%" stands for a '%'). Anything else after a '%', or two
+// marks, is refused (BadOptionValue placed at option). The name is never
+// handed to printf. True when the name carries a mark.
+Expected<bool, Error> checkFrameName(const std::filesystem::path& out, const std::string& option);
+// Where frame number of a range goes: at the mark of out's file name,
+// zero-padded to the run's length or N; without a mark, "-" and the number
+// before the extension, padded to 4 digits or to lastNumber's ("shot.png"
+// -> "shot-0250.png"). out must pass checkFrameName.
+std::filesystem::path framePath(const std::filesystem::path& out, int64_t number, int64_t lastNumber);
 
 inline constexpr size_t MAX_RENDERED_FRAMES = 1'000'000;
 // Beyond this a sheet would be too large to look at, or to hold in memory.
@@ -71,7 +86,8 @@ struct ExportOptions {
     int32_t fps = 25;
     std::optional<double> from, to;
     int32_t crf = 18;
-    std::filesystem::path music = "Tarnwick.ogg";
+    // Not given: as PlayOptions::music.
+    std::optional<std::filesystem::path> music;
     bool withMusic = true;
     Settings settings;
     bool help = false;
@@ -79,6 +95,10 @@ struct ExportOptions {
 
 // The video containers export writes, by extension (in any case).
 inline constexpr const char* VIDEO_EXTENSIONS[] = {".mp4", ".mkv", ".mov"};
+
+// True when path's extension is one of extensions, which are lower case,
+// whatever case path spells it in (".PNG" is ".png").
+bool hasExtension(const std::filesystem::path& path, std::span<const char* const> extensions);
 
 Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> args);
 

@@ -3,6 +3,7 @@
 #include "app/EmbeddedShow.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
+#include "app/offscreen/MusicFile.h"
 #include "app/offscreen/OffscreenShow.h"
 #include "app/offscreen/OutputFile.h"
 #include "app/offscreen/ProgressLine.h"
@@ -50,8 +51,8 @@ Expected<DecodedShow, Error> embeddedShowFile() {
 // (damaged, cut short) is refused here too, before any frame is drawn. One
 // that ends before the export does is allowed, with a warning: the video's
 // sound is silence from there.
-bool musicUsable(const ExportOptions& options, double from, double to, std::ostream& err) {
-    Expected<MusicSummary, Error> music = checkOggVorbisFile(options.music);
+bool musicUsable(const MusicFile& track, double from, double to, std::ostream& err) {
+    Expected<MusicSummary, Error> music = checkOggVorbisFile(track.path());
     if (!music) {
         err << "tarnwick: " << describe(music.error());
         if (music.error().kind == ErrorKind::FileMissing) err << " (--music names another file, --no-music exports without sound)";
@@ -60,10 +61,10 @@ bool musicUsable(const ExportOptions& options, double from, double to, std::ostr
     }
     const double length = music->durationSeconds();
     if (length <= from) {
-        err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
+        err << "tarnwick: warning: the music " << track.name() << " lasts " << seconds(length)
             << ", the export starts at " << seconds(from) << ": the video is silent\n";
     } else if (length < to - 1e-6) {
-        err << "tarnwick: warning: the music " << options.music.string() << " lasts " << seconds(length)
+        err << "tarnwick: warning: the music " << track.name() << " lasts " << seconds(length)
             << ", the export runs to " << seconds(to) << ": its sound is silent from "
             << seconds(length) << " on\n";
     }
@@ -104,7 +105,16 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
             << " frames a second would be more than " << MAX_RENDERED_FRAMES << " frames\n";
         return 2;
     }
-    if (options.withMusic && !musicUsable(options, from, from + double(frames) / options.fps, err)) return 1;
+    std::optional<MusicFile> music;
+    if (options.withMusic) {
+        auto chosen = MusicFile::choose(options.music, !options.show);
+        if (!chosen) {
+            err << "tarnwick: " << describe(chosen.error()) << "\n";
+            return 1;
+        }
+        music.emplace(std::move(*chosen));
+    }
+    if (music && !musicUsable(*music, from, from + double(frames) / options.fps, err)) return 1;
     if (auto writable = checkOutputFile(options.out); !writable) {
         err << "tarnwick: " << describe(writable.error()) << "\n";
         return 1;
@@ -134,7 +144,7 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
     }
     VideoRequest request{options.out, file->path(), width, height, options.fps, options.crf, frames,
                          std::nullopt, from};
-    if (options.withMusic) request.music = options.music;
+    if (music) request.music = music->path();
     auto encoder = VideoEncoder::start(request);
     if (!encoder) {
         err << "tarnwick: " << describe(encoder.error()) << "\n";

@@ -1,5 +1,6 @@
 #include "app/offscreen/FrameRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,13 @@ size_t rangeFrameCount(double from, double to, double fps) {
     // conversion itself would be undefined.
     constexpr double MOST = double(std::numeric_limits<size_t>::max() / 2);
     return frames < MOST ? size_t(frames) : size_t(MOST);
+}
+
+int64_t firstFrameNumber(double from, double fps) {
+    // Far enough from the end of int64_t that the range's numbers after it
+    // still fit.
+    constexpr size_t MOST = size_t(std::numeric_limits<int64_t>::max() / 2);
+    return int64_t(std::min(rangeFrameCount(0, from, fps), MOST));
 }
 
 std::vector<double> rangeFrameTimes(double from, double to, double fps) {

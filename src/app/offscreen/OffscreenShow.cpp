@@ -16,16 +16,44 @@ namespace {
 // still draws.
 constexpr size_t FRAMES_IN_FLIGHT = 3;
 
+// Whether a cleared surface reads back as cleared. A driver may give a
+// multisampled surface larger than it can draw and then draw nothing on it
+// (llvmpipe past 2 GiB of samples: 16384 x 16384 at 2 samples, 12000 x
+// 12000 at 4), which would make every frame black without a word.
+bool drawsOnSurface(AppWindow& window) {
+    const GlFunctions& gl = window.context().gl;
+    gl.ClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Finish();
+    uint8_t pixel[4] = {};
+    gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    return pixel[0] == 255;
+}
+
 }  // namespace
 
 Expected<std::unique_ptr<OffscreenShow>, Error> OffscreenShow::open(std::span<const uint8_t> stream,
                                                                     Settings settings) {
     OpenedWindow opened = openHeadless({settings.width, settings.height, false, windowSampling(settings)});
+    std::string warning;
+    if (opened && settings.sampling > 0 && !drawsOnSurface(**opened)) {
+        // As a render target does that the driver cannot multisample.
+        warning = "the driver does not draw " + std::to_string(settings.width) + " x " +
+                  std::to_string(settings.height) + " at " + std::to_string(settings.sampling) +
+                  " samples; the frames are drawn single-sampled";
+        // The big surface goes before a second one is made.
+        opened->reset();
+        settings.sampling = 0;
+        opened = openHeadless({settings.width, settings.height, false, windowSampling(settings)});
+    }
     if (!opened) {
         opened.error().message = "cannot draw off-screen: " + opened.error().message;
         return unexpected(std::move(opened.error()));
     }
     std::unique_ptr<OffscreenShow> show(new OffscreenShow);
+    show->warning_ = std::move(warning);
     show->window_ = std::move(*opened);
     show->renderContext_ =
         std::make_unique<RenderContext>(show->window_->context(), TextureSize{settings.width, settings.height});
@@ -44,6 +72,7 @@ OffscreenShow::~OffscreenShow() {
 
 int32_t OffscreenShow::width() const { return window_->width(); }
 int32_t OffscreenShow::height() const { return window_->height(); }
+double OffscreenShow::lengthSeconds() const { return timelineEnd(project_->tracks); }
 
 std::vector<uint8_t> OffscreenShow::frameAt(double seconds) {
     std::vector<uint8_t> frame;

@@ -30,6 +30,11 @@ public:
 
     int32_t width() const;
     int32_t height() const;
+    // Where the show's last clip ends, in seconds; later frames are black.
+    double lengthSeconds() const;
+    // What the user should know about how the frames are drawn (a
+    // multisampling the driver could not draw, dropped); empty when nothing.
+    const std::string& warning() const { return warning_; }
 
     // Draws the frame at show time seconds and reads it back, RGBA with the
     // top row first and alpha 255, as the screen would show it. Frames are
@@ -50,6 +55,7 @@ private:
     std::unique_ptr<AppWindow> window_;
     std::unique_ptr<RenderContext> renderContext_;
     std::unique_ptr<Project> project_;
+    std::string warning_;
 };
 
 }  // namespace tarnwick

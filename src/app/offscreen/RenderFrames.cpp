@@ -4,9 +4,11 @@
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/OffscreenShow.h"
 #include "app/offscreen/ProgressLine.h"
+#include "app/offscreen/OutputFile.h"
 #include "platform/images/PngWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -17,6 +19,33 @@ namespace {
 
 // Frames waiting for an encoder, at most, per encoder.
 constexpr size_t QUEUED_PER_WORKER = 2;
+
+// "12.5 s", "1e+300 s".
+std::string secondsText(double seconds) {
+    char text[40];
+    std::snprintf(text, sizeof text, seconds < 1e9 ? "%.3f" : "%g", seconds);
+    std::string shown = text;
+    if (shown.find('.') != std::string::npos && shown.find('e') == std::string::npos) {
+        shown.erase(shown.find_last_not_of('0') + 1);
+        if (shown.back() == '.') shown.pop_back();
+    }
+    return shown + " s";
+}
+
+// A frame at or after the end of the last clip draws nothing; said once, as
+// it may well be meant (a title's tail), or a slip of the finger.
+void warnPastEnd(const OffscreenShow& show, const RenderOptions& options, std::ostream& err) {
+    const double length = show.lengthSeconds();
+    if (options.times.empty() || options.times.back() < length) return;
+    err << "tarnwick: warning: ";
+    if (options.times.size() == 1) {
+        err << secondsText(options.times.front()) << " is";
+    } else {
+        err << "the frames from " << secondsText(options.times.front()) << " to "
+            << secondsText(options.times.back()) << " run";
+    }
+    err << " past the end of the show, which is " << secondsText(length) << " long: what lies past it is black\n";
+}
 
 int writeContactSheet(OffscreenShow& show, const RenderOptions& options, std::ostream& out, std::ostream& err,
                       bool progressOnTerminal) {
@@ -42,8 +71,21 @@ int writeContactSheet(OffscreenShow& show, const RenderOptions& options, std::os
 
 }  // namespace
 
+Expected<void, Error> checkRenderOutputs(const RenderOptions& options) {
+    if (options.contactSheet) return checkOutputFile(*options.contactSheet);
+    // The frames of a range differ only in their file names.
+    return checkOutputFile(renderedFramePath(options, 0));
+}
+
+std::filesystem::path renderedFramePath(const RenderOptions& options, size_t index) {
+    if (!options.firstFrameNumber) return options.out;
+    const int64_t first = *options.firstFrameNumber;
+    return framePath(options.out, first + int64_t(index), first + int64_t(options.times.size()) - 1);
+}
+
 int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream& out, std::ostream& err,
                 bool progressOnTerminal) {
+    warnPastEnd(show, options, err);
     if (options.contactSheet) return writeContactSheet(show, options, out, err, progressOnTerminal);
     const size_t count = options.times.size();
     // PNG encoding is the slow half; it gets every core, and the drawing
@@ -53,7 +95,7 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
     const int32_t height = show.height();
     FramePipeline pipeline(
         [&](size_t index, std::vector<uint8_t>& frame) {
-            return writePng(framePath(options.out, index, count).string(), width, height, frame);
+            return writePng(renderedFramePath(options, index).string(), width, height, frame);
         },
         workers, size_t(workers) * QUEUED_PER_WORKER);
     std::optional<ProgressLine> progress;
@@ -69,7 +111,7 @@ int writeFrames(OffscreenShow& show, const RenderOptions& options, std::ostream&
         err << "tarnwick: " << describe(written.error()) << "\n";
         return 1;
     }
-    for (size_t i = 0; i < count; ++i) out << framePath(options.out, i, count).string() << "\n";
+    for (size_t i = 0; i < count; ++i) out << renderedFramePath(options, i).string() << "\n";
     return 0;
 }
 

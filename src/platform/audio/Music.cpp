@@ -285,17 +285,29 @@ std::unique_ptr<MusicClock> makeSilentMusicClock(double durationSeconds, MusicTi
     return std::make_unique<SilentMusicClock>(durationSeconds, std::move(now));
 }
 
-Expected<OpenedMusic, Error> openMusic(const std::filesystem::path& path, MusicOutput output) {
-    Expected<DecodedMusic, Error> decoded = decodeOggVorbisFile(path);
+namespace {
+
+Expected<OpenedMusic, Error> openDecoded(Expected<DecodedMusic, Error> decoded, const std::string& name,
+                                         MusicOutput output) {
     if (!decoded) return unexpected(std::move(decoded.error()));
     const double duration = decoded->durationSeconds();
     std::string warning;
     if (output == MusicOutput::AudioDevice) {
-        auto played = playOnAudioDevice(std::move(*decoded), path.string());
+        auto played = playOnAudioDevice(std::move(*decoded), name);
         if (played) return OpenedMusic{std::move(*played), {}};
         warning = describe(played.error()) + "; the show runs without sound";
     }
     return OpenedMusic{makeSilentMusicClock(duration), std::move(warning)};
+}
+
+}  // namespace
+
+Expected<OpenedMusic, Error> openMusic(const std::filesystem::path& path, MusicOutput output) {
+    return openDecoded(decodeOggVorbisFile(path), path.string(), output);
+}
+
+Expected<OpenedMusic, Error> openMusic(std::span<const uint8_t> bytes, const std::string& name, MusicOutput output) {
+    return openDecoded(decodeOggVorbis(bytes, name), name, output);
 }
 
 }  // namespace tarnwick

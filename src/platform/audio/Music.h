@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace tarnwick {
@@ -50,17 +51,20 @@ public:
 
     double bytesToSeconds(int64_t bytes) const { return double(bytes) / double(bytesPerSecond()); }
     // The frame time of the playback loop: the position in seconds times
-    // 1000, truncated toward zero through 64 bits, of which the low 32 bits
-    // are kept.
+    // 1000, truncated toward zero, at most what 32 bits hold.
     int32_t positionMilliseconds() const {
-        return int32_t(int64_t(bytesToSeconds(positionBytes()) * 1000.0));
+        const double milliseconds = bytesToSeconds(positionBytes()) * 1000.0;
+        return milliseconds < double(INT32_MAX) ? int32_t(milliseconds) : INT32_MAX;
     }
 
     // The first whole frame at or after a time, so that seeking to a time
     // gives exactly that frame time (positions round down to milliseconds).
+    // A time past what a position holds gives the last position, past the
+    // end of any track.
     int64_t secondsToBytes(double seconds) const {
         const double frames = seconds > 0 ? std::ceil(seconds * double(sampleRate_) - 1e-6) : 0.0;
-        return int64_t(frames) * frameBytes();
+        const int64_t mostFrames = INT64_MAX / frameBytes();
+        return (frames < double(mostFrames) ? int64_t(frames) : mostFrames) * frameBytes();
     }
     int64_t frameBytes() const { return int64_t(channels_) * int64_t(sizeof(int16_t)); }
 
@@ -103,6 +107,10 @@ struct OpenedMusic {
 // available, a silent clock keeps the track's length and warning says why.
 // A missing, unreadable or damaged file is an error, naming the file.
 Expected<OpenedMusic, Error> openMusic(const std::filesystem::path& path = MUSIC_FILE_NAME,
+                                       MusicOutput output = MusicOutput::AudioDevice);
+// The same for a track held in memory (the built-in show's); name places
+// errors.
+Expected<OpenedMusic, Error> openMusic(std::span<const uint8_t> bytes, const std::string& name,
                                        MusicOutput output = MusicOutput::AudioDevice);
 
 }  // namespace tarnwick

@@ -144,15 +144,16 @@ TEST_F(ShowCommandsGLTest, RangesWriteNumberedFrames) {
     CommandRun rendered = render({"--project", stream, "--out", png, "--from", "9", "--to", "10", "--fps", "2"});
     if (skipped) TARNWICK_SKIP_WITHOUT_GL(rendered.err);
     ASSERT_EQ(rendered.code, 0) << rendered.err;
-    // The end is excluded: 9 and 9.5 s.
-    const char* names[] = {"shot-0000.png", "shot-0001.png"};
+    // The end is excluded: 9 and 9.5 s, frames 18 and 19 of the show at 2
+    // frames a second.
+    const char* names[] = {"shot-0018.png", "shot-0019.png"};
     std::string listed;
     for (const char* name : names) {
         listed += (directory / name).string() + "\n";
         EXPECT_TRUE(fs::exists(directory / name)) << name;
     }
     EXPECT_EQ(rendered.out, listed);
-    EXPECT_FALSE(fs::exists(directory / "shot-0002.png"));
+    EXPECT_FALSE(fs::exists(directory / "shot-0020.png"));
     EXPECT_EQ(test::readPngFile((directory / names[1]).string()).value().rgba[0], 255);
 }
 
@@ -167,15 +168,15 @@ TEST_F(ShowCommandsGLTest, ARangeOverAClipsEndDrawsWhatFollowsIt) {
     ASSERT_EQ(rendered.code, 0) << rendered.err;
     std::string alone = (directory / "alone.png").string();
     ASSERT_EQ(render({"--project", stream, "--out", alone, "--time", "10"}).code, 0);
-    std::vector<uint8_t> last = test::readPngFile((directory / "over-0001.png").string()).value().rgba;
+    std::vector<uint8_t> last = test::readPngFile((directory / "over-0020.png").string()).value().rgba;
     EXPECT_EQ(last, test::readPngFile(alone).value().rgba);
-    EXPECT_NE(last, test::readPngFile((directory / "over-0000.png").string()).value().rgba);
+    EXPECT_NE(last, test::readPngFile((directory / "over-0019.png").string()).value().rgba);
     EXPECT_EQ(last[0], 0);
 
     std::string upTo = (directory / "upto.png").string();
     ASSERT_EQ(render({"--project", stream, "--out", upTo, "--from", "9", "--to", "10", "--fps", "4"}).code, 0);
-    EXPECT_TRUE(fs::exists(directory / "upto-0003.png"));
-    EXPECT_FALSE(fs::exists(directory / "upto-0004.png"));
+    EXPECT_TRUE(fs::exists(directory / "upto-0039.png"));
+    EXPECT_FALSE(fs::exists(directory / "upto-0040.png"));
 }
 
 // A range reads each frame back while the next one draws; every file must
@@ -193,7 +194,7 @@ TEST_F(ShowCommandsGLTest, RangeFramesEqualFramesRenderedAlone) {
         CommandRun single = render({"--out", alone, "--time", times[i]});
         ASSERT_EQ(single.code, 0) << single.err;
         std::vector<uint8_t> expected = test::readPngFile(alone).value().rgba;
-        std::string numbered = (directory / ("range-000" + std::to_string(i) + ".png")).string();
+        std::string numbered = (directory / ("range-00" + std::to_string(12 + i) + ".png")).string();
         std::vector<uint8_t> inRange = test::readPngFile(numbered).value().rgba;
         EXPECT_TRUE(inRange == expected) << "frame at " << times[i] << " s";
         // The show moves, so a frame handed out of place would differ.
@@ -221,9 +222,10 @@ TEST_F(ShowCommandsGLTest, RuntimeErrorsNameTheFileAndExitWith1) {
         {"broken source", {"--project", brokenSource.string(), "--out", "x.png", "--time", "0"},
          brokenSource.string() + ":1:10: "},
         {"missing stream", {"--project", missing, "--out", "x.png", "--time", "0"}, missing},
+        // A folder cannot be made inside a file.
         {"unwritable output",
-         {"--project", stream, "--out", (directory / "no" / "x.png").string(), "--time", "0"},
-         (directory / "no" / "x.png").string()},
+         {"--project", stream, "--out", (directory / "show.bin" / "x.png").string(), "--time", "0"},
+         (directory / "show.bin" / "x.png").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

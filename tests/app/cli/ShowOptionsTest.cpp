@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace tarnwick {
@@ -13,7 +14,8 @@ TEST(ShowOptions, PlayDefaultsAreTheDialogDefaults) {
     const PlayOptions& options = *parsed;
     EXPECT_TRUE(options.showDialog);
     EXPECT_FALSE(options.project);
-    EXPECT_EQ(options.music, "Tarnwick.ogg");
+    // The show's own music: the built-in show's, or Tarnwick.ogg for a file.
+    EXPECT_FALSE(options.music);
     EXPECT_EQ(options.settings.width, 1024);
     EXPECT_EQ(options.settings.height, 768);
     EXPECT_EQ(options.settings.sampling, 2);
@@ -31,7 +33,7 @@ TEST(ShowOptions, PlayReadsEveryOption) {
     ASSERT_TRUE(parsed) << parsed.error().message;
     const PlayOptions& options = *parsed;
     EXPECT_EQ(*options.project, "show.bin");
-    EXPECT_EQ(options.music, "song.ogg");
+    EXPECT_EQ(*options.music, "song.ogg");
     // Settings given on the command line stand in for the dialog.
     EXPECT_FALSE(options.showDialog);
     EXPECT_EQ(options.settings.width, 640);
@@ -156,11 +158,101 @@ TEST(ShowOptions, RenderRangesExcludeTheirEnd) {
 }
 
 TEST(ShowOptions, FramePathsCarryZeroPaddedNumbers) {
-    EXPECT_EQ(framePath("out/shot.png", 0, 1), "out/shot.png");
-    EXPECT_EQ(framePath("out/shot.png", 7, 10), "out/shot-0007.png");
-    EXPECT_EQ(framePath("shot", 3, 5), "shot-0003");
-    EXPECT_EQ(framePath("shot.png", 12345, 20000), "shot-12345.png");
-    EXPECT_EQ(framePath("shot.png", 5, 100001), "shot-000005.png");
+    struct Case {
+        const char* out;
+        int64_t number;
+        int64_t last;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"out/shot.png", 7, 9, "out/shot-0007.png"},
+        {"shot", 3, 4, "shot-0003"},
+        {"shot.png", 12345, 19999, "shot-12345.png"},
+        {"shot.png", 5, 100000, "shot-000005.png"},
+        // A mark in the file name takes the number, as wide as the run of #.
+        {"out/f-####.png", 250, 260, "out/f-0250.png"},
+        {"f-##.png", 250, 260, "f-250.png"},
+        {"f#.png", 7, 9, "f7.png"},
+        {"f-%06d.png", 42, 50, "f-000042.png"},
+        {"f-%d.png", 42, 50, "f-42.png"},
+        {"100%%-%03d.png", 5, 9, "100%-005.png"},
+        // Only the file name is looked at.
+        {"a#b/f.png", 1, 9, "a#b/f-0001.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        ASSERT_TRUE(checkFrameName(c.out, "--out"));
+        EXPECT_EQ(framePath(c.out, c.number, c.last), c.path);
+    }
+}
+
+// Nothing printf-like but %d and %0Nd gets through: the name never reaches
+// printf, and a name that printf would read otherwise is refused.
+TEST(ShowOptions, FrameNamesRefuseOtherConversions) {
+    for (const char* out : {"f-%s.png", "f-%n.png", "f-%5d.png", "f-%x.png", "f-%.png", "f%", "f-%0d.png",
+                            "f-%099d.png", "f-##-#.png", "f-#%04d.png", "f-%d%d.png"}) {
+        SCOPED_TRACE(out);
+        auto checked = checkFrameName(out, "--out");
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().kind, ErrorKind::BadOptionValue);
+        EXPECT_EQ(checked.error().place.option, "--out");
+    }
+}
+
+// A range numbers its frames by their place in the whole show at its frame
+// rate, so pieces rendered apart make one sequence.
+TEST(ShowOptions, RangesNumberFramesFromTheShowsStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<int64_t> first;
+    };
+    const Case cases[] = {
+        {"single frame", {"--out", "x.png", "--time", "10"}, std::nullopt},
+        {"from 10 s at 25", {"--out", "x.png", "--from", "10", "--to", "11", "--fps", "25"}, 250},
+        {"from the start", {"--out", "x.png", "--from", "0", "--to", "1", "--fps", "25"}, 0},
+        // 10.02 s lies between frames 250 and 251; a range up to 10.02 s
+        // ends with 250.
+        {"from between frames", {"--out", "x.png", "--from", "10.02", "--to", "11", "--fps", "25"}, 251},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parseRenderOptions(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        EXPECT_EQ(parsed->firstFrameNumber, c.first);
+    }
+}
+
+TEST(ShowOptions, TheAspectFollowsTheResolutionUnlessGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        float aspect;
+    };
+    const Case cases[] = {
+        {{}, 4.0f / 3.0f},
+        {{"--width", "1280", "--height", "720"}, 16.0f / 9.0f},
+        {{"--width", "1280", "--height", "1024"}, 1.25f},
+        {{"--width", "1920", "--height", "1200"}, 1.6f},
+        {{"--width", "1280", "--height", "720", "--aspect", "4:3"}, 4.0f / 3.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--out", "x.png", "--time", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto parsed = parseRenderOptions(args);
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        EXPECT_FLOAT_EQ(parsed->settings.aspectRatio, c.aspect) << args[5];
+    }
+}
+
+TEST(ShowOptions, ExtensionsAreCheckedInAnyCase) {
+    for (const char* out : {"x.PNG", "x.Png", "x.png"}) {
+        EXPECT_TRUE(parseRenderOptions(std::vector<std::string>{"--out", out, "--time", "1"})) << out;
+    }
+    for (const char* out : {"x.MP4", "x.Mkv", "x.mov"}) {
+        EXPECT_TRUE(parseExportOptions(std::vector<std::string>{"--out", out})) << out;
+    }
+    EXPECT_FALSE(parseExportOptions(std::vector<std::string>{"--out", "x.avi"}));
+    EXPECT_FALSE(parseRenderOptions(std::vector<std::string>{"--out", "x.jpg", "--time", "1"}));
 }
 
 }  // namespace
