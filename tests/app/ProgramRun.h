@@ -58,6 +58,11 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     pid_t pid() const { return pid_; }
+    // Sends a signal to the program alone; never to a group or to every
+    // process, which a pid of 0 or -1 would mean.
+    void signal(int number) const {
+        if (pid_ > 0) kill(pid_, number);
+    }
     // Standard error so far.
     const std::string& err() const { return err_; }
 

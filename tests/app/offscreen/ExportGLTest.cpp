@@ -239,7 +239,7 @@ TEST_F(ExportGLTest, AnInterruptedExportKeepsWhatWasDrawn) {
         // A Ctrl-C at the terminal goes to the foreground process group,
         // which must not hold the encoder: the program ends it its own way.
         for (pid_t encoder : encoders) EXPECT_NE(getpgid(encoder), getpgid(run.pid()));
-        kill(run.pid(), c.signal);
+        run.signal(c.signal);
         EXPECT_EQ(run.wait(), c.code) << run.err();
         for (pid_t encoder : encoders) EXPECT_FALSE(fs::exists("/proc/" + std::to_string(encoder))) << encoder;
 
@@ -274,7 +274,7 @@ TEST_F(ExportGLTest, TheEncoderEndsWithTheProgram) {
     }
     std::vector<pid_t> encoders = run.children();
     ASSERT_EQ(encoders.size(), 1u);
-    kill(run.pid(), SIGKILL);
+    run.signal(SIGKILL);
     EXPECT_EQ(run.wait(), -SIGKILL);
     bool ended = false;
     for (int waited = 0; waited < 100 && !ended; ++waited) {
@@ -292,7 +292,7 @@ TEST_F(ExportGLTest, InterruptedBeforeTheFirstFrameLeavesTheOutputAsItWas) {
     ProgramRun run({"export", (directory / "show.tws").string(), "--out", video.string(), "--to", "10", "--width",
                     "32", "--height", "24", "--music", (directory / "music.ogg").string()});
     ASSERT_TRUE(run.waitFor("warning: the music")) << run.err();
-    kill(run.pid(), SIGTERM);
+    run.signal(SIGTERM);
     EXPECT_EQ(run.wait(), 143) << run.err();
     EXPECT_NE(run.err().find("interrupted: nothing kept"), std::string::npos) << run.err();
     EXPECT_EQ(fs::file_size(video), 16u);
