@@ -72,7 +72,10 @@ bool namesEveryChoice(const OptionRow& row) {
 void manualRow(std::ostringstream& out, const OptionRow& row) {
     out << ".TP\n";
     if (row.positional()) {
-        out << "\\fI" << roff(row.name) << "\\fR\n";
+        out << "\\fI" << roff(row.name) << "\\fR";
+        // The option spelling of the argument: "SHOW, --project SHOW".
+        if (row.alias) out << ", \\fB" << roff(row.alias) << "\\fR \\fI" << roff(row.name) << "\\fR";
+        out << "\n";
     } else {
         out << "\\fB" << roff(row.name) << "\\fR";
         if (row.alias) out << ", \\fB" << roff(row.alias) << "\\fR";
@@ -227,6 +230,11 @@ std::string completion() {
         for (const OptionRow* row : tarnwick::tableRows(*command)) {
             if (row->positional()) {
                 otherwise = argumentReply(*command);
+                // Its option spelling takes what the argument takes.
+                if (row->alias) {
+                    names.emplace_back(row->alias);
+                    byReply.push_back({otherwise, {row->alias}});
+                }
                 continue;
             }
             names.emplace_back(row->name);
