@@ -72,6 +72,7 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
+            noteMouse(event);
             if (event.type == SDL_QUIT) events = WindowEvents::QuitRequested;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 events = WindowEvents::QuitRequested;
@@ -92,6 +93,15 @@ public:
         ImGui::SetCurrentContext(ui_);
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        // The pointer as this window's own events placed it: the back end
+        // asks the display for the global pointer, which it answers only for
+        // a window that has the keyboard focus.
+        ImGuiIO& io = ImGui::GetIO();
+        if (pointerSeen_) io.MousePos = ImVec2(pointerX_, pointerY_);
+        for (int button = 0; button < 3; ++button) {
+            io.MouseDown[button] = held_[button] || pressed_[button];
+            pressed_[button] = false;
+        }
         ImGui::NewFrame();
     }
 
@@ -104,9 +114,34 @@ public:
     void present() override { SDL_GL_SwapWindow(window_); }
 
 private:
+    void noteMouse(const SDL_Event& event) {
+        if (event.type == SDL_MOUSEMOTION) {
+            pointerX_ = float(event.motion.x);
+            pointerY_ = float(event.motion.y);
+            pointerSeen_ = true;
+        }
+        if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return;
+        const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                           : event.button.button == SDL_BUTTON_RIGHT ? 1
+                           : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
+        if (button < 0) return;
+        pointerX_ = float(event.button.x);
+        pointerY_ = float(event.button.y);
+        pointerSeen_ = true;
+        held_[button] = event.type == SDL_MOUSEBUTTONDOWN;
+        // A press and release within one frame still counts as a click.
+        if (held_[button]) pressed_[button] = true;
+    }
+
     SDL_Window* window_;
     SDL_GLContext context_;
     ImGuiContext* ui_ = nullptr;
+    float pointerX_ = 0;
+    float pointerY_ = 0;
+    bool pointerSeen_ = false;
+    bool held_[3] = {};
+    bool pressed_[3] = {};
 };
 
 GlProc editorProcAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name)); }
