@@ -181,7 +181,7 @@ const CommandOptions TYPES_COMMAND = {
 
 const CommandOptions EDIT_COMMAND = {
     "edit",
-    "the show editor: preview, timeline, graph and inspector on a show source",
+    "edit a show source in a window: preview, timeline, graph, inspector",
     "Opens a show source in the editor's window: the show at the playhead with the\n"
     "keys of play, its timeline on the bar and beat grid, the graph of the selected\n"
     "clip and the inspector of the selected operator. Edits show at once and go\n"
