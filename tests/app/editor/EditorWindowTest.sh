@@ -24,13 +24,19 @@ mkdir -p "$out"
 cp "$fixture" "$out/show.tws"
 show="$out/show.tws"
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1700x1100x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&3 || true
+# A display of our own: Xvfb picks a free number and writes it to a file.
+Xvfb -displayfd 3 -screen 0 1700x1100x24 -nolisten tcp 3>"$out/display" 2>/dev/null &
+xvfb=$!
 display=""
-for _ in $(seq 50); do
-    if read -r -t 0.2 display <&3 && [ -n "$display" ]; then break; fi
+for _ in $(seq 100); do
+    display=$(cat "$out/display" 2>/dev/null || true)
+    if [ -n "$display" ]; then break; fi
+    sleep 0.1
 done
+if [ -z "$display" ]; then
+    echo "Xvfb did not start"
+    exit 1
+fi
 export DISPLAY=":$display"
 editor=""
 cleanup() {
