@@ -11,6 +11,7 @@ packages=(
     libsdl2-dev libegl-dev libgl-dev libglu1-mesa libegl-mesa0 libgl1-mesa-dri
     mesa-vulkan-drivers         # lavapipe, the Vulkan device under zink in the GL tests
     libimgui-dev
+    xvfb xdotool x11-apps imagemagick   # the editor's window tests: a display, input, screenshots
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program

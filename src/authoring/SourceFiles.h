@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,16 @@ public:
     // The path as it is opened: relative paths start at the base directory.
     std::filesystem::path resolve(std::string_view path) const { return baseDirectory_ / path; }
 
-    // Reads the file at resolve(path) and notes it.
+    // Reads the file at resolve(path) and notes it: the bytes provided for
+    // it, if any, else the disk's.
     Expected<std::vector<uint8_t>, Error> read(std::string_view path);
+
+    // Bytes that stand for a file instead of the disk's, so that a source
+    // edited in memory compiles with its edited includes. Matched by the
+    // lexically normal form of the resolved path.
+    void provide(const std::filesystem::path& resolved, std::vector<uint8_t> bytes) {
+        provided_[resolved.lexically_normal()] = std::move(bytes);
+    }
 
     // Every file read or tried so far, resolved, each once, in the order of
     // the first attempt.
@@ -32,6 +41,7 @@ public:
 private:
     std::filesystem::path baseDirectory_;
     std::vector<std::filesystem::path> referenced_;
+    std::map<std::filesystem::path, std::vector<uint8_t>> provided_;
 };
 
 }  // namespace tarnwick

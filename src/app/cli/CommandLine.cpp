@@ -4,6 +4,7 @@
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ShowCommands.h"
 #include "app/cli/TypesCommand.h"
+#include "app/editor/EditCommand.h"
 #include "app/offscreen/ExportCommand.h"
 #include "app/offscreen/ProgressLine.h"
 #include "authoring/Commands.h"
@@ -106,6 +107,21 @@ int dump(std::span<const std::string> args, std::ostream& out, std::ostream& err
     return report(dumpCommand(parsed->text("SHOW"), sourcePath, modelDirectory), out, err);
 }
 
+// edit SHOW [--music FILE] [--no-music]
+int edit(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    auto parsed = parseOptions(EDIT_COMMAND, args);
+    if (!parsed) return usageError(EDIT_COMMAND, parsed.error(), err);
+    if (parsed->help()) {
+        out << commandHelp(EDIT_COMMAND);
+        return 0;
+    }
+    EditOptions options;
+    options.show = parsed->text("SHOW");
+    if (parsed->has("--music")) options.music = parsed->text("--music");
+    options.noMusic = parsed->has("--no-music");
+    return editCommand(options, err);
+}
+
 }  // namespace
 
 int runCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -118,6 +134,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "types") return typesCommand(args.subspan(1), out, err);
     if (command == "info") return infoCommand(args.subspan(1), out, err);
     if (command == "export") return exportVideo(args.subspan(1), out, err);
+    if (command == "edit") return edit(args.subspan(1), out, err);
     if (command == "--version" || command == "version") {
         out << "tarnwick " << TARNWICK_VERSION << "\n";
         return 0;

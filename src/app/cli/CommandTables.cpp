@@ -86,6 +86,12 @@ const OptionRow TYPES_ROWS[] = {
     argument("NAME", "the operator class to describe").byDefault("every class"),
 };
 
+const OptionRow EDIT_ROWS[] = {
+    argument("SHOW", "the show source (text) to edit").required(),
+    textOption("--music", "FILE", "the music track").byDefault(MUSIC_FILE),
+    flagOption("--no-music", "edit without music, on a silent clock"),
+};
+
 constexpr const char* PLAYER_KEYS =
     "KEYS while playing:\n"
     "  Space             pause and resume\n"
@@ -195,9 +201,23 @@ const CommandOptions TYPES_COMMAND = {
     nullptr,
 };
 
+const CommandOptions EDIT_COMMAND = {
+    "edit",
+    "edit a show source in a window: preview, timeline, graph, inspector",
+    "Opens a show source in the editor's window: the show at the playhead with the\n"
+    "keys of play, its timeline on the bar and beat grid, the graph of the selected\n"
+    "clip and the inspector of the selected operator. Edits show at once and go\n"
+    "back into the source's text; Ctrl+S saves, Ctrl+Z and Ctrl+Shift+Z undo and\n"
+    "redo.",
+    EDIT_ROWS,
+    false,
+    false,
+    nullptr,
+};
+
 std::span<const CommandOptions* const> commandTables() {
     static const CommandOptions* const TABLES[] = {&PLAY_COMMAND, &RENDER_COMMAND, &EXPORT_COMMAND, &COMPILE_COMMAND,
-                                                   &DUMP_COMMAND, &INFO_COMMAND,   &TYPES_COMMAND};
+                                                   &DUMP_COMMAND, &INFO_COMMAND,   &TYPES_COMMAND, &EDIT_COMMAND};
     return TABLES;
 }
 

@@ -16,6 +16,7 @@ extern const CommandOptions COMPILE_COMMAND;
 extern const CommandOptions DUMP_COMMAND;
 extern const CommandOptions INFO_COMMAND;
 extern const CommandOptions TYPES_COMMAND;
+extern const CommandOptions EDIT_COMMAND;
 
 // Every command, in the order the program's usage lists them.
 std::span<const CommandOptions* const> commandTables();

@@ -1,0 +1,116 @@
+// What an edit in the editor costs until the preview shows it: the built-in
+// show's source opened in an editor session at 1280 x 720, single-sampled,
+// a frame at 6 s drawn, then one edit and the frame drawn again, each
+// iteration. A parameter's constant goes through the edit model into the
+// text and reaches the live operator without a recompile (goal: under
+// 100 ms); a drag's preview sets the live operator alone; a clip's times
+// change the structure, so the project is loaded again (goal: under 1 s).
+//
+//   app_bench --benchmark_filter=Editor
+#include "app/editor/EditorSession.h"
+#include "core/Operator.h"
+#include "platform/window/AppWindow.h"
+#include "project/ShowFrame.h"
+#include "render/RenderContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace tarnwick {
+namespace {
+
+constexpr int32_t WIDTH = 1280;
+constexpr int32_t HEIGHT = 720;
+constexpr float SHOW_TIME = 6.0f;
+
+struct EditorBench {
+    std::unique_ptr<AppWindow> window;
+    std::unique_ptr<RenderContext> render;
+    std::unique_ptr<EditorSession> session;
+    // The first point light of the show, in project order.
+    int32_t light = -1;
+    std::string error;
+
+    EditorBench() {
+        OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, 0});
+        if (!opened) {
+            error = opened.error().message;
+            return;
+        }
+        window = std::move(*opened);
+        render = std::make_unique<RenderContext>(window->context(), TextureSize{WIDTH, HEIGHT});
+        Settings settings;
+        settings.width = WIDTH;
+        settings.height = HEIGHT;
+        settings.aspectRatio = 16.0f / 9.0f;
+        settings.sampling = 0;
+        auto opened2 = EditorSession::open(TARNWICK_SHOW_SOURCE, settings);
+        if (!opened2) {
+            error = describe(opened2.error());
+            return;
+        }
+        session = std::move(*opened2);
+        for (size_t i = 0; i < session->operators().size(); ++i) {
+            if (session->operators()[i]->type->name == "PointLight") {
+                light = int32_t(i);
+                break;
+            }
+        }
+        prepareFrameState();
+        frame();
+    }
+    ~EditorBench() {
+        session.reset();
+        render.reset();
+    }
+
+    void frame() {
+        drawShowFrame(session->project(), SHOW_TIME);
+        window->context().gl.Finish();
+    }
+};
+
+void EditorParameterEdit(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty() || bench.light < 0) return state.SkipWithError(bench.error.c_str());
+    int32_t step = 0;
+    for (auto _ : state) {
+        const std::string value = "(" + std::to_string(1 + (step++ % 8) / 8.0) + ", 1.2, 0.5)";
+        if (auto edited = bench.session->setParameter(bench.light, "intensity", value); !edited) {
+            return state.SkipWithError(describe(edited.error()).c_str());
+        }
+        bench.frame();
+    }
+}
+BENCHMARK(EditorParameterEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void EditorDragPreview(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty() || bench.light < 0) return state.SkipWithError(bench.error.c_str());
+    // intensity is the light's fourth parameter: ambient, diffuse, specular.
+    int32_t step = 0;
+    for (auto _ : state) {
+        bench.session->preview(bench.light, 3, {1024 + (step++ % 8) * 64, 1229, 512});
+        bench.frame();
+    }
+}
+BENCHMARK(EditorDragPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void EditorClipEdit(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    int32_t step = 0;
+    for (auto _ : state) {
+        // The first clip of the second track ends a bar earlier or later.
+        const std::string end = (step++ % 2) ? "bar 8" : "bar 7";
+        if (auto edited = bench.session->setClipTimes(1, 0, "0", end); !edited) {
+            return state.SkipWithError(describe(edited.error()).c_str());
+        }
+        bench.frame();
+    }
+}
+BENCHMARK(EditorClipEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+}  // namespace
+}  // namespace tarnwick

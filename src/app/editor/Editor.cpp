@@ -1,0 +1,185 @@
+#include "app/editor/Editor.h"
+
+#include "app/editor/Pick.h"
+#include "app/editor/ShowIndex.h"
+#include "core/Project.h"
+#include "platform/audio/Music.h"
+#include "platform/window/EditorWindow.h"
+#include "project/ClipSchedule.h"
+#include "project/ShowFrame.h"
+#include "render/RenderContext.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS =
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings;
+
+void placeNext(const PanelRect& rect) {
+    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
+    ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
+}
+
+}  // namespace
+
+EditorLayout editorLayout(float width, float height) {
+    const float top = std::floor(height * 0.52f);
+    const float timeline = std::floor(height * 0.24f);
+    const float previewWidth = std::floor(width * 0.56f);
+    EditorLayout layout;
+    layout.preview = {0, 0, previewWidth, top};
+    layout.inspector = {previewWidth, 0, width - previewWidth, top};
+    layout.timeline = {0, top, width, timeline};
+    const float graphWidth = std::floor(width * 0.55f);
+    layout.graph = {0, top + timeline, graphWidth, height - top - timeline};
+    layout.curve = {graphWidth, top + timeline, width - graphWidth, height - top - timeline};
+    return layout;
+}
+
+Editor::Editor(EditorWindow& window, MusicClock& music, EditorSession& session, Waveform waveform)
+    : window_(window), music_(music), session_(session), waveform_(std::move(waveform)), controls_(music) {
+    const TextureSize screen = RenderContext::current().screenSize;
+    previewWidth_ = screen.width;
+    previewHeight_ = screen.height;
+    GlContext& context = window_.context();
+    const GlFunctions& gl = context.gl;
+    previewTexture_ = context.createTexture();
+    gl.BindTexture(GL_TEXTURE_2D, previewTexture_.name());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, previewWidth_, previewHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    previewFramebuffer_ = context.createFramebuffer();
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, previewFramebuffer_.name());
+    gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, previewTexture_.name(),
+                               0);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+Editor::~Editor() = default;
+
+void Editor::start() {
+    prepareFrameState();
+    music_.start();
+    music_.pause();
+}
+
+bool Editor::frame() {
+    if (window_.pumpMessages() == WindowEvents::QuitRequested) return false;
+    for (const KeyPress& press : window_.takeKeyPresses()) controls_.press(press);
+    runCommands();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDiskCheck_ > std::chrono::seconds(1)) {
+        lastDiskCheck_ = now;
+        followDisk();
+    }
+    controls_.update();
+    // Editing goes on past the music's end: the playhead stops there.
+    const int64_t last = std::max<int64_t>(0, music_.lengthBytes() - music_.frameBytes() * 64);
+    if (!music_.paused() && music_.positionBytes() >= last) {
+        music_.pause();
+        controls_.seekTo(last);
+    }
+    const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
+    if (pendingPick_) {
+        pick(pendingPick_->first, pendingPick_->second, t);
+        pendingPick_.reset();
+    }
+    drawPreview(t);
+
+    const GlFunctions& gl = window_.context().gl;
+    gl.Viewport(0, 0, window_.width(), window_.height());
+    gl.ClearColor(0.08f, 0.08f, 0.09f, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    window_.beginUi();
+    const EditorLayout layout = editorLayout(float(window_.width()), float(window_.height()));
+    previewPanel(layout.preview, t);
+    inspectorPanel(layout.inspector);
+    timelinePanel(layout.timeline, t);
+    graphPanel(layout.graph);
+    curvePanel(layout.curve, t);
+    window_.endUi();
+    window_.present();
+    return true;
+}
+
+void Editor::drawPreview(float showTime) {
+    const GlFunctions& gl = window_.context().gl;
+    gl.Viewport(0, 0, previewWidth_, previewHeight_);
+    drawShowFrame(session_.project(), showTime);
+    // The frame code draws into frame buffer 0; the preview keeps a copy,
+    // which the panels show scaled while frame buffer 0 is drawn over.
+    gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+    gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, previewFramebuffer_.name());
+    gl.BlitFramebufferEXT(0, 0, previewWidth_, previewHeight_, 0, 0, previewWidth_, previewHeight_,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void Editor::pick(int32_t x, int32_t y, float showTime) {
+    window_.context().gl.Viewport(0, 0, previewWidth_, previewHeight_);
+    const int32_t track = pickTrack(session_.project(), showTime, x, y, previewHeight_);
+    if (track < 0) {
+        status_ = "no clip drew there";
+        return;
+    }
+    const ShowModel& show = session_.show();
+    const std::vector<std::unique_ptr<Clip>>& clips = session_.project().tracks[size_t(track)]->clips;
+    for (size_t c = 0; c < clips.size() && size_t(track) < show.tracks.size(); ++c) {
+        if (std::vector<Clip*> active = activeClips(session_.project().tracks, showTime);
+            std::find(active.begin(), active.end(), clips[c].get()) == active.end()) {
+            continue;
+        }
+        selection_.track = track;
+        selection_.clip = int32_t(c);
+        if (std::optional<int32_t> index = projectIndexOf(show, show.tracks[size_t(track)].clips[c].op)) {
+            selection_.op = *index;
+        }
+        status_ = "picked track " + std::to_string(track) + ", clip " + referenceText(show.tracks[size_t(track)].clips[c].op);
+        return;
+    }
+}
+
+void Editor::previewPanel(const PanelRect& rect, float showTime) {
+    placeNext(rect);
+    ImGui::Begin("Preview", nullptr, PANEL_FLAGS);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f s%s%s", showTime, music_.paused() ? "  paused" : "",
+                  session_.unsaved() ? "  (unsaved)" : "");
+    std::string readout = line;
+    if (std::optional<LoopRange> loop = controls_.loop()) {
+        std::snprintf(line, sizeof line, "  loop %.3f to %.3f s", music_.bytesToSeconds(loop->start),
+                      music_.bytesToSeconds(loop->end));
+        readout += line;
+    }
+    if (session_.tempo()) {
+        const int64_t beat = int64_t(showTime / secondsPerBeat(*session_.tempo()));
+        std::snprintf(line, sizeof line, "  bar %lld beat %lld", static_cast<long long>(beat / 4),
+                      static_cast<long long>(beat % 4));
+        readout += line;
+    }
+    ImGui::TextUnformatted(readout.c_str());
+    const ImVec2 room = ImGui::GetContentRegionAvail();
+    const float roomHeight = room.y - ImGui::GetTextLineHeightWithSpacing();
+    const float scale = std::min(room.x / float(previewWidth_), roomHeight / float(previewHeight_));
+    const ImVec2 size(float(previewWidth_) * scale, float(previewHeight_) * scale);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room.x - size.x) / 2);
+    // GL's rows run bottom to top.
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(previewTexture_.name())), size, ImVec2(0, 1), ImVec2(1, 0));
+    if (ImGui::IsItemClicked()) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        pendingPick_ = {int32_t((mouse.x - corner.x) / scale), int32_t((mouse.y - corner.y) / scale)};
+    }
+    ImGui::TextUnformatted(status_.c_str());
+    ImGui::End();
+}
+
+}  // namespace tarnwick
