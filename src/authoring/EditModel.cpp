@@ -808,6 +808,26 @@ Expected<EditResult, Error> EditModel::setKey(const CurveAddress& curve, int32_t
     return state.record(std::move(*trial), splice, {}, {});
 }
 
+Expected<int32_t, Error> EditModel::keyAt(const CurveAddress& curve, std::string_view time) const {
+    const State& state = *state_;
+    auto place = state.locateCurve(curve);
+    if (!place) return unexpected(std::move(place.error()));
+    std::optional<int32_t> units = timeUnits(time, state.tempo());
+    if (!units) {
+        return refused(ErrorKind::BadSyntax,
+                       "'" + std::string(time) + "' is no time: seconds, or bars and beats after a tempo",
+                       state.placeOf(place->curve->pos));
+    }
+    std::string times;
+    for (size_t i = 0; i < place->curve->keys.size(); ++i) {
+        if (place->curve->keys[i].time == *units) return int32_t(i);
+        times += (i ? ", " : "") + formatFixed(place->curve->keys[i].time);
+    }
+    return refused(ErrorKind::BadValue,
+                   "the curve has no key at " + formatFixed(*units) + " s (its keys are at " + times + " s)",
+                   state.placeOf(place->curve->pos));
+}
+
 Expected<EditResult, Error> EditModel::deleteKey(const CurveAddress& curve, int32_t key) {
     State& state = *state_;
     auto place = state.locateCurve(curve);
