@@ -628,7 +628,7 @@ Expected<EditResult, Error> EditModel::setParameter(const OperatorAddress& op, s
         } else if (restOfLineIsFree(text, block->open.end) && lineEnd(text, block->open.end) < block->firstItem) {
             splice.begin = splice.end = lineEnd(text, block->open.end);
             bool empty = block->firstItem == block->close.begin;
-            std::string unit = indentOf(text, block->close.begin).find('\t') != std::string::npos ? "\t" : "    ";
+            std::string unit = text.find("\n\t") != std::string_view::npos ? "\t" : "    ";
             prefix = newline + (empty ? indentOf(text, block->close.begin) + unit : indentOf(text, block->firstItem));
         } else if (block->firstItem == block->close.begin) {
             splice.begin = block->open.end;
