@@ -6,14 +6,12 @@
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceOutline.h"
 #include "authoring/SourceParser.h"
-#include "authoring/SourceVocabulary.h"
 #include "base/FileBytes.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
