@@ -2,7 +2,9 @@
 // limit compiled, its stream dumped back to source, and a chain of links as
 // long as a graph path may be loaded, invalidated and evaluated. Each must
 // stay far below a second; a cost growing faster than the depth shows here.
+// Also what an edit of the built-in show's source costs.
 #include "authoring/Compiler.h"
+#include "authoring/EditModel.h"
 #include "authoring/Dumper.h"
 #include "core/FloatNodes.h"
 #include "core/Project.h"
@@ -59,6 +61,25 @@ void BM_LoadInvalidateAndEvaluateALongChain(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadInvalidateAndEvaluateALongChain)->Unit(benchmark::kMillisecond);
+
+// The built-in show's source opened for edits (its files read, compiled
+// and outlined), and one parameter edit written into it and checked by an
+// in-memory compile: what an edit costs before any frame is drawn.
+void BM_OpenTheBuiltInShowSource(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(EditModel::open(TARNWICK_SHOW_SOURCE));
+}
+BENCHMARK(BM_OpenTheBuiltInShowSource)->Unit(benchmark::kMillisecond);
+
+void BM_EditAParameterOfTheBuiltInShowSource(benchmark::State& state) {
+    auto model = EditModel::open(TARNWICK_SHOW_SOURCE);
+    if (!model) return state.SkipWithError(describe(model.error()).c_str());
+    int32_t step = 0;
+    for (auto _ : state) {
+        auto edited = model->setParameter(*parseOperatorAddress("inDustCount"), "index", std::to_string(step++ % 5));
+        if (!edited) return state.SkipWithError(describe(edited.error()).c_str());
+    }
+}
+BENCHMARK(BM_EditAParameterOfTheBuiltInShowSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

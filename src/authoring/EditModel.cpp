@@ -6,14 +6,12 @@
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceOutline.h"
 #include "authoring/SourceParser.h"
-#include "authoring/SourceVocabulary.h"
 #include "base/FileBytes.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -628,7 +626,7 @@ Expected<EditResult, Error> EditModel::setParameter(const OperatorAddress& op, s
         } else if (restOfLineIsFree(text, block->open.end) && lineEnd(text, block->open.end) < block->firstItem) {
             splice.begin = splice.end = lineEnd(text, block->open.end);
             bool empty = block->firstItem == block->close.begin;
-            std::string unit = indentOf(text, block->close.begin).find('\t') != std::string::npos ? "\t" : "    ";
+            std::string unit = text.find("\n\t") != std::string_view::npos ? "\t" : "    ";
             prefix = newline + (empty ? indentOf(text, block->close.begin) + unit : indentOf(text, block->firstItem));
         } else if (block->firstItem == block->close.begin) {
             splice.begin = block->open.end;
@@ -806,6 +804,26 @@ Expected<EditResult, Error> EditModel::setKey(const CurveAddress& curve, int32_t
         return unexpected(std::move(*objection));
     }
     return state.record(std::move(*trial), splice, {}, {});
+}
+
+Expected<int32_t, Error> EditModel::keyAt(const CurveAddress& curve, std::string_view time) const {
+    const State& state = *state_;
+    auto place = state.locateCurve(curve);
+    if (!place) return unexpected(std::move(place.error()));
+    std::optional<int32_t> units = timeUnits(time, state.tempo());
+    if (!units) {
+        return refused(ErrorKind::BadSyntax,
+                       "'" + std::string(time) + "' is no time: seconds, or bars and beats after a tempo",
+                       state.placeOf(place->curve->pos));
+    }
+    std::string times;
+    for (size_t i = 0; i < place->curve->keys.size(); ++i) {
+        if (place->curve->keys[i].time == *units) return int32_t(i);
+        times += (i ? ", " : "") + formatFixed(place->curve->keys[i].time);
+    }
+    return refused(ErrorKind::BadValue,
+                   "the curve has no key at " + formatFixed(*units) + " s (its keys are at " + times + " s)",
+                   state.placeOf(place->curve->pos));
 }
 
 Expected<EditResult, Error> EditModel::deleteKey(const CurveAddress& curve, int32_t key) {

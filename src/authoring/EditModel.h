@@ -134,6 +134,9 @@ public:
     Expected<EditResult, Error> addKey(const CurveAddress& curve, const KeyText& key);
     Expected<EditResult, Error> setKey(const CurveAddress& curve, int32_t key, const KeyText& change);
     Expected<EditResult, Error> deleteKey(const CurveAddress& curve, int32_t key);
+    // The index of the curve's key at a time written as the source writes
+    // times, compared in the compiler's fixed units.
+    Expected<int32_t, Error> keyAt(const CurveAddress& curve, std::string_view time) const;
     Expected<EditResult, Error> setCurveModes(const CurveAddress& curve, const CurveModes& modes);
     // Times in seconds or bars and beats; a left-out end stays. Moving a
     // clip is giving both.

@@ -232,6 +232,15 @@ TEST_F(EditModelTest, EditsChangeOnlyTheTokensTheyConcern) {
     }
 }
 
+TEST_F(EditModelTest, WrittenInParametersFollowTheFilesLineEndsAndIndentation) {
+    const std::string source = "Sinus wave {\r\n\tamplitude = 1\r\n}\r\nRect r {\r\n}\r\n";
+    EditModel model = openShow({{"main.tws", source}});
+    ASSERT_TRUE(model.setParameter(named("wave"), "offset", "2"));
+    ASSERT_TRUE(model.setParameter(named("r"), "color", "#ffffffff"));
+    EXPECT_EQ(model.files()[0].text,
+              "Sinus wave {\r\n\tamplitude = 1\r\n\toffset = 2\r\n}\r\nRect r {\r\n\tcolor = #ffffffff\r\n}\r\n");
+}
+
 TEST_F(EditModelTest, RefusedEditsChangeNothing) {
     struct Case {
         const char* name;

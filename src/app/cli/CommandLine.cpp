@@ -2,6 +2,7 @@
 
 #include "app/cli/CommandTables.h"
 #include "app/cli/InfoCommand.h"
+#include "app/cli/SetCommand.h"
 #include "app/cli/ShowCommands.h"
 #include "app/cli/TypesCommand.h"
 #include "app/editor/EditCommand.h"
@@ -133,6 +134,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "dump") return dump(args.subspan(1), out, err);
     if (command == "types") return typesCommand(args.subspan(1), out, err);
     if (command == "info") return infoCommand(args.subspan(1), out, err);
+    if (command == "set") return setCommand(args.subspan(1), out, err);
     if (command == "export") return exportVideo(args.subspan(1), out, err);
     if (command == "edit") return edit(args.subspan(1), out, err);
     if (command == "--version" || command == "version") {

@@ -82,6 +82,27 @@ const OptionRow INFO_ROWS[] = {
     argument("SHOW", "a compiled stream or a text source").required(),
 };
 
+const OptionRow SET_ROWS[] = {
+    argument("SHOW", "the show source; an edit inside an included file changes that file").required(),
+    argument("TARGET", "NAME.PARAMETER: an operator by name or @N (loader.NAME in the loader) and its parameter"),
+    argument("VALUE",
+             "the parameter's value in the text format (1.5, (1, 2), #ff8000ff, curve ..., link NAME, keep), or with "
+             "--key the key's value"),
+    textOption("--key", "TIME",
+               "the key of the parameter's curve at TIME (seconds, or \"bar N beat M\"); added when there is none"),
+    textOption("--move-to", "TIME", "with --key: the key's new time"),
+    textOption("--tcb", "T,C,B", "with --key: the key's tension, continuity and bias"),
+    textOption("--delete-key", "TIME", "delete the key of the parameter's curve at TIME"),
+    integerOption("--component", "N", 0, 3, "the curve of a vector's or colour's component N").byDefault("0"),
+    textOption("--interpolation", "KIND", "the curve's interpolation: linear, tcb or step"),
+    textOption("--before", "MODE", "the curve before its first key: hold, cycle, cycleOffset or oscillate"),
+    textOption("--after", "MODE", "the curve after its last key: hold, cycle, cycleOffset or oscillate"),
+    textOption("--clip", "NAME", "edit the times of the clip that shows operator NAME"),
+    integerOption("--track", "N", 0, 1000000, "with --clip: the clip on track N (from 0)"),
+    textOption("--start", "TIME", "with --clip: the clip's start (seconds, or \"bar N beat M\")"),
+    textOption("--end", "TIME", "with --clip: the clip's end; both move the clip"),
+};
+
 const OptionRow TYPES_ROWS[] = {
     argument("NAME", "the operator class to describe").byDefault("every class"),
 };
@@ -118,6 +139,17 @@ constexpr const char* RENDER_FORMS =
     "                                                  up to B, B itself excluded\n"
     "  --contact-sheet PATH --from A --to B --every S  one PNG grid of frames\n"
     "A time or range past the end of the show draws black frames, with a warning.\n";
+
+constexpr const char* SET_FORMS =
+    "FORMS:\n"
+    "  SHOW NAME.PARAMETER VALUE                     a parameter\n"
+    "  SHOW NAME.PARAMETER --key TIME [VALUE] [--move-to TIME] [--tcb T,C,B]\n"
+    "                                                a curve key, added when new\n"
+    "  SHOW NAME.PARAMETER --delete-key TIME         a curve key deleted\n"
+    "  SHOW NAME.PARAMETER [--interpolation KIND] [--before MODE] [--after MODE]\n"
+    "                                                a curve's kinds\n"
+    "  SHOW --clip NAME [--track N] [--start TIME] [--end TIME]\n"
+    "                                                a clip's times\n";
 
 }  // namespace
 
@@ -189,6 +221,19 @@ const CommandOptions INFO_COMMAND = {
     nullptr,
 };
 
+const CommandOptions SET_COMMAND = {
+    "set",
+    "edit a parameter, curve key or clip time in a show source",
+    "Makes one edit in a show source and writes it back into the text, changing\n"
+    "only the tokens it concerns: comments, layout, includes and the order of\n"
+    "everything else stay. The edited show must compile; a refused edit leaves\n"
+    "every file as it was, names the file, line and column, and exits with 1.",
+    SET_ROWS,
+    false,
+    false,
+    SET_FORMS,
+};
+
 const CommandOptions TYPES_COMMAND = {
     "types",
     "print the operator reference, of every class or of one",
@@ -217,7 +262,8 @@ const CommandOptions EDIT_COMMAND = {
 
 std::span<const CommandOptions* const> commandTables() {
     static const CommandOptions* const TABLES[] = {&PLAY_COMMAND, &RENDER_COMMAND, &EXPORT_COMMAND, &COMPILE_COMMAND,
-                                                   &DUMP_COMMAND, &INFO_COMMAND,   &TYPES_COMMAND, &EDIT_COMMAND};
+                                                   &DUMP_COMMAND, &INFO_COMMAND,   &SET_COMMAND,
+                                                   &TYPES_COMMAND, &EDIT_COMMAND};
     return TABLES;
 }
 

@@ -15,6 +15,7 @@ extern const CommandOptions EXPORT_COMMAND;
 extern const CommandOptions COMPILE_COMMAND;
 extern const CommandOptions DUMP_COMMAND;
 extern const CommandOptions INFO_COMMAND;
+extern const CommandOptions SET_COMMAND;
 extern const CommandOptions TYPES_COMMAND;
 extern const CommandOptions EDIT_COMMAND;
 
