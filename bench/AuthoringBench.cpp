@@ -10,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -59,6 +63,68 @@ void BM_LoadInvalidateAndEvaluateALongChain(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadInvalidateAndEvaluateALongChain)->Unit(benchmark::kMillisecond);
+
+// A folder of source files for one benchmark, removed when it ends.
+class SourceFolder {
+public:
+    explicit SourceFolder(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() /
+                ("tarnwick-bench-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~SourceFolder() { std::filesystem::remove_all(path_); }
+
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Each file includes the next: the include cycle check walks the chain of
+// files open around every include.
+void BM_CompileChainOfIncludes(benchmark::State& state) {
+    const auto files = int32_t(state.range(0));
+    SourceFolder folder("include-chain");
+    for (int32_t i = 0; i < files; ++i) {
+        std::string text = "FloatOperator f" + std::to_string(i) + " { value = 1 }\n";
+        if (i + 1 < files) text += "include \"f" + std::to_string(i + 1) + ".tws\"\n";
+        folder.write("f" + std::to_string(i) + ".tws", text);
+    }
+    const std::string source = "include \"f0.tws\"\n";
+    for (auto _ : state) {
+        auto compiled = compileShowSource(source, "main.tws", folder.path());
+        if (!compiled) state.SkipWithError(describe(compiled.error()).c_str());
+        benchmark::DoNotOptimize(compiled);
+    }
+    state.SetComplexityN(files);
+}
+BENCHMARK(BM_CompileChainOfIncludes)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One empty file included over and over: every include splices tokens into
+// the middle of the source's.
+void BM_CompileManyIncludesOfAnEmptyFile(benchmark::State& state) {
+    const auto includes = int32_t(state.range(0));
+    SourceFolder folder("include-empty");
+    folder.write("empty.tws", "");
+    std::string source;
+    for (int32_t i = 0; i < includes; ++i) source += "include \"empty.tws\"\n";
+    source += "FloatOperator last { value = 1 }\n";
+    for (auto _ : state) {
+        auto compiled = compileShowSource(source, "main.tws", folder.path());
+        if (!compiled) state.SkipWithError(describe(compiled.error()).c_str());
+        benchmark::DoNotOptimize(compiled);
+    }
+    state.SetComplexityN(includes);
+}
+BENCHMARK(BM_CompileManyIncludesOfAnEmptyFile)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace tarnwick

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -32,6 +34,9 @@ public:
 private:
     std::filesystem::path baseDirectory_;
     std::vector<std::filesystem::path> referenced_;
+    // The same paths as strings, so that noting a file costs the same
+    // however many came before it.
+    std::unordered_set<std::string> noted_;
 };
 
 }  // namespace tarnwick
