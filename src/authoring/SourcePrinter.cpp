@@ -4,6 +4,7 @@
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarnwick {
@@ -14,6 +15,12 @@ constexpr std::string_view INDENT = "    ";
 // Curves with more keys than this print one key per line.
 constexpr size_t INLINE_KEYS = 4;
 constexpr size_t LINE_WIDTH = 100;
+// Operators nested deeper than this many levels are indented no further, so
+// that indentation alone never fills a line (a show may nest 256 levels).
+constexpr size_t MAX_INDENT_LEVELS = 16;
+// A wrapped list keeps at least this much of a line for its entries, however
+// deep it stands.
+constexpr size_t MIN_WRAP_WIDTH = 60;
 constexpr size_t BASE64_LINE = 76;
 
 std::string quote(std::string_view text) {
@@ -83,10 +90,11 @@ std::string curveText(const CurveRecord& curve, const std::string& indent) {
 // Entries joined by spaces, wrapped into lines of at most LINE_WIDTH.
 std::string wrappedBlock(const std::vector<std::string>& entries, const std::string& indent) {
     std::string inner = indent + std::string(INDENT);
+    const size_t width = std::max(LINE_WIDTH, inner.size() + MIN_WRAP_WIDTH);
     std::string text = "{";
-    size_t column = LINE_WIDTH;
+    size_t column = width;
     for (const std::string& entry : entries) {
-        if (column + 1 + entry.size() > LINE_WIDTH) {
+        if (column + 1 + entry.size() > width) {
             text += "\n" + inner + entry;
             column = inner.size() + entry.size();
         } else {
@@ -159,7 +167,7 @@ private:
     // every enclosing level.
     void appendOperator(std::string& text, const OperatorNode& node, const std::string& indent) {
         std::string head = indent + std::string(node.type->name) + (node.name.empty() ? "" : " " + node.name) + " {";
-        std::string inner = indent + std::string(INDENT);
+        std::string inner = indent.size() < MAX_INDENT_LEVELS * INDENT.size() ? indent + std::string(INDENT) : indent;
         std::vector<std::string> assignments;
         for (size_t i = 0; i < node.fields.size(); ++i) {
             const PayloadField& field = node.type->payload[i];

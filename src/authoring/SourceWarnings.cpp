@@ -2,6 +2,7 @@
 
 #include "authoring/BeatRepeats.h"
 #include "authoring/SourceNumbers.h"
+#include "authoring/SourceVocabulary.h"
 #include "platform/fonts/TextRasterizer.h"
 
 #include <algorithm>
@@ -161,8 +162,8 @@ private:
             return;
         }
         if (!family->empty() && lower(matched) != lower(*family)) {
-            warn(familyField->pos, "the font family '" + *family + "' is not installed; fontconfig picked '" +
-                                       matched + "' instead");
+            warn(familyField->pos, "the font family " + quotedName(*family) + " is not installed; fontconfig picked " +
+                                       quotedName(matched) + " instead");
         }
         overflow(op, *family, styleBits);
     }
