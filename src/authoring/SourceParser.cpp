@@ -563,7 +563,7 @@ private:
             value.tag = CONSTANT_TAG;
             value.constant = colorBytes(token);
         } else if (token.isSymbol("(")) {
-            if (peek(1).isWord("curve")) {
+            if (tupleHasCurve()) {
                 value.tag = ANIMATED_TAG;
                 value.curves = parseCurves(field, shape);
             } else {
@@ -607,12 +607,31 @@ private:
         return components;
     }
 
+    // Whether the tuple at the cursor animates a component: its components
+    // are numbers or curves, so a curve shows at the top of one.
+    bool tupleHasCurve() const {
+        for (size_t ahead = 1;; ahead += 2) {
+            const Token& component = peek(ahead);
+            if (component.isWord("curve")) return true;
+            if (!component.isNumber() || !peek(ahead + 1).isSymbol(",")) return false;
+        }
+    }
+
+    // Curves, or numbers among them, which hold their value as a curve of
+    // one key would (the stream animates all components or none).
     std::vector<CurveRecord> parseCurves(const PayloadField& field, ParameterShape shape) {
         SourcePos opened = next().pos;
         std::vector<CurveRecord> curves;
         while (!peek().isSymbol(")")) {
             if (!curves.empty()) expectSymbol(",");
-            curves.push_back(parseCurve());
+            if (peek().isWord("curve")) {
+                curves.push_back(parseCurve());
+            } else {
+                CurveRecord held = heldCurve(peek().pos);
+                held.keys.push_back(KeyRecord{0, parseFixedValue(), 0, 0, 0});
+                held.exactTimes.push_back(0.0);
+                curves.push_back(std::move(held));
+            }
         }
         next();
         if (int32_t(curves.size()) != shape.count) {
@@ -635,6 +654,14 @@ private:
         }
         next();
         return *kind;
+    }
+
+    static CurveRecord heldCurve(SourcePos pos) {
+        CurveRecord curve;
+        curve.pos = pos;
+        curve.interpolator = *kindByName(INTERPOLATOR_NAMES, "linear");
+        curve.before = curve.after = *kindByName(MAPPER_NAMES, "hold");
+        return curve;
     }
 
     CurveRecord parseCurve() {

@@ -87,6 +87,15 @@ std::string curveText(const CurveRecord& curve, const std::string& indent) {
     return text + "\n" + indent + "}";
 }
 
+// The value of a curve that is a number written among curves: one key at
+// time 0, linear, held on both sides.
+std::optional<int32_t> heldValue(const CurveRecord& curve) {
+    if (curve.interpolator != 0 || curve.before != 0 || curve.after != 0 || curve.keys.size() != 1) return std::nullopt;
+    const KeyRecord& key = curve.keys[0];
+    if (key.time != 0 || key.tension != 0 || key.continuity != 0 || key.bias != 0) return std::nullopt;
+    return key.value;
+}
+
 // Entries joined by spaces, wrapped into lines of at most LINE_WIDTH.
 std::string wrappedBlock(const std::vector<std::string>& entries, const std::string& indent) {
     std::string inner = indent + std::string(INDENT);
@@ -225,9 +234,15 @@ private:
         case ANIMATED_TAG: {
             if (value.curves.size() == 1) return curveText(value.curves[0], indent);
             std::string inner = indent + std::string(INDENT);
+            // A component that holds one value prints as that value, beside
+            // at least one real curve, or the vector would read as constant.
+            bool animated = std::any_of(value.curves.begin(), value.curves.end(),
+                                        [](const CurveRecord& curve) { return !heldValue(curve); });
             std::string text = "(";
             for (size_t i = 0; i < value.curves.size(); ++i) {
-                text += "\n" + inner + curveText(value.curves[i], inner) + (i + 1 < value.curves.size() ? "," : "");
+                std::optional<int32_t> held = animated ? heldValue(value.curves[i]) : std::nullopt;
+                text += "\n" + inner + (held ? formatFixed(*held) : curveText(value.curves[i], inner)) +
+                        (i + 1 < value.curves.size() ? "," : "");
             }
             return text + "\n" + indent + ")";
         }
