@@ -7,6 +7,7 @@
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "authoring/TextDefaults.h"
 #include "base/FileBytes.h"
 #include "project/ProjectReader.h"
 
@@ -475,6 +476,7 @@ private:
                 next();
                 next();
                 node.fields[index].pos = token.pos;
+                node.fields[index].given = true;
                 parseField(node.type->payload[index], node.fields[index].content);
             } else if (token.kind == TokenKind::Identifier) {
                 // Each level is one call here, so the player's depth limit
@@ -900,7 +902,9 @@ Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::str
     }
     Parser parser(std::move(*lexed), files, types, fileName);
     try {
-        return parser.parseShow();
+        ShowModel show = parser.parseShow();
+        applyTextDefaults(show);
+        return show;
     } catch (const ParseFailure& failure) {
         ErrorPlace place = ErrorPlace::inText(parser.fileName(failure.pos), failure.pos.line, failure.pos.column);
         return unexpected(Error{failure.kind, std::move(place), failure.message});

@@ -3,6 +3,7 @@
 #include "authoring/Base64.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "authoring/TextDefaults.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,10 +123,10 @@ public:
         if (show.length) block("length " + std::to_string(*show.length) + "\n");
         if (show.loader) {
             std::string text = "loader {\n";
-            text += sectionText(*show.loader, std::string(INDENT));
+            text += sectionText(show, *show.loader, true, std::string(INDENT));
             block(text + "}\n");
         }
-        block(sectionText(show.main, ""));
+        block(sectionText(show, show.main, false, ""));
         if (!show.tracks.empty()) {
             std::string text = "timeline {\n";
             for (const TrackRecord& track : show.tracks) {
@@ -157,7 +158,10 @@ private:
         out_ += text;
     }
 
-    std::string sectionText(const SectionModel& section, const std::string& indent) {
+    std::string sectionText(const ShowModel& show, const SectionModel& section, bool inLoader,
+                            const std::string& indent) {
+        show_ = &show;
+        inLoader_ = inLoader;
         std::string text;
         for (const OperatorNode& root : section.roots) appendOperator(text, root, indent);
         if (!section.links.empty()) {
@@ -180,8 +184,9 @@ private:
         std::vector<std::string> assignments;
         for (size_t i = 0; i < node.fields.size(); ++i) {
             const PayloadField& field = node.type->payload[i];
-            std::optional<std::string> value = fieldText(field.type, node.fields[i].content, inner);
-            if (value) assignments.push_back(std::string(field.name) + " = " + *value);
+            const auto* parameter = std::get_if<ParameterValue>(&node.fields[i].content);
+            if (parameter && isTextDefault(*show_, inLoader_, *node.type, i, *parameter)) continue;
+            assignments.push_back(std::string(field.name) + " = " + fieldText(field.type, node.fields[i].content, inner));
         }
         if (node.children.empty() && assignments.empty()) {
             text += head + "}\n";
@@ -198,8 +203,8 @@ private:
         text += indent + "}\n";
     }
 
-    // Nothing for a parameter that keeps its default.
-    std::optional<std::string> fieldText(FieldType type, const FieldContent& content, const std::string& indent) {
+    // A parameter left at its text default is not asked for.
+    std::string fieldText(FieldType type, const FieldContent& content, const std::string& indent) {
         switch (type) {
         case FieldType::RawInt32:
             return std::to_string(std::get<int32_t>(content));
@@ -214,11 +219,12 @@ private:
         }
     }
 
-    std::optional<std::string> parameterText(FieldType type, const ParameterValue& value, const std::string& indent) {
+    std::string parameterText(FieldType type, const ParameterValue& value, const std::string& indent) {
         ParameterShape shape = shapeOf(type);
         switch (value.tag) {
         case KEEP_TAG:
-            return std::nullopt;
+            // Left out, the parameter would take its text default.
+            return "keep";
         case CONSTANT_TAG: {
             const std::vector<int32_t>& c = value.constant;
             if (shape.unit == ComponentUnit::Byte)
@@ -303,6 +309,9 @@ private:
 
     const ImageNamer& nameImage_;
     std::string out_;
+    // The show and section being printed, which decide the text defaults.
+    const ShowModel* show_ = nullptr;
+    bool inLoader_ = false;
 };
 
 }  // namespace
