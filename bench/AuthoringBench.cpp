@@ -47,6 +47,28 @@ void BM_DumpNestedToTheLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_DumpNestedToTheLimit)->Unit(benchmark::kMillisecond);
 
+// A large mesh at the depth limit: indentation must not push every number
+// onto a line of its own, or the dump grows with positions times depth.
+void BM_DumpMeshNestedToTheLimit(benchmark::State& state) {
+    const auto positions = int32_t(state.range(0));
+    std::string source;
+    for (int32_t i = 1; i < ProjectReader::MAX_DEPTH; ++i) source += "SceneAdd {\n";
+    source += "ExternalScene { model = mesh { positions {";
+    for (int32_t i = 0; i < positions; ++i) source += " (" + std::to_string(i) + ".25, 0.5, 1.125)";
+    source += " } } }\n";
+    for (int32_t i = 1; i < ProjectReader::MAX_DEPTH; ++i) source += "}\n";
+    auto stream = compileShowSource(source, "deep-mesh.tws", ".").value();
+    size_t printed = 0;
+    for (auto _ : state) {
+        auto dumped = dumpShowStream(stream);
+        printed = dumped ? dumped->source.size() : 0;
+        benchmark::DoNotOptimize(dumped);
+    }
+    state.counters["bytes"] = double(printed);
+    state.SetComplexityN(positions);
+}
+BENCHMARK(BM_DumpMeshNestedToTheLimit)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // Parameters count on the path too, so the chain stops short of MAX_PATH.
 void BM_LoadInvalidateAndEvaluateALongChain(benchmark::State& state) {
     auto stream = compileShowSource(chainSource(500), "chain.tws", ".").value();
