@@ -73,16 +73,31 @@ bool isCameraAspect(const OperatorType& type, size_t field) {
     return type.name == "Camera" && type.payload[field].name == "aspect";
 }
 
-void applyTo(const ShowModel& show, bool inLoader, std::vector<OperatorNode>& nodes) {
+// Whether reference names a float node of the main section: only then can a
+// camera's aspect link to it. Otherwise the settings are in error, which the
+// compiler reports at the settings, not at a link the author never wrote.
+bool namesFloatNode(const std::vector<OperatorNode>& roots, const Reference& reference) {
+    int32_t index = 0;
+    const OperatorNode* found = nullptr;
+    auto visit = [&](auto& self, const OperatorNode& node) -> void {
+        ++index;
+        if (reference.name.empty() ? index == reference.index : node.name == reference.name) found = &node;
+        for (const OperatorNode& child : node.children) self(self, child);
+    };
+    for (const OperatorNode& root : roots) visit(visit, root);
+    return found && found->type->family == OperatorFamily::Float;
+}
+
+void applyTo(const ShowModel& show, bool inLoader, bool aspectLinkable, std::vector<OperatorNode>& nodes) {
     for (OperatorNode& node : nodes) {
         for (size_t i = 0; i < node.fields.size(); ++i) {
             if (node.fields[i].given) continue;
-            if (std::optional<ParameterValue> value = textDefault(show, inLoader, *node.type, i)) {
-                if (value->tag == LINKED_TAG) value->link.pos = node.pos;
-                node.fields[i].content = std::move(*value);
-            }
+            std::optional<ParameterValue> value = textDefault(show, !aspectLinkable || inLoader, *node.type, i);
+            if (!value) continue;
+            if (value->tag == LINKED_TAG) value->link.pos = node.pos;
+            node.fields[i].content = std::move(*value);
         }
-        applyTo(show, inLoader, node.children);
+        applyTo(show, inLoader, aspectLinkable, node.children);
     }
 }
 
@@ -105,8 +120,10 @@ std::optional<ParameterValue> textDefault(const ShowModel& show, bool inLoader, 
 }
 
 void applyTextDefaults(ShowModel& show) {
-    if (show.loader) applyTo(show, true, show.loader->roots);
-    applyTo(show, false, show.main.roots);
+    const bool aspectLinkable =
+        show.settings.size() > ASPECT_SETTING && namesFloatNode(show.main.roots, show.settings[ASPECT_SETTING]);
+    if (show.loader) applyTo(show, true, aspectLinkable, show.loader->roots);
+    applyTo(show, false, aspectLinkable, show.main.roots);
 }
 
 bool isTextDefault(const ShowModel& show, bool inLoader, const OperatorType& type, size_t field,

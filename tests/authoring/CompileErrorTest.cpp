@@ -38,6 +38,8 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         {"vector link to an adapter of another size", "Float3Adapter xyz {}\nNoise { range = link xyz }", 2, 9,
          "adapter"},
         {"settings receiver that is not a float node", "Float2Adapter pair {}\nsettings { pair }", 2, 12, "float node"},
+        {"aspect receiver that is not a float node, with a camera",
+         "Float2Adapter pair {}\nCamera {}\nsettings { pair pair }", 3, 12, "float node"},
         {"cycle through extra links", "Multiply a {}\nMultiply b {}\nlinks { a <- b at 0  b <- a at 0 }", 1, 1,
          "cycle"},
         {"parameter linked to its own operator", "FloatOperator one {}\n  Sinus s { offset = link s }", 2, 3, "cycle"},
