@@ -3,6 +3,7 @@
 #include "authoring/BeatRepeats.h"
 #include "authoring/ShowWriter.h"
 #include "authoring/SourceParser.h"
+#include "authoring/SourceVocabulary.h"
 #include "authoring/StreamValidation.h"
 
 #include <map>
@@ -52,7 +53,7 @@ private:
     std::string describeNode(const OperatorNode& node, SourcePos errorPos, const std::string& fileName) const {
         std::string className(node.type->name);
         return node.name.empty() ? "the " + className + " at " + sourceLineText(show_, node.pos, errorPos, fileName)
-                                 : className + " '" + node.name + "'";
+                                 : className + " " + quotedName(node.name);
     }
 
     const FieldValue* linkField(const OperatorNode& node, int32_t target) const {

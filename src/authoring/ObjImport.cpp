@@ -1,5 +1,6 @@
 #include "authoring/ObjImport.h"
 
+#include "authoring/SourceVocabulary.h"
 #include "base/FileBytes.h"
 
 #include <tiny_obj_loader.h>
@@ -151,6 +152,11 @@ private:
 }  // namespace
 
 Expected<MeshRecord, Error> importObjText(const std::string& text, const std::string& fileName) {
+    // OBJ is text; binary data would read as a model of no lines at all.
+    if (text.find('\0') != std::string::npos) {
+        return unexpected(Error{ErrorKind::BadModel, ErrorPlace::inFile(fileName),
+                                "is not text, so no OBJ model (an OBJ model is text of v and f lines)"});
+    }
     tinyobj::ObjReaderConfig config;
     // Faces are kept as the file has them: quads stay quads.
     config.triangulate = false;
@@ -165,14 +171,21 @@ Expected<MeshRecord, Error> importObjText(const std::string& text, const std::st
     }
     MeshRecord record;
     RecordBuilder builder(reader.GetAttrib(), record);
-    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    const std::vector<tinyobj::shape_t>& shapes = reader.GetShapes();
+    for (size_t i = 0; i < shapes.size(); ++i) {
         std::vector<int32_t> faces;
-        if (!builder.addShape(shape.mesh, faces)) {
-            return unexpected(Error{
-                ErrorKind::BadModel, ErrorPlace::inFile(fileName),
-                "the object " + shape.name + " names a vertex, normal or texture coordinate the file does not have"});
+        if (!builder.addShape(shapes[i].mesh, faces)) {
+            std::string object = shapes[i].name.empty() ? "object " + std::to_string(i + 1) + " (unnamed)"
+                                                        : "object " + quotedName(shapes[i].name);
+            return unexpected(Error{ErrorKind::BadModel, ErrorPlace::inFile(fileName),
+                                    "the " + object +
+                                        " names a vertex, normal or texture coordinate the file does not have"});
         }
         if (!faces.empty()) record.objects.push_back(std::move(faces));
+    }
+    if (record.objects.empty()) {
+        return unexpected(Error{ErrorKind::BadModel, ErrorPlace::inFile(fileName),
+                                "holds no faces, so it would draw nothing (an OBJ model is text of v and f lines)"});
     }
     return record;
 }

@@ -184,6 +184,11 @@ std::optional<std::string_view> nearestClassName(std::string_view misspelt, Type
     std::optional<std::string_view> best;
     size_t bestDistance = std::max<size_t>(2, wanted.size() / 3) + 1;
     for (const OperatorType& type : types) {
+        // Lengths further apart than the best distance cannot beat it, so a
+        // name of any length costs no more than the class names' own.
+        size_t apart = wanted.size() > type.name.size() ? wanted.size() - type.name.size()
+                                                        : type.name.size() - wanted.size();
+        if (apart >= bestDistance) continue;
         size_t distance = editDistance(wanted, lower(type.name));
         if (distance < bestDistance) {
             bestDistance = distance;

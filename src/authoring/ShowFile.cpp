@@ -3,6 +3,7 @@
 #include "authoring/Compiler.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/SourceFiles.h"
+#include "authoring/SourceLexer.h"
 #include "base/FileBytes.h"
 
 #include <algorithm>
@@ -10,8 +11,33 @@
 
 namespace tarnwick {
 
+namespace {
+
+// Printable ASCII, white space and UTF-8 sequences; a sequence cut off by
+// the end of head counts.
+bool isTextHead(std::span<const uint8_t> head) {
+    for (size_t i = 0; i < head.size();) {
+        uint8_t byte = head[i];
+        if (byte == '\t' || byte == '\n' || byte == '\r' || (byte >= 0x20 && byte < 0x7f)) {
+            ++i;
+            continue;
+        }
+        if (byte < 0xc2 || byte > 0xf4) return false;
+        size_t length = byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
+        for (size_t k = 1; k < length && i + k < head.size(); ++k) {
+            if ((head[i + k] & 0xc0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
 ShowFormat detectShowFormat(std::span<const uint8_t> bytes) {
-    return std::find(bytes.begin(), bytes.end(), uint8_t(0)) == bytes.end() ? ShowFormat::Source : ShowFormat::Stream;
+    if (looksLikeUtf16(bytes)) return ShowFormat::Source;
+    return isTextHead(bytes.first(std::min(bytes.size(), STREAM_HEAD_BYTES))) ? ShowFormat::Source
+                                                                               : ShowFormat::Stream;
 }
 
 Error inShowFile(Error error, const std::string& name, ShowFormat format) {

@@ -22,9 +22,13 @@ enum class ShowFormat {
     Source,
 };
 
-// A source is text and holds no zero byte; a stream is made of little-endian
-// 32-bit fields, and its first (the loader mark or the main section's length)
-// already has a zero top byte for any stream below 16 MB.
+// A stream starts with two little-endian 32-bit fields (the loader mark or
+// the main section's length, then a count of operators below 10000), so its
+// first 8 bytes hold a zero byte; a source starts with text (UTF-8 without
+// control bytes), whatever a comment further on holds. UTF-16 text counts as
+// a source, so that the compiler can say what it is; anything else is read
+// as a stream, whose reader says what is wrong.
+inline constexpr size_t STREAM_HEAD_BYTES = 8;
 ShowFormat detectShowFormat(std::span<const uint8_t> bytes);
 
 struct ShowFile {

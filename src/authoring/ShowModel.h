@@ -120,6 +120,9 @@ using FieldContent = std::variant<ParameterValue, int32_t, std::string, PngImage
 struct FieldValue {
     FieldContent content;
     SourcePos pos;
+    // Written in the source; a parameter left out takes its text default
+    // (TextDefaults.h). False for decoded records.
+    bool given = false;
 };
 
 struct OperatorNode {

@@ -97,7 +97,7 @@ private:
             auto [entry, added] = names_.emplace(node.name, int32_t(table.size()));
             if (!added) {
                 SourcePos earlier = table[size_t(entry->second)]->pos;
-                throw NameFailure{node.pos, "the name '" + node.name + "' is already given to the operator at " +
+                throw NameFailure{node.pos, "the name " + quotedName(node.name) + " is already given to the operator at " +
                                                 sourceLineText(show_, earlier, node.pos, fileName_)};
             }
         }
@@ -113,7 +113,7 @@ private:
         }
         auto found = names_.find(ref.name);
         if (found == names_.end()) {
-            throw NameFailure{ref.pos, "no operator in this section is named '" + ref.name + "'"};
+            throw NameFailure{ref.pos, "no operator in this section is named " + quotedName(ref.name)};
         }
         int32(found->second);
     }

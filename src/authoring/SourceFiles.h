@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -42,6 +44,9 @@ private:
     std::filesystem::path baseDirectory_;
     std::vector<std::filesystem::path> referenced_;
     std::map<std::filesystem::path, std::vector<uint8_t>> provided_;
+    // The same paths as strings, so that noting a file costs the same
+    // however many came before it.
+    std::unordered_set<std::string> noted_;
 };
 
 }  // namespace tarnwick

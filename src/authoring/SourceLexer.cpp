@@ -1,6 +1,10 @@
 #include "authoring/SourceLexer.h"
 
+#include "authoring/SourceVocabulary.h"
+
 #include <cctype>
+#include <cstdio>
+#include <optional>
 
 namespace tarnwick {
 
@@ -138,8 +142,57 @@ private:
             advance();
             return true;
         }
-        std::string shown = std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "a control byte";
-        return fail("unexpected character '" + shown + "'", pos_);
+        return fail("unexpected " + describeCharacterAt(), pos_);
+    }
+
+    // What stands at the cursor, in the words an author can act on.
+    std::string describeCharacterAt() const {
+        auto byte = static_cast<unsigned char>(peek());
+        std::string_view rest = text_.substr(at_);
+        std::span<const uint8_t> whole(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
+        if (whole.size() >= 2 && ((whole[0] == 0xff && whole[1] == 0xfe) || (whole[0] == 0xfe && whole[1] == 0xff))) {
+            return "UTF-16 text (save the file as UTF-8)";
+        }
+        if (looksLikeUtf16(whole)) return "UTF-16 text (save the file as UTF-8)";
+        if (rest.starts_with("\xEF\xBB\xBF")) return "a second byte-order mark";
+        if (byte == 0) return "a zero byte (only a comment may hold one)";
+        if (byte < 0x20 || byte == 0x7f) return "the control byte " + hexByte(byte);
+        if (byte < 0x80) return "character '" + std::string(1, char(byte)) + "'";
+        std::optional<char32_t> code = utf8CodePoint(rest);
+        if (!code) return "the byte " + hexByte(byte) + ", which is not UTF-8 (save the file as UTF-8)";
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", unsigned(*code));
+        return "the non-ASCII character " + std::string(number) + " '" +
+               std::string(rest.substr(0, utf8Length(byte))) + "' outside a string";
+    }
+
+    static std::string hexByte(unsigned char byte) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X", byte);
+        return text;
+    }
+
+    static size_t utf8Length(unsigned char lead) {
+        if (lead >= 0xf0) return 4;
+        if (lead >= 0xe0) return 3;
+        return 2;
+    }
+
+    // The character of a well-formed UTF-8 sequence at the start of text.
+    static std::optional<char32_t> utf8CodePoint(std::string_view text) {
+        auto lead = static_cast<unsigned char>(text[0]);
+        if (lead < 0xc2 || lead > 0xf4) return std::nullopt;
+        size_t length = utf8Length(lead);
+        if (text.size() < length) return std::nullopt;
+        char32_t code = lead & (0xff >> (length + 1));
+        for (size_t i = 1; i < length; ++i) {
+            auto next = static_cast<unsigned char>(text[i]);
+            if ((next & 0xc0) != 0x80) return std::nullopt;
+            code = code << 6 | (next & 0x3f);
+        }
+        static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < SMALLEST[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return std::nullopt;
+        return code;
     }
 
     bool lexNumber(Token& token) {
@@ -169,7 +222,7 @@ private:
                 while (isDigit(peek())) take();
             }
         }
-        if (isIdentifierChar(peek())) return fail("malformed number '" + token.text + peek() + "'", token.pos);
+        if (isIdentifierChar(peek())) return fail("malformed number " + quotedName(token.text + peek()), token.pos);
         return true;
     }
 
@@ -231,5 +284,20 @@ private:
 }  // namespace
 
 Expected<std::vector<Token>, Error> tokenize(std::string_view text) { return Lexer(text).run(); }
+
+bool looksLikeUtf16(std::span<const uint8_t> bytes) {
+    // The first characters of a source are ASCII, so each has a zero byte
+    // after it (before it in big-endian order), after any byte-order mark.
+    constexpr size_t BYTES = 8;
+    if (bytes.size() < BYTES) return false;
+    bool marked = (bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff);
+    bool littleEndian = true;
+    bool bigEndian = true;
+    for (size_t i = marked ? 2 : 0; i < BYTES; i += 2) {
+        littleEndian = littleEndian && bytes[i] != 0 && bytes[i + 1] == 0;
+        bigEndian = bigEndian && bytes[i] == 0 && bytes[i + 1] != 0;
+    }
+    return littleEndian || bigEndian;
+}
 
 }  // namespace tarnwick

@@ -7,6 +7,8 @@
 
 #include "authoring/ShowModel.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +46,11 @@ struct Token {
 // end of the line. An error is a BadToken placed by line and column; the
 // caller names the file.
 Expected<std::vector<Token>, Error> tokenize(std::string_view text);
+
+// Text in UTF-16: ASCII characters each with a zero byte beside it, after
+// any byte-order mark, in the first 8 bytes. No project stream starts so:
+// its second field, an operator count below 65536, has zeros at bytes 6
+// and 7.
+bool looksLikeUtf16(std::span<const uint8_t> bytes);
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "authoring/SourceLexer.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "authoring/TextDefaults.h"
 #include "base/FileBytes.h"
 #include "project/ProjectReader.h"
 
@@ -14,6 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
+
+#include <sys/stat.h>
 
 namespace tarnwick {
 
@@ -27,7 +31,7 @@ struct ParseFailure {
     ErrorKind kind;
 };
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string inQuotes(std::string_view text) { return quotedName(text); }
 
 std::string describeShape(ParameterShape shape) {
     static constexpr std::string_view AXES[] = {"(x)", "(x, y)", "(x, y, z)", "(x, y, z, w)"};
@@ -47,8 +51,11 @@ std::string describeShape(ParameterShape shape) {
 class Parser {
 public:
     Parser(std::vector<Token> tokens, SourceFiles& files, TypeCatalogue types, const std::string& fileName)
-        : tokens_(std::move(tokens)), files_(files), types_(types) {
-        sources_.push_back({std::filesystem::path(fileName).filename(), 0, fileName});
+        : files_(files), types_(types) {
+        std::filesystem::path path = std::filesystem::path(fileName).filename();
+        sources_.push_back({path, 0, fileName, identityOf(path)});
+        openFiles_.insert(sources_[0].identity);
+        streams_.push_back({std::move(tokens), 0});
     }
 
     // The file a position lies in, as errors name it.
@@ -58,11 +65,12 @@ public:
         ShowModel show;
         bool settingsGiven = false;
         // An included file's tokens end with an End token of their own,
-        // which closes any block left open in that file.
-        while (peek().kind != TokenKind::End || at_ + 1 < tokens_.size()) {
+        // which closes any block left open in that file; past it the
+        // including file goes on.
+        while (peek().kind != TokenKind::End || streams_.size() > 1) {
             const Token& token = peek();
             if (token.kind == TokenKind::End) {
-                next();
+                closeInclude();
             } else if (token.isWord("include")) {
                 spliceInclude(show);
             } else if (token.isWord("tempo") && peek(1).isNumber()) {
@@ -104,10 +112,20 @@ private:
         // The index of the file that included it; the source itself has 0.
         int32_t includedFrom = 0;
         std::string name;
+        // What tells two names of one file apart from two files.
+        std::string identity;
     };
 
-    // include "file.tws": the file's tokens go in place of the directive, so
-    // its operators and sections join the show as if written here.
+    // The tokens of one file, read from at; an include pushes the included
+    // file's, and its End token pops them, so no token is ever moved.
+    struct TokenStream {
+        std::vector<Token> tokens;
+        size_t at = 0;
+    };
+
+    // include "file.tws": the file's tokens are read in place of the
+    // directive, so its operators and sections join the show as if written
+    // here.
     void spliceInclude(ShowModel& show) {
         SourcePos at = next().pos;
         SourcePos pathPos = peek().pos;
@@ -116,16 +134,19 @@ private:
         }
         std::filesystem::path path = pathFrom(at, parseStrings());
         std::string name = files_.resolve(path.string()).lexically_normal().string();
-        std::string chain = name;
-        for (int32_t file = at.file;; file = sources_[size_t(file)].includedFrom) {
-            chain = sources_[size_t(file)].name + " includes " + chain;
-            if (sameFile(sources_[size_t(file)].path, path)) fail(pathPos, "the includes run in a circle: " + chain);
-            if (file == 0) break;
+        std::string identity = identityOf(path);
+        if (openFiles_.contains(identity)) {
+            std::string chain = name;
+            for (int32_t file = at.file;; file = sources_[size_t(file)].includedFrom) {
+                chain = sources_[size_t(file)].name + " includes " + chain;
+                if (sources_[size_t(file)].identity == identity || file == 0) break;
+            }
+            fail(pathPos, "the includes run in a circle: " + chain);
         }
         auto bytes = files_.read(path.string());
         if (!bytes) fail(pathPos, "the included file " + name + ": " + bytes.error().message, bytes.error().kind);
         auto file = int32_t(sources_.size());
-        sources_.push_back({path, at.file, name});
+        sources_.push_back({path, at.file, name, identity});
         show.includedFiles.push_back(name);
         auto lexed = tokenize(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         if (!lexed) {
@@ -133,7 +154,25 @@ private:
             fail(SourcePos{place.line, place.column, file}, lexed.error().message, ErrorKind::BadToken);
         }
         for (Token& token : *lexed) token.pos.file = file;
-        tokens_.insert(tokens_.begin() + std::ptrdiff_t(at_), lexed->begin(), lexed->end());
+        openFiles_.insert(std::move(identity));
+        streams_.push_back({std::move(*lexed), 0});
+    }
+
+    // At the End token of an included file.
+    void closeInclude() {
+        openFiles_.erase(sources_[size_t(peek().pos.file)].identity);
+        streams_.pop_back();
+    }
+
+    // The file's device and inode, so that two paths to one file (a link, a
+    // detour through ..) are one; the normal path for a file not there.
+    std::string identityOf(const std::filesystem::path& path) const {
+        std::filesystem::path resolved = files_.resolve(path.string());
+        struct stat status {};
+        if (::stat(resolved.c_str(), &status) == 0) {
+            return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+        }
+        return resolved.lexically_normal().string();
     }
 
     // A path written in the file at pos is relative to that file's folder;
@@ -143,19 +182,15 @@ private:
         return (sources_[size_t(pos.file)].path.parent_path() / written).lexically_normal();
     }
 
-    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) const {
-        std::error_code error;
-        if (std::filesystem::equivalent(files_.resolve(a.string()), files_.resolve(b.string()), error)) return true;
-        return files_.resolve(a.string()).lexically_normal() == files_.resolve(b.string()).lexically_normal();
-    }
-
+    // Within the file being read: a look ahead stops at its End token.
     const Token& peek(size_t ahead = 0) const {
-        size_t at = std::min(at_ + ahead, tokens_.size() - 1);
-        return tokens_[at];
+        const TokenStream& stream = streams_.back();
+        return stream.tokens[std::min(stream.at + ahead, stream.tokens.size() - 1)];
     }
     const Token& next() {
-        const Token& token = tokens_[at_];
-        if (at_ + 1 < tokens_.size()) ++at_;
+        TokenStream& stream = streams_.back();
+        const Token& token = stream.tokens[stream.at];
+        if (stream.at + 1 < stream.tokens.size()) ++stream.at;
         return token;
     }
 
@@ -198,7 +233,7 @@ private:
 
     int64_t parseInteger(int64_t lo, int64_t hi, std::string_view rangeText) {
         const Token& token = peek();
-        if (token.kind == TokenKind::Decimal) fail(token.pos, "an integer is expected here, not " + token.text);
+        if (token.kind == TokenKind::Decimal) fail(token.pos, "an integer is expected here, not " + shownText(token.text));
         if (token.kind != TokenKind::Integer) fail(token.pos, "expected an integer but found " + describeToken(token));
         bool negative = token.text[0] == '-';
         std::string digits = token.text.substr(negative ? 1 : 0);
@@ -207,7 +242,7 @@ private:
         unsigned long long magnitude = std::strtoull(digits.c_str() + (hex ? 2 : 0), nullptr, hex ? 16 : 10);
         bool overflow = errno == ERANGE || magnitude > (1ULL << 40);
         int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
-        if (overflow || value < lo || value > hi) fail(token.pos, token.text + " is outside " + std::string(rangeText));
+        if (overflow || value < lo || value > hi) fail(token.pos, shownText(token.text) + " is outside " + std::string(rangeText));
         next();
         return value;
     }
@@ -218,7 +253,7 @@ private:
         const Token& token = peek();
         if (!token.isNumber()) fail(token.pos, "expected a number but found " + describeToken(token));
         std::optional<int32_t> units = parseFixed(token.text);
-        if (!units) fail(token.pos, token.text + " is outside what a fixed can hold (-8192 to 8191.999)");
+        if (!units) fail(token.pos, shownText(token.text) + " is outside what a fixed can hold (-8192 to 8191.999)");
         next();
         return *units;
     }
@@ -441,6 +476,7 @@ private:
                 next();
                 next();
                 node.fields[index].pos = token.pos;
+                node.fields[index].given = true;
                 parseField(node.type->payload[index], node.fields[index].content);
             } else if (token.kind == TokenKind::Identifier) {
                 // Each level is one call here, so the player's depth limit
@@ -529,7 +565,7 @@ private:
             value.tag = CONSTANT_TAG;
             value.constant = colorBytes(token);
         } else if (token.isSymbol("(")) {
-            if (peek(1).isWord("curve")) {
+            if (tupleHasCurve()) {
                 value.tag = ANIMATED_TAG;
                 value.curves = parseCurves(field, shape);
             } else {
@@ -573,12 +609,31 @@ private:
         return components;
     }
 
+    // Whether the tuple at the cursor animates a component: its components
+    // are numbers or curves, so a curve shows at the top of one.
+    bool tupleHasCurve() const {
+        for (size_t ahead = 1;; ahead += 2) {
+            const Token& component = peek(ahead);
+            if (component.isWord("curve")) return true;
+            if (!component.isNumber() || !peek(ahead + 1).isSymbol(",")) return false;
+        }
+    }
+
+    // Curves, or numbers among them, which hold their value as a curve of
+    // one key would (the stream animates all components or none).
     std::vector<CurveRecord> parseCurves(const PayloadField& field, ParameterShape shape) {
         SourcePos opened = next().pos;
         std::vector<CurveRecord> curves;
         while (!peek().isSymbol(")")) {
             if (!curves.empty()) expectSymbol(",");
-            curves.push_back(parseCurve());
+            if (peek().isWord("curve")) {
+                curves.push_back(parseCurve());
+            } else {
+                CurveRecord held = heldCurve(peek().pos);
+                held.keys.push_back(KeyRecord{0, parseFixedValue(), 0, 0, 0});
+                held.exactTimes.push_back(0.0);
+                curves.push_back(std::move(held));
+            }
         }
         next();
         if (int32_t(curves.size()) != shape.count) {
@@ -601,6 +656,14 @@ private:
         }
         next();
         return *kind;
+    }
+
+    static CurveRecord heldCurve(SourcePos pos) {
+        CurveRecord curve;
+        curve.pos = pos;
+        curve.interpolator = *kindByName(INTERPOLATOR_NAMES, "linear");
+        curve.before = curve.after = *kindByName(MAPPER_NAMES, "hold");
+        return curve;
     }
 
     CurveRecord parseCurve() {
@@ -701,7 +764,7 @@ private:
         }
         if (!token.isNumber()) fail(token.pos, "expected a number but found " + describeToken(token));
         std::optional<uint32_t> bits = parseFloatBits(token.text);
-        if (!bits) fail(token.pos, token.text + " is outside what a 32-bit float can hold");
+        if (!bits) fail(token.pos, shownText(token.text) + " is outside what a 32-bit float can hold");
         next();
         return *bits;
     }
@@ -806,8 +869,8 @@ private:
         }
     }
 
-    std::vector<Token> tokens_;
-    size_t at_ = 0;
+    // The source's tokens, then those of each include open inside it.
+    std::vector<TokenStream> streams_;
     SourceFiles& files_;
     TypeCatalogue types_;
     // Operators open around the one being parsed, itself included.
@@ -817,6 +880,9 @@ private:
     // The source itself first, then every file it included; SourcePos::file
     // indexes it.
     std::vector<SourceFile> sources_;
+    // The identities of the files whose tokens are being read: the source
+    // and the chain of includes down to the file at hand.
+    std::unordered_set<std::string> openFiles_;
 };
 
 }  // namespace
@@ -836,7 +902,9 @@ Expected<ShowModel, Error> parseShowSource(std::string_view text, const std::str
     }
     Parser parser(std::move(*lexed), files, types, fileName);
     try {
-        return parser.parseShow();
+        ShowModel show = parser.parseShow();
+        applyTextDefaults(show);
+        return show;
     } catch (const ParseFailure& failure) {
         ErrorPlace place = ErrorPlace::inText(parser.fileName(failure.pos), failure.pos.line, failure.pos.column);
         return unexpected(Error{failure.kind, std::move(place), failure.message});

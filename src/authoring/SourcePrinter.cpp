@@ -3,7 +3,9 @@
 #include "authoring/Base64.h"
 #include "authoring/SourceNumbers.h"
 #include "authoring/SourceVocabulary.h"
+#include "authoring/TextDefaults.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarnwick {
@@ -14,6 +16,12 @@ constexpr std::string_view INDENT = "    ";
 // Curves with more keys than this print one key per line.
 constexpr size_t INLINE_KEYS = 4;
 constexpr size_t LINE_WIDTH = 100;
+// Operators nested deeper than this many levels are indented no further, so
+// that indentation alone never fills a line (a show may nest 256 levels).
+constexpr size_t MAX_INDENT_LEVELS = 16;
+// A wrapped list keeps at least this much of a line for its entries, however
+// deep it stands.
+constexpr size_t MIN_WRAP_WIDTH = 60;
 constexpr size_t BASE64_LINE = 76;
 
 std::string quote(std::string_view text) {
@@ -80,13 +88,23 @@ std::string curveText(const CurveRecord& curve, const std::string& indent) {
     return text + "\n" + indent + "}";
 }
 
+// The value of a curve that is a number written among curves: one key at
+// time 0, linear, held on both sides.
+std::optional<int32_t> heldValue(const CurveRecord& curve) {
+    if (curve.interpolator != 0 || curve.before != 0 || curve.after != 0 || curve.keys.size() != 1) return std::nullopt;
+    const KeyRecord& key = curve.keys[0];
+    if (key.time != 0 || key.tension != 0 || key.continuity != 0 || key.bias != 0) return std::nullopt;
+    return key.value;
+}
+
 // Entries joined by spaces, wrapped into lines of at most LINE_WIDTH.
 std::string wrappedBlock(const std::vector<std::string>& entries, const std::string& indent) {
     std::string inner = indent + std::string(INDENT);
+    const size_t width = std::max(LINE_WIDTH, inner.size() + MIN_WRAP_WIDTH);
     std::string text = "{";
-    size_t column = LINE_WIDTH;
+    size_t column = width;
     for (const std::string& entry : entries) {
-        if (column + 1 + entry.size() > LINE_WIDTH) {
+        if (column + 1 + entry.size() > width) {
             text += "\n" + inner + entry;
             column = inner.size() + entry.size();
         } else {
@@ -105,10 +123,10 @@ public:
         if (show.length) block("length " + std::to_string(*show.length) + "\n");
         if (show.loader) {
             std::string text = "loader {\n";
-            text += sectionText(*show.loader, std::string(INDENT));
+            text += sectionText(show, *show.loader, true, std::string(INDENT));
             block(text + "}\n");
         }
-        block(sectionText(show.main, ""));
+        block(sectionText(show, show.main, false, ""));
         if (!show.tracks.empty()) {
             std::string text = "timeline {\n";
             for (const TrackRecord& track : show.tracks) {
@@ -140,7 +158,10 @@ private:
         out_ += text;
     }
 
-    std::string sectionText(const SectionModel& section, const std::string& indent) {
+    std::string sectionText(const ShowModel& show, const SectionModel& section, bool inLoader,
+                            const std::string& indent) {
+        show_ = &show;
+        inLoader_ = inLoader;
         std::string text;
         for (const OperatorNode& root : section.roots) appendOperator(text, root, indent);
         if (!section.links.empty()) {
@@ -159,12 +180,13 @@ private:
     // every enclosing level.
     void appendOperator(std::string& text, const OperatorNode& node, const std::string& indent) {
         std::string head = indent + std::string(node.type->name) + (node.name.empty() ? "" : " " + node.name) + " {";
-        std::string inner = indent + std::string(INDENT);
+        std::string inner = indent.size() < MAX_INDENT_LEVELS * INDENT.size() ? indent + std::string(INDENT) : indent;
         std::vector<std::string> assignments;
         for (size_t i = 0; i < node.fields.size(); ++i) {
             const PayloadField& field = node.type->payload[i];
-            std::optional<std::string> value = fieldText(field.type, node.fields[i].content, inner);
-            if (value) assignments.push_back(std::string(field.name) + " = " + *value);
+            const auto* parameter = std::get_if<ParameterValue>(&node.fields[i].content);
+            if (parameter && isTextDefault(*show_, inLoader_, *node.type, i, *parameter)) continue;
+            assignments.push_back(std::string(field.name) + " = " + fieldText(field.type, node.fields[i].content, inner));
         }
         if (node.children.empty() && assignments.empty()) {
             text += head + "}\n";
@@ -181,8 +203,8 @@ private:
         text += indent + "}\n";
     }
 
-    // Nothing for a parameter that keeps its default.
-    std::optional<std::string> fieldText(FieldType type, const FieldContent& content, const std::string& indent) {
+    // A parameter left at its text default is not asked for.
+    std::string fieldText(FieldType type, const FieldContent& content, const std::string& indent) {
         switch (type) {
         case FieldType::RawInt32:
             return std::to_string(std::get<int32_t>(content));
@@ -197,11 +219,12 @@ private:
         }
     }
 
-    std::optional<std::string> parameterText(FieldType type, const ParameterValue& value, const std::string& indent) {
+    std::string parameterText(FieldType type, const ParameterValue& value, const std::string& indent) {
         ParameterShape shape = shapeOf(type);
         switch (value.tag) {
         case KEEP_TAG:
-            return std::nullopt;
+            // Left out, the parameter would take its text default.
+            return "keep";
         case CONSTANT_TAG: {
             const std::vector<int32_t>& c = value.constant;
             if (shape.unit == ComponentUnit::Byte)
@@ -217,9 +240,15 @@ private:
         case ANIMATED_TAG: {
             if (value.curves.size() == 1) return curveText(value.curves[0], indent);
             std::string inner = indent + std::string(INDENT);
+            // A component that holds one value prints as that value, beside
+            // at least one real curve, or the vector would read as constant.
+            bool animated = std::any_of(value.curves.begin(), value.curves.end(),
+                                        [](const CurveRecord& curve) { return !heldValue(curve); });
             std::string text = "(";
             for (size_t i = 0; i < value.curves.size(); ++i) {
-                text += "\n" + inner + curveText(value.curves[i], inner) + (i + 1 < value.curves.size() ? "," : "");
+                std::optional<int32_t> held = animated ? heldValue(value.curves[i]) : std::nullopt;
+                text += "\n" + inner + (held ? formatFixed(*held) : curveText(value.curves[i], inner)) +
+                        (i + 1 < value.curves.size() ? "," : "");
             }
             return text + "\n" + indent + ")";
         }
@@ -280,6 +309,9 @@ private:
 
     const ImageNamer& nameImage_;
     std::string out_;
+    // The show and section being printed, which decide the text defaults.
+    const ShowModel* show_ = nullptr;
+    bool inLoader_ = false;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tarnwick {
@@ -53,5 +54,21 @@ constexpr ParameterShape shapeOf(FieldType type) {
 }
 
 constexpr bool isTagged(FieldType type) { return isParameter(type) || type == FieldType::OwnFloat; }
+
+// A written name or number as a message shows it: whole when short, else its
+// start cut with "…" and its length, so a message stays one readable line
+// whatever the source holds.
+inline constexpr size_t SHOWN_TEXT_LIMIT = 64;
+
+inline std::string shownText(std::string_view text, std::string_view quote = "") {
+    if (text.size() <= SHOWN_TEXT_LIMIT) return std::string(quote) + std::string(text) + std::string(quote);
+    size_t cut = SHOWN_TEXT_LIMIT - 16;
+    // Not inside a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    return std::string(quote) + std::string(text.substr(0, cut)) + "…" + std::string(quote) + " (" +
+           std::to_string(text.size()) + " characters)";
+}
+
+inline std::string quotedName(std::string_view text) { return shownText(text, "'"); }
 
 }  // namespace tarnwick

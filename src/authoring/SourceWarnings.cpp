@@ -2,12 +2,14 @@
 
 #include "authoring/BeatRepeats.h"
 #include "authoring/SourceNumbers.h"
+#include "authoring/SourceVocabulary.h"
 #include "platform/fonts/TextRasterizer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -65,6 +67,57 @@ public:
         for (const OperatorNode& root : roots) node(root);
     }
 
+    // A render clip draws into the target current when its turn comes; in
+    // a track before every RenderTarget clip of its time that is the
+    // target the previous frame ended with.
+    void targets(const ShowModel& show) {
+        std::vector<const OperatorNode*> table(1, nullptr);
+        std::unordered_map<std::string, const OperatorNode*> names;
+        for (const OperatorNode& root : show.main.roots) number(root, table, names);
+        auto resolve = [&](const Reference& reference) -> const OperatorNode* {
+            if (!reference.name.empty()) {
+                auto found = names.find(reference.name);
+                return found == names.end() ? nullptr : found->second;
+            }
+            return reference.index > 0 && size_t(reference.index) < table.size() ? table[size_t(reference.index)]
+                                                                                  : nullptr;
+        };
+        auto isTarget = [&](const ClipRecord& clip) {
+            const OperatorNode* op = resolve(clip.op);
+            return op && op->type->name == "RenderTarget";
+        };
+        bool anyTarget = false;
+        for (const TrackRecord& track : show.tracks) {
+            anyTarget = anyTarget || std::any_of(track.clips.begin(), track.clips.end(), isTarget);
+        }
+        if (!anyTarget) return;
+        for (size_t t = 0; t < show.tracks.size(); ++t) {
+            for (const ClipRecord& clip : show.tracks[t].clips) {
+                const OperatorNode* op = resolve(clip.op);
+                if (!op || op->type->family != OperatorFamily::Render || op->type->name == "RenderTarget") continue;
+                bool targeted = false;
+                for (size_t before = 0; before < t && !targeted; ++before) {
+                    for (const ClipRecord& other : show.tracks[before].clips) {
+                        targeted = targeted || (isTarget(other) && other.start < clip.end && clip.start < other.end);
+                    }
+                }
+                if (!targeted) {
+                    warn(clip.pos, "this " + std::string(op->type->name) +
+                                       " clip comes in a track before any RenderTarget clip of its time, so it "
+                                       "draws into whatever target the frame before ended with; put it in a "
+                                       "track after a RenderTarget clip");
+                }
+            }
+        }
+    }
+
+    static void number(const OperatorNode& op, std::vector<const OperatorNode*>& table,
+                       std::unordered_map<std::string, const OperatorNode*>& names) {
+        table.push_back(&op);
+        if (!op.name.empty()) names.emplace(op.name, &op);
+        for (const OperatorNode& child : op.children) number(child, table, names);
+    }
+
     void clips(const std::vector<TrackRecord>& tracks) {
         for (const TrackRecord& track : tracks) {
             for (const ClipRecord& clip : track.clips) {
@@ -87,6 +140,9 @@ private:
 
     void node(const OperatorNode& op) {
         inputs(op);
+        emptyPicture(op);
+        if (op.type->name == "SceneApplyPhysics") appliedPhysics(op);
+        if (op.type->name == "Instancer" && !op.children.empty()) instancedScene(op.children[0]);
         for (size_t i = 0; i < op.fields.size(); ++i) {
             if (const auto* parameter = std::get_if<ParameterValue>(&op.fields[i].content)) {
                 if (parameter->tag == ANIMATED_TAG) curves(op, op.type->payload[i].name, *parameter);
@@ -161,8 +217,8 @@ private:
             return;
         }
         if (!family->empty() && lower(matched) != lower(*family)) {
-            warn(familyField->pos, "the font family '" + *family + "' is not installed; fontconfig picked '" +
-                                       matched + "' instead");
+            warn(familyField->pos, "the font family " + quotedName(*family) + " is not installed; fontconfig picked " +
+                                       quotedName(matched) + " instead");
         }
         overflow(op, *family, styleBits);
     }
@@ -211,6 +267,115 @@ private:
         }
     }
 
+    // A constant vector or number written out (or kept at the class's
+    // zeros) that leaves nothing to see.
+    void emptyPicture(const OperatorNode& op) {
+        const std::string_view name = op.type->name;
+        if (name == "Camera") {
+            zeroComponents(op, "zoom", 2, ZeroRule::Any, "divides the view by zero, so it draws nothing");
+            zeroComponents(op, "aspect", 1, ZeroRule::Any, "makes a view of no width, so it draws nothing");
+            zeroComponents(op, "fov", 1, ZeroRule::Any, "makes a view of no height, so it draws nothing");
+        } else if (name == "SceneTransform" || name == "MeshTransform" || name == "EmitTransform" ||
+                   name == "PhysicsTransform") {
+            zeroComponents(op, "scale", 3, ZeroRule::Any,
+                           "flattens what it holds along that axis (to a point along all three)");
+        } else if (name == "Cube") {
+            tooFewVertices(op, 3, 2, "(2, 2, 2) makes a plain cube");
+            zeroComponents(op, "size", 3, ZeroRule::AllButOne, "leaves the faces no area, so it draws nothing");
+        } else if (name == "Plane") {
+            tooFewVertices(op, 2, 2, "(2, 2) makes a plain square");
+            zeroComponents(op, "size", 2, ZeroRule::Any, "leaves the faces no area, so it draws nothing");
+        } else if (name == "Sphere") {
+            tooFewVertices(op, 2, 2, "(32, 16) makes a round sphere");
+            zeroComponents(op, "radius", 3, ZeroRule::AllButOne, "leaves the faces no area, so it draws nothing");
+        } else if (name == "Cylinder") {
+            std::optional<std::vector<int32_t>> segments = constantOf(field(op, "segments"), 2);
+            if (segments && (*segments)[0] < 3) {
+                warn(field(op, "segments")->pos, "Cylinder segments " + vectorText(*segments, false) +
+                                                     ": a circle of fewer than 3 vertices has no area, so it "
+                                                     "draws nothing; (32, 2) makes a round cylinder");
+            }
+            zeroComponents(op, "radius", 1, ZeroRule::Any, "leaves the faces no area, so it draws nothing");
+        }
+    }
+
+    enum class ZeroRule { Any, AllButOne };
+
+    void zeroComponents(const OperatorNode& op, std::string_view name, size_t count, ZeroRule rule,
+                        std::string_view effect) {
+        const FieldValue* value = field(op, name);
+        std::optional<std::vector<int32_t>> constant = constantOf(value, count);
+        if (!constant) return;
+        auto zeros = size_t(std::count(constant->begin(), constant->end(), 0));
+        if (zeros == 0 || (rule == ZeroRule::AllButOne && zeros + 1 < count)) return;
+        warn(value->pos, std::string(op.type->name) + " " + std::string(name) + " " + vectorText(*constant, true) +
+                             " " + std::string(effect));
+    }
+
+    // Segment counts of the grid generators count vertices along an axis,
+    // so an axis needs two for a face.
+    void tooFewVertices(const OperatorNode& op, size_t count, int32_t least, std::string_view plain) {
+        const FieldValue* value = field(op, "segments");
+        std::optional<std::vector<int32_t>> segments = constantOf(value, count);
+        if (!segments || std::all_of(segments->begin(), segments->end(), [&](int32_t n) { return n >= least; })) {
+            return;
+        }
+        warn(value->pos, std::string(op.type->name) + " segments " + vectorText(*segments, false) +
+                             " count vertices along each axis, and an axis needs " + std::to_string(least) +
+                             " for a face, so it has no faces; " + std::string(plain));
+    }
+
+    static std::string vectorText(const std::vector<int32_t>& values, bool fixed) {
+        auto component = [&](int32_t v) { return fixed ? formatFixed(v) : std::to_string(v); };
+        if (values.size() == 1) return component(values[0]);
+        std::string text = "(";
+        for (size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + component(values[i]);
+        return text + ")";
+    }
+
+    // The simulation moves the bodies of an Instancer that is its first
+    // input itself; any other scene there is drawn still.
+    void appliedPhysics(const OperatorNode& op) {
+        if (op.children.empty() || op.children[0].type->name == "Instancer") return;
+        const OperatorNode& between = op.children[0];
+        if (between.type->family != OperatorFamily::Scene) return;
+        warn(between.pos, "SceneApplyPhysics moves the Instancer that is its first input, not a " +
+                              std::string(between.type->name) + " holding one, which it ignores; put the " +
+                              std::string(between.type->name) + " around the SceneApplyPhysics");
+    }
+
+    // The instancer draws the meshes of its scene itself, placed by the
+    // scene's transforms only when it holds several (one mesh is placed by
+    // the emitter): every other node there has no effect.
+    void instancedScene(const OperatorNode& scene) {
+        size_t meshes = 0;
+        bool multiplied = false;
+        countMeshes(scene, meshes, multiplied);
+        const bool emitted = meshes == 1 && !multiplied;
+        ignoredAroundMeshes(scene, emitted);
+    }
+
+    static void countMeshes(const OperatorNode& op, size_t& meshes, bool& multiplied) {
+        if (op.type->name == "MeshToScene") ++meshes;
+        if (op.type->name == "SceneMultiply") multiplied = true;
+        if (op.type->name == "MeshToScene") return;
+        for (const OperatorNode& child : op.children) countMeshes(child, meshes, multiplied);
+    }
+
+    void ignoredAroundMeshes(const OperatorNode& op, bool emitted) {
+        const std::string_view name = op.type->name;
+        if (name == "MeshToScene") return;
+        const bool placing = name == "SceneTransform" || name == "SceneMultiply";
+        if (op.type->family == OperatorFamily::Scene && name != "SceneAdd" && (!placing || emitted)) {
+            std::string why = placing ? "the one mesh of an Instancer is placed by its emitter"
+                                      : "an Instancer draws only the meshes of its scene";
+            warn(op.pos, "this " + std::string(name) + " is ignored: " + why + "; put it around the " +
+                             "SceneApplyPhysics (or the Instancer) instead");
+            return;
+        }
+        for (const OperatorNode& child : op.children) ignoredAroundMeshes(child, emitted);
+    }
+
     // Larger canvases are not measured: the check would cost more than it tells.
     static constexpr int64_t MAX_CHECKED_PIXELS = 2048 * 2048;
 
@@ -225,6 +390,7 @@ std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileNa
     if (show.loader) checker.operators(show.loader->roots);
     checker.operators(show.main.roots);
     checker.clips(show.tracks);
+    checker.targets(show);
     return checker.warnings;
 }
 

@@ -3,7 +3,9 @@
 // keys out of time order or no keys at all, a repeat whose period in seconds
 // a stream cannot hold, a clip that ends before it starts
 // or stands still, a font family that is not installed, a text that runs off
-// its canvas.
+// its canvas, and pictures that must be empty: a zero zoom or scale, a mesh
+// generator that makes no face, scenes an instancer ignores, a render clip
+// before any render target of its time.
 #pragma once
 
 #include "authoring/ShowModel.h"

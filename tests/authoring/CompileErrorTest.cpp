@@ -38,6 +38,8 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         {"vector link to an adapter of another size", "Float3Adapter xyz {}\nNoise { range = link xyz }", 2, 9,
          "adapter"},
         {"settings receiver that is not a float node", "Float2Adapter pair {}\nsettings { pair }", 2, 12, "float node"},
+        {"aspect receiver that is not a float node, with a camera",
+         "Float2Adapter pair {}\nCamera {}\nsettings { pair pair }", 3, 12, "float node"},
         {"cycle through extra links", "Multiply a {}\nMultiply b {}\nlinks { a <- b at 0  b <- a at 0 }", 1, 1,
          "cycle"},
         {"parameter linked to its own operator", "FloatOperator one {}\n  Sinus s { offset = link s }", 2, 3, "cycle"},
@@ -65,6 +67,54 @@ TEST(CompileErrors, NameTheLineAndColumnOfTheFault) {
         EXPECT_EQ(error.place.line, c.line) << error.message;
         EXPECT_EQ(error.place.column, c.column) << error.message;
         EXPECT_NE(error.message.find(c.kind), std::string::npos) << error.message;
+    }
+}
+
+// A character the format cannot read is named as what it is, so the author
+// knows what to change in the file.
+TEST(CompileErrors, SayWhatAnUnreadableCharacterIs) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        std::string_view source;
+        int32_t line;
+        int32_t column;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"non-ASCII letter outside a string", "Sinus {}\n  caf\xC3\xA9 {}", 2, 6,
+         "the non-ASCII character U+00E9 '\xC3\xA9' outside a string"},
+        {"UTF-16 with a byte-order mark", "\xFF\xFES\0i\0n\0u\0s\0 \0{\0}\0"sv, 1, 1,
+         "UTF-16 text (save the file as UTF-8)"},
+        {"UTF-16 without a byte-order mark", "S\0i\0n\0u\0s\0 \0{\0}\0"sv, 1, 2,
+         "UTF-16 text (save the file as UTF-8)"},
+        {"big-endian UTF-16", "\0S\0i\0n\0u\0s\0 \0{\0}"sv, 1, 1, "UTF-16 text (save the file as UTF-8)"},
+        {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBFSinus {}", 1, 1, "a second byte-order mark"},
+        {"a control byte", "Sinus { \x01 }", 1, 9, "the control byte 0x01"},
+        {"a zero byte outside a comment", "Sinus {}\0"sv, 1, 9, "a zero byte"},
+        {"a byte that is not UTF-8", "Sinus { \xE9 }", 1, 9, "the byte 0xE9, which is not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compiled = compileShowSource(c.source, "show.tws", ".");
+        ASSERT_FALSE(compiled) << "compiled without error";
+        const Error& error = compiled.error();
+        EXPECT_EQ(error.place.line, c.line) << error.message;
+        EXPECT_EQ(error.place.column, c.column) << error.message;
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+    }
+}
+
+// A name of any length is answered at once, and shown cut to a line.
+TEST(CompileErrors, ALongUnknownNameIsShownCutWithItsLength) {
+    const std::string name(1 << 20, 'Q');
+    for (const std::string& source : {name + " {}", "Sinus { " + name + " = 1 }", "Sinus { offset = link " + name +
+                                                                                       " }"}) {
+        auto compiled = compileShowSource(source, "show.tws", ".");
+        ASSERT_FALSE(compiled);
+        const std::string& message = compiled.error().message;
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+        EXPECT_NE(message.find("QQQ…' (1048576 characters)"), std::string::npos) << message.substr(0, 300);
     }
 }
 

@@ -34,6 +34,32 @@ TEST(DeepNesting, ASourceAtTheLimitCompilesLoadsAndDumpsBackToItself) {
     EXPECT_EQ(test::compileOrFail(dumped), stream);
 }
 
+// Indentation stops growing before it fills a line, so a long list deep
+// down still wraps several entries to a line and the dump grows with the
+// data, not with data times depth.
+TEST(DeepNesting, AMeshAtTheLimitDumpsInLinesOfSeveralEntries) {
+    const int32_t positions = 2000;
+    std::string source;
+    for (int32_t i = 1; i < ProjectReader::MAX_DEPTH; ++i) source += "SceneAdd {\n";
+    source += "ExternalScene { model = mesh { positions {";
+    for (int32_t i = 0; i < positions; ++i) source += " (" + std::to_string(i) + ", 0.5, 1)";
+    source += " } } }\n";
+    for (int32_t i = 1; i < ProjectReader::MAX_DEPTH; ++i) source += "}\n";
+    std::vector<uint8_t> stream = test::compileOrFail(source);
+    ASSERT_FALSE(stream.empty());
+    std::string dumped = test::dumpOrFail(stream);
+    size_t longest = 0;
+    size_t lines = 0;
+    for (size_t start = 0; start < dumped.size(); ++lines) {
+        size_t end = std::min(dumped.find('\n', start), dumped.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    EXPECT_LE(longest, 160u);
+    EXPECT_LT(lines, 2 * size_t(ProjectReader::MAX_DEPTH) + positions / 3);
+    EXPECT_EQ(test::compileOrFail(dumped), stream);
+}
+
 TEST(DeepNesting, AStreamNestedPastTheLimitIsAnErrorAtTheLastOperatorAllowed) {
     test::StreamBytes bytes;
     bytes.int32(0).int32(1);

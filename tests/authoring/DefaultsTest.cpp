@@ -1,5 +1,6 @@
 #include "AuthoringTestSupport.h"
 
+#include "authoring/TextDefaults.h"
 #include "core/FloatNodes.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,19 @@ std::string sourceWithRawFieldsOnly(const OperatorType& type) {
             source += " " + name + " = mesh {}";
             break;
         default:
+            if (textDefault(ShowModel{}, false, type, size_t(&field - type.payload.data()))) {
+                source += " " + name + " = keep";
+            }
             break;
         }
     }
     return source + " }";
 }
 
-// Omitted parameters compile to records that leave the constructor's value
-// in place, for every registered type.
-TEST(Defaults, OmittedParametersKeepTheClassDefault) {
+// Omitted parameters without a text default, and those written keep,
+// compile to records that leave the constructor's value in place, for every
+// registered type.
+TEST(Defaults, OmittedOrKeptParametersKeepTheClassDefault) {
     for (const OperatorType& type : operatorTypes()) {
         SCOPED_TRACE(std::string(type.name));
         std::vector<uint8_t> stream = test::compileOrFail(sourceWithRawFieldsOnly(type));
@@ -69,6 +74,51 @@ TEST(Defaults, GivenParametersReplaceOnlyThemselves) {
     EXPECT_EQ(sinus->amplitude.value, fresh.amplitude.value);
     EXPECT_EQ(sinus->frequency.value, 2.5f);
     EXPECT_EQ(sinus->offset.value, fresh.offset.value);
+}
+
+// What an author leaves out draws: each omitted parameter compiles as the
+// written value, the dump leaves that value out again, and keep still
+// stands for the class default.
+TEST(Defaults, OmittedParametersTakeValuesThatDraw) {
+    struct Case {
+        const char* name;
+        const char* omitted;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"cube", "Cube {}", "Cube { segments = (2, 2, 2) size = (1, 1, 1) }"},
+        {"plane", "Plane {}", "Plane { segments = (2, 2) size = (1, 1) }"},
+        {"sphere", "Sphere {}", "Sphere { segments = (32, 16) radius = (1, 1, 1) }"},
+        {"cylinder", "Cylinder {}", "Cylinder { segments = (32, 2) height = 1 radius = 1 }"},
+        {"line", "Line {}", "Line { count = 1 length = 1 }"},
+        {"scene transform", "SceneTransform {}", "SceneTransform { scale = (1, 1, 1) }"},
+        {"mesh transform", "MeshTransform {}", "MeshTransform { scale = (1, 1, 1) }"},
+        {"scene multiply", "SceneMultiply {}", "SceneMultiply { count = 1 scaleStep = (1, 1, 1) }"},
+        {"emitter transform", "EmitTransform {}", "EmitTransform { scale = (1, 1, 1) }"},
+        {"light", "PointLight {}",
+         "PointLight { diffuse = #ffffffff intensity = (1, 1, 1) attenuation = (1, 0, 0) enabled = 1 }"},
+        {"camera without settings", "Camera {}",
+         "Camera { fov = 45 zoom = (1, 1) aspect = 1.3330078125 nearPlane = 0.0996 farPlane = 100 }"},
+        {"camera with the settings' aspect", "FloatOperator ratio {}\nCamera {}\nsettings { @1 ratio }",
+         "FloatOperator ratio {}\nCamera { fov = 45 zoom = (1, 1) aspect = link ratio nearPlane = 0.0996 "
+         "farPlane = 100 }\nsettings { @1 ratio }"},
+        {"camera in the loader, which has no settings", "loader { Camera {} }\nFloatOperator r {}\nsettings { r r }",
+         "loader { Camera { fov = 45 zoom = (1, 1) aspect = 1.3330078125 nearPlane = 0.0996 farPlane = 100 } }\n"
+         "FloatOperator r {}\nsettings { r r }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> stream = test::compileOrFail(c.omitted);
+        EXPECT_EQ(stream, test::compileOrFail(c.written));
+        std::string dumped = test::dumpOrFail(stream);
+        EXPECT_EQ(dumped.find(" = "), std::string::npos) << dumped;
+        EXPECT_EQ(test::compileOrFail(dumped), stream);
+    }
+    // Written keep is the class default, and stays written in the dump.
+    std::vector<uint8_t> kept = test::compileOrFail("Cube { segments = keep }");
+    EXPECT_NE(kept, test::compileOrFail("Cube {}"));
+    EXPECT_NE(test::dumpOrFail(kept).find("segments = keep"), std::string::npos);
+    EXPECT_EQ(test::compileOrFail(test::dumpOrFail(kept)), kept);
 }
 
 }  // namespace

@@ -79,6 +79,30 @@ TEST(ObjImport, FilesThatCannotBeReadAreErrorsNamingThem) {
     }
 }
 
+// What would import as no model at all is refused, saying why.
+TEST(ObjImport, WhatHoldsNoFacesIsRefused) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"random bytes", "\x9b\x01\0\xffq\x12\0\0\x7f"s, "is not text"},
+        {"text of no faces", "# only a comment\nv 0 0 0\n", "holds no faces"},
+        {"an unnamed object naming a missing vertex", "v 0 0 0\nf 1 2 3\n", "the object 1 (unnamed) names"},
+        {"a named object naming a missing vertex", "o gem\nv 0 0 0\nf 1 2 3\n", "the object 'gem' names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto imported = importObjText(c.text, "model.obj");
+        ASSERT_FALSE(imported);
+        EXPECT_EQ(imported.error().kind, ErrorKind::BadModel);
+        EXPECT_NE(imported.error().message.find(c.says), std::string::npos) << imported.error().message;
+        EXPECT_EQ(imported.error().message.find("  "), std::string::npos) << imported.error().message;
+    }
+}
+
 TEST(ObjImport, ExportedTextImportsAsTheSameFaces) {
     auto cube = importObjFile("models/cube.obj");
     ASSERT_TRUE(cube) << describe(cube.error());

@@ -220,6 +220,29 @@ settings { floatOperator4 }
     EXPECT_EQ(test::dumpOrFail(test::compileOrFail(canonical)), canonical);
 }
 
+// A number among curves holds its value as a curve of one key would: both
+// forms compile alike, and the dump prints the number while a real curve
+// stands beside it.
+TEST(RoundTrip, AVectorMixesNumbersAndCurves) {
+    const std::string mixed = R"(Noise {
+    range = (
+        curve linear hold cycle { 0 -> 0; 2 -> 4 },
+        1.5
+    )
+}
+)";
+    const std::string curves =
+        "Noise { range = (curve linear hold cycle { 0 -> 0; 2 -> 4 }, curve linear hold hold { 0 -> 1.5 }) }";
+    std::vector<uint8_t> stream = test::compileOrFail(mixed);
+    EXPECT_EQ(test::compileOrFail(curves), stream);
+    EXPECT_EQ(test::dumpOrFail(stream), mixed);
+    // Held curves alone stay curves: as numbers they would be a constant.
+    const std::string held = "Noise { range = (curve linear hold hold { 0 -> 1 }, curve linear hold hold { 0 -> 2 }) }";
+    std::vector<uint8_t> heldStream = test::compileOrFail(held);
+    EXPECT_EQ(test::compileOrFail(test::dumpOrFail(heldStream)), heldStream);
+    EXPECT_NE(heldStream, test::compileOrFail("Noise { range = (1, 2) }"));
+}
+
 TEST(RoundTrip, DumpIsAFixedPoint) {
     struct Case {
         const char* name;

@@ -30,6 +30,11 @@ TEST(ShowFile, SourcesAreTextAndStreamsAreNot) {
         {"stream with a loader (mark 465144)", "\xf8\x18\x07\x00\x01\x00\x00\x00"sv, ShowFormat::Stream},
         {"stream of 16 bytes", "\x10\x00\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x00"sv,
          ShowFormat::Stream},
+        {"source with a zero byte in a comment", "Canvas { width = 4 height = 4 }  # a\0b\n"sv, ShowFormat::Source},
+        {"stream longer than 16 MB", "\x01\x02\x03\x04\x01\x00\x00\x00"sv, ShowFormat::Stream},
+        // Taken for sources so that the compiler says what they are.
+        {"UTF-16 with a byte-order mark", "\xff\xfeS\0i\0n\0"sv, ShowFormat::Source},
+        {"UTF-16 without a byte-order mark", "S\0i\0n\0u\0"sv, ShowFormat::Source},
         // Neither: read as a stream, whose reader then says what is wrong.
         {"PNG", "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR"sv, ShowFormat::Stream},
     };

@@ -61,6 +61,35 @@ TEST(Warnings, NameThePlaceOfWhatIsSurelyNotMeant) {
          "Text { fontFamily = \"DejaVu Sans\" position = (-64, 100) size = 40 text = \"Hi\"\n"
          "  Canvas { width = 256 height = 256 } }",
          1, 67, "runs off"},
+        {"camera of zero zoom", "Camera {\n  zoom = (1, 0) }", 2, 3, "Camera zoom (1, 0) divides the view by zero"},
+        {"camera of zero aspect", "Camera { aspect = 0 }", 1, 10, "Camera aspect 0 makes a view of no width"},
+        {"camera of aspect kept at the class default", "Camera { aspect = keep }", 1, 10, "no width"},
+        {"transform of zero scale", "SceneTransform { scale = (1, 0, 1) }", 1, 18, "flattens what it holds"},
+        {"mesh transform of no scale at all", "MeshTransform { scale = (0, 0, 0) }", 1, 17, "to a point"},
+        {"cube of one vertex per axis", "Cube { segments = (1, 1, 1) }", 1, 8,
+         "Cube segments (1, 1, 1) count vertices along each axis, and an axis needs 2 for a face"},
+        {"plane of no size along z", "Plane { size = (1, 0) }", 1, 9, "no area"},
+        {"cube of no size along two axes", "Cube { size = (0, 1, 0) }", 1, 8, "no area"},
+        {"sphere of one ring", "Sphere { segments = (16, 1) }", 1, 10, "has no faces"},
+        {"cylinder of two vertices around", "Cylinder { segments = (2, 4) }", 1, 12, "fewer than 3 vertices"},
+        {"scene between SceneApplyPhysics and its Instancer",
+         "SceneApplyPhysics {\n  SceneTransform { Instancer { MeshToScene { Cube {} } PointEmitter {} } }\n"
+         "  ConstantForce {} }",
+         2, 3, "not a SceneTransform holding one, which it ignores"},
+        {"material around the instanced mesh",
+         "Instancer {\n  Material { MeshToScene { Cube {} } }\n  PointEmitter {} }", 2, 3,
+         "this Material is ignored: an Instancer draws only the meshes"},
+        {"transform around the one emitted mesh",
+         "Instancer {\n  SceneTransform { MeshToScene { Cube {} } }\n  PointEmitter {} }", 2, 3,
+         "placed by its emitter"},
+        {"layer in a track before the render target's",
+         "Layer2D layer {}\nRenderTarget target {}\n"
+         "timeline {\n  track { clip layer from 0 to 4 }\n  track { clip target from 0 to 4 } }",
+         4, 11, "before any RenderTarget clip of its time"},
+        {"scene in a track after a render target of another time",
+         "SceneToRender scene {}\nRenderTarget target {}\n"
+         "timeline {\n  track { clip target from 0 to 2 }\n  track { clip scene from 2 to 4 } }",
+         5, 11, "before any RenderTarget clip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +112,11 @@ TEST(Warnings, WellFormedShowsHaveNone) {
         "Text { fontFamily = \"DejaVu Sans\" size = 40 text = \"Hi\" Canvas { width = 256 height = 256 } }",
         "Layer2D l { BitmapToRender { Canvas { width = 4 height = 4 } } }\n"
         "timeline { track { clip l from 0 to 0 scale 0.5 } }",
+        "Camera {}\nSceneTransform {}\nCube {}\nSphere {}\nPlane {}\nCylinder {}\nCube { size = (1, 0, 1) }",
+        "SceneApplyPhysics { Instancer { SceneAdd { SceneTransform { MeshToScene { Cube {} } }\n"
+        "  MeshToScene { Cube {} } } PointEmitter {} } ConstantForce {} }",
+        "RenderTarget t {}\nLayer2D l {}\ntimeline { track { clip t from 0 to 4 } track { clip l from 1 to 2 } }",
+        "Layer2D l {}\ntimeline { track { clip l from 0 to 4 } }",
     };
     for (const char* source : sources) EXPECT_TRUE(warningsOf(source).empty()) << source;
 }
