@@ -14,6 +14,7 @@ packages=(
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program
+    xvfb xdotool                # the player's key tests on an X server of their own
     clang libclang-rt-14-dev llvm
 )
 
