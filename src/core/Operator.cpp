@@ -3,16 +3,20 @@
 #include "core/OperatorTable.h"
 #include "core/StreamReader.h"
 
+#include <atomic>
+
 namespace tarnwick {
 
-bool forceEvaluation = false;
-float forcedTime = 0.0f;
+thread_local constinit bool forceEvaluation = false;
+thread_local constinit float forcedTime = 0.0f;
 
 namespace {
 
 // Numbers the invalidation walks, so an operator's mark tells whether the
-// walk in progress has reached it. Operators live on one thread.
-uint64_t walkCount = 0;
+// walk in progress has reached it. Shared by every thread, so that no two
+// walks anywhere get the same number, even on a project handed from the
+// thread that read it to another.
+std::atomic<uint64_t> walkCount = 0;
 
 }  // namespace
 
@@ -24,7 +28,7 @@ void Operator::execute() {
     compute();
 }
 
-void Operator::invalidate() { reach(*this, ++walkCount); }
+void Operator::invalidate() { reach(*this, walkCount.fetch_add(1, std::memory_order_relaxed) + 1); }
 
 void Operator::reach(Operator& target, uint64_t walk) {
     if (target.walk_ == walk) return;

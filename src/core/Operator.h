@@ -18,8 +18,11 @@ class StreamReader;
 
 // While set, every execute recomputes and time readers use forcedTime. Only a
 // physics sub-step sets them, saving and restoring both, so nesting is safe.
-extern bool forceEvaluation;
-extern float forcedTime;
+// Each thread has its own pair, as each project lives on one thread: a show
+// compiled on another thread while one plays never sees the player's
+// sub-steps, nor the player its own.
+extern thread_local constinit bool forceEvaluation;
+extern thread_local constinit float forcedTime;
 
 // Executes op as seen at the given simulation time: every operator it reads
 // recomputes, and time readers read time. The previous forced time and flag

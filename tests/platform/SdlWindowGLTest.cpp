@@ -135,5 +135,40 @@ TEST(SdlWindow, EscapeOrCloseIsReportedAsAQuitRequest) {
     }
 }
 
+TEST(SdlWindow, ReportsThePlayersKeysAndTogglesFullScreen) {
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
+    OpenedWindow opened = openWindow({40, 30, false, 0});
+    ASSERT_TRUE(opened) << opened.error().message;
+    struct Case {
+        SDL_Keycode code;
+        Key key;
+    };
+    const Case cases[] = {{SDLK_q, Key::Q},         {SDLK_f, Key::F},      {SDLK_i, Key::I},
+                          {SDLK_l, Key::L},         {SDLK_m, Key::M},      {SDLK_s, Key::S},
+                          {SDLK_COMMA, Key::Comma}, {SDLK_PERIOD, Key::Period}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.code));
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = c.code;
+        event.key.keysym.mod = KMOD_LSHIFT;
+        event.key.repeat = 1;
+        SDL_PushEvent(&event);
+        EXPECT_EQ((*opened)->pumpMessages(), WindowEvents::None) << "Q is the player's to answer";
+        std::vector<KeyPress> presses = (*opened)->takeKeyPresses();
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].key, c.key);
+        EXPECT_TRUE(presses[0].shift);
+        EXPECT_TRUE(presses[0].repeat);
+    }
+
+    SDL_Window* shown = SDL_GL_GetCurrentWindow();
+    for (bool full : {true, false}) {
+        (*opened)->toggleFullScreen();
+        EXPECT_EQ((SDL_GetWindowFlags(shown) & SDL_WINDOW_FULLSCREEN) != 0, full);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), full ? SDL_DISABLE : SDL_ENABLE);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

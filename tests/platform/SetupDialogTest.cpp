@@ -20,6 +20,7 @@ public:
     SetupDialogView view() const override { return {}; }
     void select(SetupList, int32_t) override {}
     void command(SetupCommand) override {}
+    void press(SetupKey) override {}
     bool running() const override { return opened; }
     bool cancelled() const override { return false; }
 

@@ -118,10 +118,15 @@ constexpr const char* PLAYER_KEYS =
     "  Space             pause and resume\n"
     "  Left, Right       back and forward 1 s (with Shift: 10 s)\n"
     "  Home              to the start\n"
+    "  ,  .              pause and step one frame back or forward (frames of 1/25 s)\n"
     "  [  ]              start and end of a range that plays in a loop\n"
     "  \\                 clear the loop range\n"
-    "  F                 show or hide the show time, frame time and frame rate\n"
-    "  Escape            quit (so does closing the window)\n";
+    "  L                 set the loop's start, then its end, then clear it\n"
+    "  I                 show or hide the show time, frame time and frame rate\n"
+    "  M                 mute and unmute\n"
+    "  S                 save the picture as NAME-SECONDSs.png in the current folder\n"
+    "  F                 full screen and back\n"
+    "  Q, Escape         quit (so does closing the window)\n";
 
 constexpr const char* EXPORT_STOPPING =
     "STOPPING:\n"

@@ -135,6 +135,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     std::unique_ptr<MusicClock> clock =
         *music ? std::move(*music) : makeSilentMusicClock(silentShowLength((*loaded)->tracks));
     Player player(window, *clock, std::move(*loaded));
+    player.nameFrames(options.project ? options.project->stem().string() : "tarnwick", err);
     std::optional<ShowWatcher> watcher;
     if (options.watch) {
         watcher.emplace(*options.project, show->files, settings);

@@ -30,16 +30,28 @@ public:
     ~Player();
 
     // From the next frame on, a new version of the watched show replaces the
-    // one playing at the same music position; a version that fails keeps the
-    // last good one playing, and its error shows on screen and goes to err,
-    // until a good version arrives.
+    // one playing at the same music position, each said on err in a line
+    // naming the file; a version that fails keeps the last good one playing,
+    // and its error shows on screen (the first lines) and goes whole to err,
+    // until a good version arrives. While watching, the show starts over
+    // when the music ends instead of ending.
     void watch(ShowWatcher& watcher, std::ostream& err);
+    // The files S saves are named after this (the show's file name without
+    // its extension) and the time: "name-12.345s.png", in the current
+    // folder; their paths, and why one could not be written, go to err.
+    void nameFrames(std::string name, std::ostream& err);
 
     // Sets the frame state up and starts the music at a position in seconds.
     void start(double fromSeconds = 0);
     // Keys, reload, drawing, presenting. False, with nothing drawn, once the
-    // music has ended or the user asked to quit.
+    // music has ended (unless watching) or the user asked to quit (Escape,
+    // Q, closing the window).
     bool frame();
+
+    // One key as the window reports it: the controls' part, then what they
+    // ask of the player (full screen, saving the frame at the next frame).
+    // False when it asks to quit.
+    bool press(const KeyPress& key);
 
     PlayerControls& controls() { return controls_; }
     Project& show() { return *show_; }
@@ -47,8 +59,13 @@ public:
     // playing is the newest.
     const std::string& reloadError() const { return reloadError_; }
 
+    // What the screen shows of a reload error: its first lines, and a note
+    // that the whole message is on standard error when it is longer.
+    static std::string errorOnScreen(const std::string& message);
+
 private:
     void reloadIfChanged();
+    void saveFrame(float showTime);
     void drawOverlay(float showTime);
 
     AppWindow& window_;
@@ -60,6 +77,10 @@ private:
     ShowWatcher* watcher_ = nullptr;
     std::ostream* err_ = nullptr;
     std::string reloadError_;
+    std::string reloadErrorShown_;
+    std::string frameName_ = "tarnwick";
+    std::ostream* frameErr_;
+    bool saveRequested_ = false;
     std::unique_ptr<ScreenOverlay> overlay_;
     std::optional<std::chrono::nanoseconds> lastFrameAt_;
     // Smoothed, in seconds.

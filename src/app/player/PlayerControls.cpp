@@ -6,22 +6,28 @@
 
 namespace tarnwick {
 
-void PlayerControls::press(const KeyPress& press) {
+PlayerRequest PlayerControls::press(const KeyPress& press) {
     const int32_t step = press.shift ? 10 : 1;
     switch (press.key) {
     case Key::Left:
         seekBySeconds(-step);
-        return;
+        return PlayerRequest::None;
     case Key::Right:
         seekBySeconds(step);
-        return;
+        return PlayerRequest::None;
     case Key::Home:
         seekTo(0);
-        return;
+        return PlayerRequest::None;
+    case Key::Comma:
+        stepFrames(-1);
+        return PlayerRequest::None;
+    case Key::Period:
+        stepFrames(1);
+        return PlayerRequest::None;
     default:
         break;
     }
-    if (press.repeat) return;
+    if (press.repeat) return PlayerRequest::None;
     switch (press.key) {
     case Key::Space:
         if (music_.paused()) {
@@ -37,15 +43,27 @@ void PlayerControls::press(const KeyPress& press) {
         setLoopEnd();
         break;
     case Key::Backslash:
-        loopStart_ = 0;
-        loopEnd_.reset();
+        clearLoop();
         break;
-    case Key::F:
+    case Key::L:
+        cycleLoop();
+        break;
+    case Key::I:
         readoutShown_ = !readoutShown_;
         break;
+    case Key::M:
+        music_.setMuted(!music_.muted());
+        break;
+    case Key::Q:
+        return PlayerRequest::Quit;
+    case Key::F:
+        return PlayerRequest::ToggleFullScreen;
+    case Key::S:
+        return PlayerRequest::SaveFrame;
     default:
         break;
     }
+    return PlayerRequest::None;
 }
 
 // Only playing across the end goes back: a seek beyond it leaves the range.
@@ -75,9 +93,22 @@ void PlayerControls::seekBySeconds(int32_t seconds) {
     seekTo(music_.positionBytes() + int64_t(seconds) * music_.sampleRate() * music_.frameBytes());
 }
 
+// Frames lie at whole multiples of the step in milliseconds, the unit of the
+// frame time; a step back from between two frames goes to the one before.
+void PlayerControls::stepFrames(int32_t frames) {
+    music_.pause();
+    constexpr int64_t frameMs = 1000 / STEP_FRAMES_PER_SECOND;
+    const int64_t now = music_.positionMilliseconds();
+    int64_t frame = now / frameMs;
+    if (frames < 0 && now % frameMs != 0) ++frame;
+    frame = std::max(int64_t(0), frame + frames);
+    seekToSeconds(double(frame * frameMs) / 1000.0);
+}
+
 // A start at or after the end leaves no range: the end goes.
 void PlayerControls::setLoopStart() {
     loopStart_ = music_.positionBytes();
+    loopStartSet_ = true;
     if (loopEnd_ && *loopEnd_ <= loopStart_) loopEnd_.reset();
 }
 
@@ -90,6 +121,22 @@ void PlayerControls::setLoopEnd() {
     loopEnd_ = position;
     // Standing on the end counts as reaching it: the range starts over.
     lastPosition_ = position;
+}
+
+void PlayerControls::clearLoop() {
+    loopStart_ = 0;
+    loopStartSet_ = false;
+    loopEnd_.reset();
+}
+
+void PlayerControls::cycleLoop() {
+    if (loopEnd_) {
+        clearLoop();
+    } else if (loopStartSet_) {
+        setLoopEnd();
+    } else {
+        setLoopStart();
+    }
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <numeric>
 
 namespace tarnwick {
 
@@ -17,8 +19,15 @@ constexpr Choice<int32_t> QUALITY_CHOICES[] = {{0, "Poor"}, {1, "Low"}, {2, "Med
 constexpr int32_t INITIAL_QUALITY = 2;
 constexpr Choice<int32_t> SAMPLING_CHOICES[] = {{0, "No"}, {2, "2x"}, {4, "4x"}};
 constexpr int32_t INITIAL_SAMPLING = 1;
-constexpr Choice<float> ASPECT_CHOICES[] = {{1.3333334f, "4:3"}, {1.25f, "5:4"}, {1.7777778f, "16:9"}, {1.6f, "16:10"}};
-constexpr int32_t INITIAL_ASPECT = 0;
+// value is across / down, which a size matches exactly when its sides stand
+// in that ratio.
+struct AspectRatioChoice {
+    int32_t across, down;
+    float value;
+    const char* text;
+};
+constexpr AspectRatioChoice ASPECT_CHOICES[] = {
+    {4, 3, 1.3333334f, "4:3"}, {5, 4, 1.25f, "5:4"}, {16, 9, 1.7777778f, "16:9"}, {16, 10, 1.6f, "16:10"}};
 
 constexpr Resolution WINDOWED_RESOLUTIONS[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
 constexpr Resolution INITIAL_RESOLUTION = {1024, 768};
@@ -58,7 +67,19 @@ const T* chosen(const DynArray<T>& values, int32_t selection) {
 
 SetupListView& listOf(SetupDialogView& view, SetupList list) { return view.lists[size_t(list)]; }
 
+bool isList(SetupControl control) { return int32_t(control) < SETUP_LIST_COUNT; }
+
 }  // namespace
+
+std::optional<AspectChoice> aspectOfSize(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    for (const AspectRatioChoice& choice : ASPECT_CHOICES) {
+        if (int64_t(width) * choice.down == int64_t(height) * choice.across) return AspectChoice{choice.value, choice.text};
+    }
+    const int32_t divisor = std::gcd(width, height);
+    return AspectChoice{float(double(width) / double(height)),
+                        std::to_string(width / divisor) + ":" + std::to_string(height / divisor)};
+}
 
 std::string resolutionText(Resolution resolution) {
     return std::to_string(resolution.width) + "x" + std::to_string(resolution.height);
@@ -70,7 +91,11 @@ void SetupDialogState::open(const std::vector<DisplayMode>& displayModes) {
     msLinear_ = true;
     qualitySelection_ = fillList(qualityValues_, QUALITY_CHOICES, INITIAL_QUALITY);
     samplingSelection_ = fillList(samplingValues_, SAMPLING_CHOICES, INITIAL_SAMPLING);
-    aspectSelection_ = fillList(aspectValues_, ASPECT_CHOICES, INITIAL_ASPECT);
+    aspects_.clear();
+    aspectSelection_ = 0;
+    for (const AspectRatioChoice& choice : ASPECT_CHOICES) aspects_.push_back({choice.value, choice.text});
+    followedSize_.reset();
+    focus_ = SetupControl::Resolution;
     buildResolutionList();
     running_ = true;
 }
@@ -100,6 +125,24 @@ void SetupDialogState::buildResolutionList() {
         if (sameSize(resolutions_[i], preferred)) currentResolutionSelection_ = i;
     }
     resolutionSelection_ = currentResolutionSelection_;
+    followResolution();
+}
+
+void SetupDialogState::followResolution() {
+    const Resolution* size = chosen(resolutions_, resolutionSelection_);
+    if (!size || (followedSize_ && sameSize(*followedSize_, *size))) return;
+    followedSize_ = *size;
+    std::optional<AspectChoice> aspect = aspectOfSize(size->width, size->height);
+    if (!aspect) return;
+    aspects_.resize(std::size(ASPECT_CHOICES));
+    for (size_t i = 0; i < aspects_.size(); ++i) {
+        if (aspects_[i].text == aspect->text) {
+            aspectSelection_ = int32_t(i);
+            return;
+        }
+    }
+    aspects_.push_back(*aspect);
+    aspectSelection_ = int32_t(aspects_.size()) - 1;
 }
 
 SetupDialogView SetupDialogState::view() const {
@@ -107,21 +150,62 @@ SetupDialogView SetupDialogState::view() const {
     SetupListView& resolutionList = listOf(view, SetupList::Resolution);
     for (Resolution size : resolutions_) resolutionList.texts.push_back(resolutionText(size));
     resolutionList.selection = resolutionSelection_;
-    listOf(view, SetupList::AspectRatio) = listView(aspectValues_, ASPECT_CHOICES, aspectSelection_);
+    SetupListView& aspectList = listOf(view, SetupList::AspectRatio);
+    for (const AspectChoice& aspect : aspects_) aspectList.texts.push_back(aspect.text);
+    aspectList.selection = aspectSelection_;
     listOf(view, SetupList::Quality) = listView(qualityValues_, QUALITY_CHOICES, qualitySelection_);
     listOf(view, SetupList::Sampling) = listView(samplingValues_, SAMPLING_CHOICES, samplingSelection_);
     view.fullScreen = fullScreen_;
     view.msLinear = msLinear_;
+    view.focus = focus_;
     return view;
 }
 
 void SetupDialogState::select(SetupList list, int32_t position) {
     switch (list) {
-    case SetupList::Resolution: resolutionSelection_ = position; break;
+    case SetupList::Resolution:
+        resolutionSelection_ = position;
+        followResolution();
+        break;
     case SetupList::AspectRatio: aspectSelection_ = position; break;
     case SetupList::Quality: qualitySelection_ = position; break;
     case SetupList::Sampling: samplingSelection_ = position; break;
     }
+}
+
+void SetupDialogState::press(SetupKey key) {
+    const auto moveFocus = [this](int32_t step) {
+        focus_ = SetupControl((int32_t(focus_) + step + SETUP_CONTROL_COUNT) % SETUP_CONTROL_COUNT);
+    };
+    switch (key) {
+    case SetupKey::Return: command(SetupCommand::Start); break;
+    case SetupKey::Escape: command(SetupCommand::Exit); break;
+    case SetupKey::Tab:
+    case SetupKey::Right: moveFocus(1); break;
+    case SetupKey::BackTab:
+    case SetupKey::Left: moveFocus(-1); break;
+    case SetupKey::Up:
+    case SetupKey::Down:
+        if (isList(focus_)) moveSelection(SetupList(focus_), key == SetupKey::Down ? 1 : -1);
+        break;
+    case SetupKey::Space:
+        if (focus_ == SetupControl::FullScreen) command(SetupCommand::ToggleFullScreen);
+        if (focus_ == SetupControl::MsLinear) command(SetupCommand::ToggleMsLinear);
+        break;
+    }
+}
+
+void SetupDialogState::moveSelection(SetupList list, int32_t step) {
+    const SetupListView shown = view().lists[size_t(list)];
+    const int32_t count = int32_t(shown.texts.size());
+    if (count == 0) return;
+    int32_t position = shown.selection;
+    if (position < 0 || position >= count) {
+        position = step > 0 ? 0 : count - 1;
+    } else {
+        position = std::clamp(position + step, 0, count - 1);
+    }
+    select(list, position);
 }
 
 void SetupDialogState::command(SetupCommand command) {
@@ -154,7 +238,10 @@ void SetupDialogState::copyChoices(Settings& settings) const {
         settings.height = size->height;
     }
     if (const int32_t* quality = chosen(qualityValues_, qualitySelection_)) settings.quality = *quality;
-    if (const float* aspect = chosen(aspectValues_, aspectSelection_)) settings.aspectRatio = *aspect;
+    if (!aspects_.empty()) {
+        const bool inList = aspectSelection_ >= 0 && aspectSelection_ < int32_t(aspects_.size());
+        settings.aspectRatio = aspects_[inList ? size_t(aspectSelection_) : 0].value;
+    }
     settings.fullScreen = fullScreen_;
     settings.msLinear = msLinear_;
 }

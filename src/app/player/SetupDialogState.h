@@ -8,6 +8,7 @@
 #include "project/Settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace tarnwick {
 
 // The text of a Resolution list entry, such as "1024x768".
 std::string resolutionText(Resolution resolution);
+
+// The aspect ratio of a picture of a size, as the AspectRatio list names it:
+// width and height divided by their greatest common divisor; the list's own
+// entry when one is equal ("16:10" for 1280 x 800, 1.6), otherwise the
+// reduced ratio ("683:384" for 1366 x 768, 1366 / 768). Nothing for a size
+// that is not positive.
+struct AspectChoice {
+    float value;
+    std::string text;
+};
+std::optional<AspectChoice> aspectOfSize(int32_t width, int32_t height);
 
 class SetupDialogState final : public SetupDialogController {
 public:
@@ -28,6 +40,12 @@ public:
     // Toggling FullScreen rebuilds the Resolution list. Closing counts as
     // "start": only "exit" cancels.
     void command(SetupCommand command) override;
+    // Return starts and Escape exits; Tab, Shift+Tab, Left and Right move the
+    // focus through the controls (round, in SetupControl's order); Up and
+    // Down move the focused list's selection (from nothing selected, Down
+    // takes the first entry and Up the last), and Space toggles the focused
+    // check box.
+    void press(SetupKey key) override;
     bool running() const override { return running_; }
     bool cancelled() const override { return cancelled_; }
 
@@ -38,6 +56,11 @@ public:
 
 private:
     void buildResolutionList();
+    // Selects the aspect of the resolution the choices take, adding it to the
+    // list when it is none of the fixed ones. Every change of the resolution
+    // calls it; choosing an aspect afterwards overrides it.
+    void followResolution();
+    void moveSelection(SetupList list, int32_t step);
 
     bool running_ = false;
     bool cancelled_ = false;
@@ -48,7 +71,9 @@ private:
     DynArray<Resolution> resolutions_;
     DynArray<int32_t> samplingValues_;
     DynArray<int32_t> qualityValues_;
-    DynArray<float> aspectValues_;
+    // The fixed aspects, and the chosen resolution's when it is none of them.
+    std::vector<AspectChoice> aspects_;
+    SetupControl focus_ = SetupControl::Resolution;
 
     int32_t resolutionSelection_ = 0;
     int32_t samplingSelection_ = 0;
@@ -57,6 +82,8 @@ private:
     // Where the preferred size was last found; survives rebuilds, so when a
     // rebuilt list lacks that size the old position stays selected.
     int32_t currentResolutionSelection_ = -1;
+    // The size the aspect last followed.
+    std::optional<Resolution> followedSize_;
 };
 
 }  // namespace tarnwick

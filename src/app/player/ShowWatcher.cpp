@@ -2,6 +2,7 @@
 
 #include "app/player/LoadedShow.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace tarnwick {
@@ -33,26 +34,50 @@ void ShowWatcher::watch(const std::vector<std::filesystem::path>& files) {
     }
 }
 
-std::optional<ShowWatcher::Reload> ShowWatcher::poll() {
+bool ShowWatcher::restamp() {
     bool changed = false;
     for (Stamp& stamp : stamps_) {
         Stamp now = stampOf(stamp.path);
         if (now != stamp) changed = true;
         stamp = now;
     }
-    if (!changed) return std::nullopt;
-    return load();
+    return changed;
 }
 
-ShowWatcher::Reload ShowWatcher::load() {
-    std::vector<std::filesystem::path> files;
-    auto show = readShowFile(path_, &files);
+std::optional<ShowWatcher::Reload> ShowWatcher::poll() {
+    if (!compile_.valid()) {
+        if (restamp()) startCompile();
+        return std::nullopt;
+    }
+    if (restamp()) changedWhileCompiling_ = true;
+    if (compile_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    Compiled compiled = compile_.get();
     // A failed version is watched for its own files: the one it broke on
     // among them, so that fixing it is noticed.
-    watch(files);
-    if (!show) return unexpected(std::move(show.error()));
-    auto loaded = loadShowQuietly(show->stream, settings_);
-    if (!loaded) return unexpected(inShowFile(std::move(loaded.error()), path_.string(), show->format));
+    watch(compiled.files);
+    if (changedWhileCompiling_) {
+        changedWhileCompiling_ = false;
+        startCompile();
+    }
+    return load(std::move(compiled));
+}
+
+void ShowWatcher::waitForCompile() {
+    if (compile_.valid()) compile_.wait();
+}
+
+void ShowWatcher::startCompile() {
+    compile_ = std::async(std::launch::async, [path = path_] {
+        std::vector<std::filesystem::path> files;
+        Expected<ShowFile, Error> show = readShowFile(path, &files);
+        return Compiled{std::move(show), std::move(files)};
+    });
+}
+
+ShowWatcher::Reload ShowWatcher::load(Compiled compiled) {
+    if (!compiled.show) return unexpected(std::move(compiled.show.error()));
+    auto loaded = loadShowQuietly(compiled.show->stream, settings_);
+    if (!loaded) return unexpected(inShowFile(std::move(loaded.error()), path_.string(), compiled.show->format));
     return std::move(*loaded);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,15 +24,22 @@ public:
     // lists them);
     // settings: those its first load left.
     ShowWatcher(std::filesystem::path path, const std::vector<std::filesystem::path>& files, Settings settings);
+    // Waits for a compile still under way.
+    ~ShowWatcher() = default;
 
     using Reload = Expected<std::unique_ptr<Project>, Error>;
 
-    // Nothing while no watched file changed since the last call (or since
-    // construction); otherwise the new version loaded, or why it could not
-    // be. Files appearing, disappearing, or changing size or modification
-    // time count as changes. Loading needs the window's context and its
-    // render context current.
+    // Called once a frame. A change to a watched file (appearing,
+    // disappearing, or changing size or modification time) starts reading
+    // and compiling the show on a thread of its own, so the show playing goes
+    // on meanwhile; the first call after that compile finished loads what it
+    // made and answers the new version, or why there is none. Nothing
+    // otherwise. A change while compiling starts another compile once this
+    // one is answered. Loading needs the window's context and its render
+    // context current, and runs on the calling thread, which owns them.
     std::optional<Reload> poll();
+    // Waits for the compile under way, if any, so that the next poll answers.
+    void waitForCompile();
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -43,13 +51,25 @@ private:
         uintmax_t size = 0;
         bool operator==(const Stamp&) const = default;
     };
+    // What the compiling thread hands back.
+    struct Compiled {
+        Expected<ShowFile, Error> show;
+        std::vector<std::filesystem::path> files;
+    };
     static Stamp stampOf(const std::filesystem::path& path);
     void watch(const std::vector<std::filesystem::path>& files);
-    Reload load();
+    // Stamps every watched file again; true when any differs.
+    bool restamp();
+    void startCompile();
+    Reload load(Compiled compiled);
 
     std::filesystem::path path_;
     Settings settings_;
     std::vector<Stamp> stamps_;
+    // Touches nothing but the files and what it makes: a compile's trial
+    // load runs in a project of its own.
+    std::future<Compiled> compile_;
+    bool changedWhileCompiling_ = false;
 };
 
 }  // namespace tarnwick

@@ -221,8 +221,9 @@ private:
         auto* clock = static_cast<DeviceMusicClock*>(opaque);
         const int64_t frameBytes = clock->frameBytes();
         const int64_t requested = length / frameBytes;
+        // Muted, the frames are handed over as silence: the clock runs on.
         const int64_t available =
-            std::clamp(clock->music_.frameCount() - clock->handedFrames_, int64_t(0), requested);
+            clock->muted() ? 0 : std::clamp(clock->music_.frameCount() - clock->handedFrames_, int64_t(0), requested);
         if (available > 0) {
             std::memcpy(stream, clock->music_.samples.data() + clock->handedFrames_ * clock->channels(),
                         size_t(available * frameBytes));

@@ -6,6 +6,7 @@
 #include "base/Error.h"
 #include "platform/audio/MusicDecoder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,11 @@ public:
     // The whole track; the end of playback.
     virtual int64_t lengthBytes() const = 0;
 
+    // Silences the sound without touching the clock: the position runs on.
+    // Safe against the thread that plays.
+    void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+    bool muted() const { return muted_.load(std::memory_order_relaxed); }
+
     double bytesToSeconds(int64_t bytes) const { return double(bytes) / double(bytesPerSecond()); }
     // The frame time of the playback loop: the position in seconds times
     // 1000, truncated toward zero, at most what 32 bits hold.
@@ -78,6 +84,7 @@ protected:
 private:
     int32_t sampleRate_;
     int32_t channels_;
+    std::atomic<bool> muted_ = false;
 };
 
 // A monotonic time since an arbitrary origin; tests pass their own to step

@@ -58,6 +58,9 @@ public:
     std::vector<KeyPress> takeKeyPresses() { return std::exchange(keyPresses_, {}); }
     // Shows what was drawn into frame buffer 0.
     virtual void present() = 0;
+    // Between a window and the full screen at the same size. An off-screen
+    // surface has no screen to fill and stays as it is.
+    virtual void toggleFullScreen() {}
 
     // What frame buffer 0 holds now, as width x height RGBA pixels of 4
     // bytes, top row first. Call it before present: a window's frame buffer

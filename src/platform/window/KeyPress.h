@@ -12,7 +12,14 @@ enum class Key {
     LeftBracket,
     RightBracket,
     Backslash,
+    Comma,
+    Period,
     F,
+    I,
+    L,
+    M,
+    Q,
+    S,
 };
 
 struct KeyPress {

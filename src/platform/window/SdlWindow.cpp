@@ -25,7 +25,14 @@ std::optional<Key> playerKey(SDL_Keycode code) {
     case SDLK_LEFTBRACKET: return Key::LeftBracket;
     case SDLK_RIGHTBRACKET: return Key::RightBracket;
     case SDLK_BACKSLASH: return Key::Backslash;
+    case SDLK_COMMA: return Key::Comma;
+    case SDLK_PERIOD: return Key::Period;
     case SDLK_f: return Key::F;
+    case SDLK_i: return Key::I;
+    case SDLK_l: return Key::L;
+    case SDLK_m: return Key::M;
+    case SDLK_q: return Key::Q;
+    case SDLK_s: return Key::S;
     default: return std::nullopt;
     }
 }
@@ -75,6 +82,18 @@ public:
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
+
+    // Full screen switches the display to the window's own size, as opening
+    // full screen does, so the show's frame keeps its size either way.
+    void toggleFullScreen() override {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) {
+            SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, width(), height(), 0, nullptr};
+            SDL_SetWindowDisplayMode(window_, &mode);
+        }
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN) != 0) return;
+        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    }
 
 private:
     SDL_Window* window_;

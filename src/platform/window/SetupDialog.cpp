@@ -10,6 +10,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <optional>
 #include <string_view>
 
 namespace tarnwick {
@@ -87,6 +88,15 @@ std::vector<DisplayMode> displayModes(int display) {
     return modes;
 }
 
+// The keyboard's focus: a frame around the control.
+void drawFocus(const Rect& rect) {
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const ImVec2 low = pixels(rect.x - 1, rect.y - 1);
+    const ImVec2 high = pixels(rect.x + rect.width + 1, rect.y + rect.height + 1);
+    ImGui::GetWindowDrawList()->AddRect({origin.x + low.x, origin.y + low.y}, {origin.x + high.x, origin.y + high.y},
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, 2.0f);
+}
+
 void drawList(SetupDialogController& controller, SetupList list, const SetupListView& view, bool revealSelection) {
     const ListLayout& layout = LIST_LAYOUTS[size_t(list)];
     placeAt(layout.captionArea);
@@ -99,7 +109,8 @@ void drawList(SetupDialogController& controller, SetupList list, const SetupList
             bool selected = position == view.selection;
             ImGui::PushID(position);
             if (ImGui::Selectable(view.texts[i].c_str(), selected)) controller.select(list, position);
-            // A rebuilt list scrolls to its selection, as a list box does.
+            // A rebuilt list, or one whose selection moved, scrolls to the
+            // selection, as a list box does.
             if (selected && revealSelection) ImGui::SetScrollHereY();
             ImGui::PopID();
         }
@@ -129,11 +140,30 @@ void drawDialog(SetupDialogController& controller, const SetupDialogView& view,
     for (int32_t i = 0; i < SETUP_LIST_COUNT; ++i) {
         drawList(controller, SetupList(i), view.lists[size_t(i)], revealSelection[size_t(i)]);
     }
+    const int32_t focus = int32_t(view.focus);
+    if (focus < SETUP_LIST_COUNT) drawFocus(LIST_LAYOUTS[size_t(focus)].listArea);
+    if (view.focus == SetupControl::FullScreen) drawFocus(FULL_SCREEN_BOX);
+    if (view.focus == SetupControl::MsLinear) drawFocus(MS_LINEAR_BOX);
     if (checkBox(FULL_SCREEN_BOX, "FullScreen", view.fullScreen)) controller.command(SetupCommand::ToggleFullScreen);
     if (checkBox(MS_LINEAR_BOX, "MSLinear", view.msLinear)) controller.command(SetupCommand::ToggleMsLinear);
     if (button(START_BUTTON, "start")) controller.command(SetupCommand::Start);
     if (button(EXIT_BUTTON, "exit")) controller.command(SetupCommand::Exit);
     ImGui::End();
+}
+
+std::optional<SetupKey> setupKey(const SDL_Keysym& key) {
+    switch (key.sym) {
+    case SDLK_UP: return SetupKey::Up;
+    case SDLK_DOWN: return SetupKey::Down;
+    case SDLK_LEFT: return SetupKey::Left;
+    case SDLK_RIGHT: return SetupKey::Right;
+    case SDLK_TAB: return (key.mod & KMOD_SHIFT) ? SetupKey::BackTab : SetupKey::Tab;
+    case SDLK_SPACE: return SetupKey::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return SetupKey::Return;
+    case SDLK_ESCAPE: return SetupKey::Escape;
+    default: return std::nullopt;
+    }
 }
 
 void handleEvents(SetupDialogController& controller) {
@@ -142,7 +172,9 @@ void handleEvents(SetupDialogController& controller) {
     // ended, later events must not change how it ended.
     while (controller.running() && SDL_PollEvent(&event)) {
         ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (event.type == SDL_KEYDOWN) {
+            if (std::optional<SetupKey> key = setupKey(event.key.keysym)) controller.press(*key);
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
             controller.command(SetupCommand::Close);
         } else if (event.type == SDL_QUIT) {
             // Without a close before it, the quit comes from an interrupt
@@ -198,16 +230,17 @@ Expected<SetupDialogChoice, Error> runSetupDialog(SetupDialogController& control
     int display = SDL_GetWindowDisplayIndex(session.window);
     controller.open(displayModes(display < 0 ? 0 : display));
 
-    std::array<std::vector<std::string>, SETUP_LIST_COUNT> shownTexts;
+    std::array<SetupListView, SETUP_LIST_COUNT> shown;
     while (controller.running()) {
         handleEvents(controller);
         if (!controller.running()) break;
 
         SetupDialogView view = controller.view();
         std::array<bool, SETUP_LIST_COUNT> revealSelection{};
-        for (size_t i = 0; i < shownTexts.size(); ++i) {
-            revealSelection[i] = view.lists[i].texts != shownTexts[i];
-            shownTexts[i] = view.lists[i].texts;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            revealSelection[i] =
+                view.lists[i].texts != shown[i].texts || view.lists[i].selection != shown[i].selection;
+            shown[i] = view.lists[i];
         }
 
         ImGui_ImplOpenGL2_NewFrame();

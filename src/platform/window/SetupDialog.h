@@ -33,6 +33,25 @@ enum class SetupCommand {
     Close,
 };
 
+// What can have the keyboard's focus, in the order Tab moves through them:
+// the four lists, then the two check boxes.
+enum class SetupControl { Resolution, AspectRatio, Quality, Sampling, FullScreen, MsLinear };
+inline constexpr int32_t SETUP_CONTROL_COUNT = 6;
+
+// The keys the dialog answers.
+enum class SetupKey {
+    Up,
+    Down,
+    Left,
+    Right,
+    Tab,
+    // Tab with Shift.
+    BackTab,
+    Space,
+    Return,
+    Escape,
+};
+
 struct SetupListView {
     std::vector<std::string> texts;
     // A position outside the list (such as -1) highlights nothing.
@@ -44,6 +63,7 @@ struct SetupDialogView {
     std::array<SetupListView, SETUP_LIST_COUNT> lists;
     bool fullScreen = false;
     bool msLinear = false;
+    SetupControl focus = SetupControl::Resolution;
 };
 
 // The dialog's logic. The window asks for the view before every frame, so
@@ -57,6 +77,7 @@ public:
     virtual SetupDialogView view() const = 0;
     virtual void select(SetupList list, int32_t position) = 0;
     virtual void command(SetupCommand command) = 0;
+    virtual void press(SetupKey key) = 0;
     // The window stays while this is true.
     virtual bool running() const = 0;
     virtual bool cancelled() const = 0;

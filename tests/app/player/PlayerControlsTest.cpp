@@ -74,9 +74,9 @@ TEST(PlayerControls, SeekingPausingAndTheReadout) {
         {"near the end", 55000, std::nullopt, 55000},
         // The last frame, 59.99998 s: seeking never ends the show.
         {"no further than the last frame", 0, shifted(Key::Right), 59999},
-        {"f shows the readout", 0, key(Key::F), 59999, false, true},
-        {"held f does nothing", 0, held(Key::F), 59999, false, true},
-        {"f hides it", 0, key(Key::F), 59999, false, false},
+        {"i shows the readout", 0, key(Key::I), 59999, false, true},
+        {"held i does nothing", 0, held(Key::I), 59999, false, true},
+        {"i hides it", 0, key(Key::I), 59999, false, false},
     });
 }
 
@@ -108,6 +108,68 @@ TEST(PlayerControls, LoopRanges) {
         {"[ after the end", 0, key(Key::LeftBracket), 1500},
         {"paused", 0, key(Key::Space), 1500, true},
     });
+}
+
+// Frames of 1/25 s: 40 ms apart.
+TEST(PlayerControls, FrameSteps) {
+    play({
+        {"between two frames", 1010, std::nullopt, 1010},
+        {". pauses on the next frame", 0, key(Key::Period), 1040, true},
+        {"held, it steps on", 0, held(Key::Period), 1080, true},
+        {", steps back from a frame", 0, key(Key::Comma), 1040, true},
+        {"held, it steps on", 0, held(Key::Comma), 1000, true},
+        {"space plays from there", 0, key(Key::Space), 1000},
+        {"between two frames again", 10, std::nullopt, 1010},
+        {", goes to the frame before", 0, key(Key::Comma), 1000, true},
+        {"home", 0, key(Key::Home), 0, true},
+        {"nothing before the start", 0, key(Key::Comma), 0, true},
+    });
+}
+
+// L sets the start, then the end, then clears, as [, ] and \ do.
+TEST(PlayerControls, TheLoopKeyTakesEachStepInTurn) {
+    play({
+        {"to 2 s", 2000, std::nullopt, 2000},
+        {"l sets the start", 0, key(Key::L), 2000},
+        {"held l does nothing", 1000, held(Key::L), 3000},
+        {"to 5 s", 2000, std::nullopt, 5000},
+        {"l sets the end", 0, key(Key::L), 2000, false, false, {{2000, 5000}}},
+        {"l clears the range", 1000, key(Key::L), 3000},
+        {"l starts a new one", 0, key(Key::L), 3000},
+        {"\\ clears its start", 0, key(Key::Backslash), 3000},
+        {"so l sets a start again", 1000, key(Key::L), 4000},
+        {"and ] the end", 1000, key(Key::RightBracket), 4000, false, false, {{4000, 5000}}},
+        {"after which l clears", 0, key(Key::L), 4000},
+    });
+}
+
+TEST(PlayerControls, KeysTheClockCannotAnswerAreRequests) {
+    nanoseconds now{0};
+    std::unique_ptr<MusicClock> music = makeSilentMusicClock(60.0, [&now] { return now; });
+    music->start();
+    PlayerControls controls(*music);
+    struct Case {
+        const char* name;
+        KeyPress key;
+        PlayerRequest request;
+        bool muted;
+    };
+    const Case cases[] = {
+        {"q quits", key(Key::Q), PlayerRequest::Quit, false},
+        {"f toggles full screen", key(Key::F), PlayerRequest::ToggleFullScreen, false},
+        {"s saves the frame", key(Key::S), PlayerRequest::SaveFrame, false},
+        {"held s saves it once", held(Key::S), PlayerRequest::None, false},
+        {"m mutes", key(Key::M), PlayerRequest::None, true},
+        {"held m changes nothing", held(Key::M), PlayerRequest::None, true},
+        {"m unmutes", key(Key::M), PlayerRequest::None, false},
+        {"the clock's keys ask nothing", key(Key::Space), PlayerRequest::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controls.press(c.key), c.request);
+        EXPECT_EQ(music->muted(), c.muted);
+    }
+    EXPECT_TRUE(music->paused()) << "space paused";
 }
 
 TEST(PlayerControls, SeekingToSecondsGivesExactlyThatFrameTime) {

@@ -120,8 +120,12 @@ TEST_F(PlayerGLTest, AWatchedShowIsSwappedInAtTheSameTimeAndAFailedVersionKeepsT
     const Rgb orange{255, 128, 0}, blue{0, 0, 255}, green{0, 255, 0}, red{255, 0, 0}, white{255, 255, 255};
     // Top left, centre, and low in the left corner, where an error shows.
     // low: where an error shows, unless there is one.
+    // The frame that notices a change starts compiling it beside the show;
+    // one after the compile draws the new version.
     auto expectPicture = [&](Rgb top, std::optional<Rgb> low, const char* when) -> std::vector<uint8_t> {
         SCOPED_TRACE(when);
+        EXPECT_TRUE(player.frame());
+        watcher.waitForCompile();
         EXPECT_TRUE(player.frame());
         std::vector<uint8_t> frame = window().readFrame();
         EXPECT_EQ(pixel(frame, 0, 0), top);
@@ -138,7 +142,8 @@ TEST_F(PlayerGLTest, AWatchedShowIsSwappedInAtTheSameTimeAndAFailedVersionKeepsT
     write(show, showFilledWith(canvas("#0000ffff")));
     expectPicture(blue, blue, "a new version");
     EXPECT_NE(&player.show(), first.get());
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.str(), "tarnwick: " + show.string() + ": reloaded\n");
+    err.str("");
 
     // Line 3, column 52 (after "    BitmapToRender { ", "Canvas { ", "width = 4 ",
     // "height = 4 "): the unknown parameter.
@@ -240,10 +245,102 @@ TEST_F(PlayerGLTest, TheReadoutShowsOverThePicture) {
         return dark;
     };
     EXPECT_EQ(darkInCorner(), 0);
-    player.controls().press({Key::F});
+    player.controls().press({Key::I});
     EXPECT_GT(darkInCorner(), 400);
-    player.controls().press({Key::F});
+    player.controls().press({Key::I});
     EXPECT_EQ(darkInCorner(), 0);
+}
+
+// The toolkit drawing the overlay holds 65,536 vertices a frame, four a
+// glyph: an error of more than 16,384 characters drawn whole stopped the
+// player.
+TEST_F(PlayerGLTest, AnErrorOfAnyLengthShowsItsFirstLinesAndGoesWholeToStandardError) {
+    const fs::path show = directory / "show.tws";
+    write(show, showFilledWith(canvas("#0000ffff")));
+    std::vector<fs::path> files;
+    std::unique_ptr<Project> first = load(show, &files);
+    ASSERT_TRUE(first);
+    std::unique_ptr<MusicClock> music = makeSilentMusicClock(100, [this] { return now; });
+    Player player(window(), *music, *first);
+    ShowWatcher watcher(show, files, settings);
+    std::ostringstream err;
+    player.watch(watcher, err);
+    player.start();
+
+    const std::string longName = std::string(20000, 'q') + ".png";
+    write(show, showFilledWith("ExternalBitmap { image = png(\"" + longName + "\") }"));
+    ASSERT_TRUE(player.frame());
+    watcher.waitForCompile();
+    ASSERT_TRUE(player.frame());
+    ASSERT_TRUE(player.frame());
+    EXPECT_NE(player.reloadError().find(longName), std::string::npos);
+    EXPECT_NE(err.str().find(longName), std::string::npos);
+    EXPECT_EQ(pixel(window().readFrame(), SCREEN_WIDTH / 2, 10), (Rgb{0, 0, 255})) << "the last good show plays on";
+
+    const std::string shown = Player::errorOnScreen(player.reloadError());
+    EXPECT_LT(shown.size(), 1500u);
+    EXPECT_EQ(shown.rfind(player.reloadError().substr(0, 40), 0), 0u) << "it begins as the message does";
+    const std::string note = "...\n(the whole message is on standard error)";
+    EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
+    EXPECT_EQ(Player::errorOnScreen("short"), "short");
+}
+
+TEST_F(PlayerGLTest, WhileWatchingTheShowStartsOverWhenTheMusicEnds) {
+    const fs::path show = directory / "show.tws";
+    write(show, showFilledWith(canvas("#ffffffff")));
+    std::vector<fs::path> files;
+    std::unique_ptr<Project> project = load(show, &files);
+    ASSERT_TRUE(project);
+    for (bool watching : {false, true}) {
+        SCOPED_TRACE(watching);
+        std::unique_ptr<MusicClock> music = makeSilentMusicClock(3, [this] { return now; });
+        Player player(window(), *music, *project);
+        ShowWatcher watcher(show, files, settings);
+        std::ostringstream err;
+        if (watching) player.watch(watcher, err);
+        now = 0s;
+        player.start(2);
+        ASSERT_TRUE(player.frame());
+        now += 1500ms;
+        EXPECT_EQ(player.frame(), watching);
+        if (!watching) continue;
+        EXPECT_FLOAT_EQ(player.show().getTime(), 0.0f);
+        now += 500ms;
+        ASSERT_TRUE(player.frame());
+        EXPECT_FLOAT_EQ(player.show().getTime(), 0.5f);
+    }
+}
+
+TEST_F(PlayerGLTest, SSavesThePictureWithoutTheTextsOverIt) {
+    const fs::path show = directory / "show.tws";
+    write(show, showFilledWith(canvas("#ff8000ff")));
+    std::unique_ptr<Project> project = load(show);
+    ASSERT_TRUE(project);
+    std::unique_ptr<MusicClock> music = makeSilentMusicClock(100, [this] { return now; });
+    Player player(window(), *music, *project);
+    std::ostringstream err;
+    player.nameFrames((directory / "show").string(), err);
+    player.start(12.345);
+    EXPECT_TRUE(player.press({Key::I})) << "the readout, which the file leaves out";
+    EXPECT_TRUE(player.press({Key::S}));
+    ASSERT_TRUE(player.frame());
+    const fs::path saved = directory / "show-12.345s.png";
+    EXPECT_EQ(err.str(), "tarnwick: frame written to " + saved.string() + "\n");
+    Expected<test::PngFile, Error> image = test::readPngFile(saved.string());
+    ASSERT_TRUE(image) << describe(image.error());
+    EXPECT_EQ(image->width, SCREEN_WIDTH);
+    EXPECT_EQ(image->height, SCREEN_HEIGHT);
+    for (size_t i = 0; i < image->rgba.size(); i += 4) {
+        ASSERT_EQ((Rgb{image->rgba[i], image->rgba[i + 1], image->rgba[i + 2]}), (Rgb{255, 128, 0})) << i / 4;
+        ASSERT_EQ(image->rgba[i + 3], 255);
+    }
+
+    err.str("");
+    player.nameFrames((directory / "missing" / "show").string(), err);
+    EXPECT_TRUE(player.press({Key::S}));
+    ASSERT_TRUE(player.frame());
+    EXPECT_NE(err.str().find("missing"), std::string::npos) << err.str();
+    EXPECT_FALSE(player.press({Key::Q})) << "q quits";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -90,7 +92,8 @@ TEST(SetupDialogState, SelectedEntriesGiveTheirValues) {
         {"aspect 5:4", SetupList::AspectRatio, 1, 2, 2, 1.25f, 1024, 768},
         {"aspect 16:9", SetupList::AspectRatio, 2, 2, 2, 16.0f / 9.0f, 1024, 768},
         {"aspect 16:10", SetupList::AspectRatio, 3, 2, 2, 1.6f, 1024, 768},
-        {"resolution", SetupList::Resolution, 2, 2, 2, 4.0f / 3.0f, 1280, 720},
+        // The aspect follows the resolution.
+        {"resolution", SetupList::Resolution, 2, 2, 2, 16.0f / 9.0f, 1280, 720},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +260,144 @@ TEST(SetupDialogState, CheckBoxesToggleTheirSwitches) {
     EXPECT_FALSE(settings.fullScreen);
     state.command(SetupCommand::ToggleMsLinear);
     EXPECT_TRUE(chosenSettings(state).msLinear);
+}
+
+TEST(SetupDialogState, AspectOfSizeIsTheReducedRatioOrTheListsEntry) {
+    struct Case {
+        int32_t width, height;
+        std::optional<AspectChoice> aspect;
+    };
+    const Case cases[] = {
+        {1024, 768, AspectChoice{4.0f / 3.0f, "4:3"}},
+        {1280, 1024, AspectChoice{1.25f, "5:4"}},
+        {1280, 720, AspectChoice{16.0f / 9.0f, "16:9"}},
+        // 8:5 reduced, and the list says 16:10.
+        {1280, 800, AspectChoice{1.6f, "16:10"}},
+        {1366, 768, AspectChoice{1366.0f / 768.0f, "683:384"}},
+        {2560, 1080, AspectChoice{2560.0f / 1080.0f, "64:27"}},
+        {100, 100, AspectChoice{1.0f, "1:1"}},
+        {0, 768, std::nullopt},
+        {1024, -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::optional<AspectChoice> aspect = aspectOfSize(c.width, c.height);
+        ASSERT_EQ(aspect.has_value(), c.aspect.has_value());
+        if (!aspect) continue;
+        EXPECT_FLOAT_EQ(aspect->value, c.aspect->value);
+        EXPECT_EQ(aspect->text, c.aspect->text);
+    }
+}
+
+TEST(SetupDialogState, TheAspectFollowsTheChosenResolutionUntilChosenItself) {
+    SetupDialogState state;
+    state.open({{1920, 1080, 32}, {1366, 768, 32}, {1280, 1024, 32}});
+    const Texts fixed = {"4:3", "5:4", "16:9", "16:10"};
+    auto expectAspect = [&](const Texts& texts, int32_t selection, float value) {
+        SetupListView list = listOf(state.view(), SetupList::AspectRatio);
+        EXPECT_EQ(list.texts, texts);
+        EXPECT_EQ(list.selection, selection);
+        EXPECT_FLOAT_EQ(chosenSettings(state).aspectRatio, value);
+    };
+    {
+        SCOPED_TRACE("nothing selected: the first size's");
+        expectAspect(fixed, 2, 16.0f / 9.0f);
+    }
+    {
+        SCOPED_TRACE("a size of no listed aspect adds its own");
+        state.select(SetupList::Resolution, 1);
+        expectAspect({"4:3", "5:4", "16:9", "16:10", "683:384"}, 4, 1366.0f / 768.0f);
+    }
+    {
+        SCOPED_TRACE("and it goes again with the next size");
+        state.select(SetupList::Resolution, 2);
+        expectAspect(fixed, 1, 1.25f);
+    }
+    {
+        SCOPED_TRACE("a chosen aspect stays while the size does");
+        state.select(SetupList::AspectRatio, 3);
+        state.command(SetupCommand::ToggleFullScreen);
+        state.command(SetupCommand::ToggleFullScreen);
+        expectAspect(fixed, 3, 1.6f);
+    }
+    {
+        SCOPED_TRACE("windowed, 1280x1024 is still the size");
+        state.command(SetupCommand::ToggleFullScreen);
+        expectAspect(fixed, 3, 1.6f);
+        state.select(SetupList::Resolution, 0);
+        expectAspect(fixed, 0, 4.0f / 3.0f);
+    }
+}
+
+TEST(SetupDialogState, TheKeyboardMovesFocusAndSelectionsAndStartsOrExits) {
+    SetupDialogState state;
+    state.open(TYPICAL_DISPLAY);
+    struct Step {
+        const char* name;
+        SetupKey key;
+        SetupControl focus;
+        int32_t resolution, aspect, quality;
+        bool fullScreen = true;
+    };
+    // Resolutions: 1920x1080, 1280x1024, 1280x720, 1024x768 (selected), 800x600.
+    const Step steps[] = {
+        {"down", SetupKey::Down, SetupControl::Resolution, 4, 0, 2},
+        {"no further than the last", SetupKey::Down, SetupControl::Resolution, 4, 0, 2},
+        {"up, twice", SetupKey::Up, SetupControl::Resolution, 3, 0, 2},
+        {"up to a 16:9 size", SetupKey::Up, SetupControl::Resolution, 2, 2, 2},
+        {"tab to the aspect", SetupKey::Tab, SetupControl::AspectRatio, 2, 2, 2},
+        {"up in it", SetupKey::Up, SetupControl::AspectRatio, 2, 1, 2},
+        {"right to the quality", SetupKey::Right, SetupControl::Quality, 2, 1, 2},
+        {"down in it", SetupKey::Down, SetupControl::Quality, 2, 1, 3},
+        {"left back", SetupKey::Left, SetupControl::AspectRatio, 2, 1, 3},
+        {"shift tab back", SetupKey::BackTab, SetupControl::Resolution, 2, 1, 3},
+        {"round to the last control", SetupKey::BackTab, SetupControl::MsLinear, 2, 1, 3},
+        {"to the full-screen box", SetupKey::Left, SetupControl::FullScreen, 2, 1, 3},
+        {"up and down leave a box alone", SetupKey::Down, SetupControl::FullScreen, 2, 1, 3},
+        // The windowed list lacks 1280x720: where 1024x768 was found, it has
+        // 1280x1024, which full screen then finds again.
+        {"space ticks it off", SetupKey::Space, SetupControl::FullScreen, 3, 1, 3, false},
+        {"space ticks it on", SetupKey::Space, SetupControl::FullScreen, 1, 1, 3, true},
+        {"tab", SetupKey::Tab, SetupControl::MsLinear, 1, 1, 3},
+        {"round to the first", SetupKey::Tab, SetupControl::Resolution, 1, 1, 3},
+        {"space leaves a list alone", SetupKey::Space, SetupControl::Resolution, 1, 1, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        state.press(step.key);
+        SetupDialogView view = state.view();
+        EXPECT_EQ(view.focus, step.focus);
+        EXPECT_EQ(listOf(view, SetupList::Resolution).selection, step.resolution);
+        EXPECT_EQ(listOf(view, SetupList::AspectRatio).selection, step.aspect);
+        EXPECT_EQ(listOf(view, SetupList::Quality).selection, step.quality);
+        EXPECT_EQ(view.fullScreen, step.fullScreen);
+        EXPECT_TRUE(state.running());
+    }
+
+    struct Ending {
+        const char* name;
+        SetupKey key;
+        bool cancelled;
+    };
+    for (const Ending& ending : {Ending{"return starts", SetupKey::Return, false},
+                                 Ending{"escape exits", SetupKey::Escape, true}}) {
+        SCOPED_TRACE(ending.name);
+        SetupDialogState dialog;
+        dialog.open(TYPICAL_DISPLAY);
+        dialog.press(ending.key);
+        EXPECT_FALSE(dialog.running());
+        EXPECT_EQ(dialog.cancelled(), ending.cancelled);
+    }
+}
+
+TEST(SetupDialogState, UpAndDownFromNoSelectionTakeTheEnds) {
+    for (auto [key, selection] : {std::pair{SetupKey::Down, 0}, std::pair{SetupKey::Up, 1}}) {
+        SetupDialogState state;
+        state.open({{1920, 1080, 32}, {1280, 720, 32}});
+        ASSERT_EQ(resolutionList(state).selection, -1);
+        state.press(key);
+        EXPECT_EQ(resolutionList(state).selection, selection);
+    }
 }
 
 TEST(SetupDialogState, OnlyExitCancels) {
