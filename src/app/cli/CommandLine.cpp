@@ -5,6 +5,7 @@
 #include "app/cli/ShowCommands.h"
 #include "app/cli/TypesCommand.h"
 #include "app/offscreen/ExportCommand.h"
+#include "app/offscreen/JoinCommand.h"
 #include "app/offscreen/ProgressLine.h"
 #include "authoring/Commands.h"
 
@@ -93,6 +94,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "types") return typesCommand(args.subspan(1), out, err);
     if (command == "info") return infoCommand(args.subspan(1), out, err);
     if (command == "export") return exportVideo(args.subspan(1), out, err);
+    if (command == "join") return joinCommand(args.subspan(1), out, err);
     if (command == "--version" || command == "version") {
         out << "tarnwick " << TARNWICK_VERSION << "\n";
         return 0;

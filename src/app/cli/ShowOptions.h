@@ -2,6 +2,7 @@
 // command line and checked before anything opens.
 #pragma once
 
+#include "app/offscreen/ExportPart.h"
 #include "base/Error.h"
 #include "base/Expected.h"
 #include "project/Settings.h"
@@ -73,6 +74,8 @@ struct ExportOptions {
     int32_t crf = 18;
     std::filesystem::path music = "Tarnwick.ogg";
     bool withMusic = true;
+    // Only this piece of the range, as a video without sound.
+    std::optional<PartNumber> part;
     Settings settings;
     bool help = false;
 };

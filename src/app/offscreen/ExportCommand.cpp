@@ -1,6 +1,7 @@
 #include "app/offscreen/ExportCommand.h"
 
 #include "app/EmbeddedShow.h"
+#include "app/offscreen/ExportPart.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
 #include "app/offscreen/OffscreenShow.h"
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace tarnwick {
@@ -56,6 +59,15 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
             << " s (the show's clips end at " << showEnd(show->model) << " s; --to sets the end)\n";
         return 1;
     }
+    FrameSpan span{0, frames};
+    if (options.part) {
+        span = partFrames(frames, *options.part);
+        if (span.count == 0) {
+            err << "tarnwick: " << name << ": the range has " << frames << " frames, too few for "
+                << options.part->count << " parts\n";
+            return 1;
+        }
+    }
     if (options.withMusic) {
         std::ifstream music(options.music, std::ios::binary);
         if (!music) {
@@ -77,6 +89,14 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     VideoRequest request{options.out, offscreen.width(), offscreen.height(), options.fps, options.crf, frames,
                          std::nullopt, from};
     if (options.withMusic) request.music = options.music;
+    std::string what = "export";
+    if (options.part) {
+        request.frames = span.count;
+        request.timeOffset = double(span.first) / double(options.fps);
+        request.comment =
+            stampText({*options.part, span, frames, options.fps, from, options.crf});
+        what += " part " + std::to_string(options.part->index) + "/" + std::to_string(options.part->count);
+    }
     auto encoder = VideoEncoder::start(request);
     if (!encoder) {
         err << "tarnwick: " << describe(encoder.error()) << "\n";
@@ -84,9 +104,9 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     }
     FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
                            QUEUED_FRAMES);
-    ProgressLine progress(err, progressOnTerminal, "export", frames);
+    ProgressLine progress(err, progressOnTerminal, what, span.count);
     const std::vector<double> times = rangeFrameTimes(from, to, double(options.fps));
-    offscreen.drawFrames(times, [&](std::vector<uint8_t>& frame) {
+    offscreen.drawFrames(std::span(times).subspan(span.first, span.count), [&](std::vector<uint8_t>& frame) {
         if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         progress.update(pipeline.written());
         return true;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -28,7 +29,15 @@ struct VideoRequest {
     // Muxed from music's time audioStart on, for as long as the frames last.
     std::optional<std::filesystem::path> music;
     double audioStart = 0;
+    // The first frame's time stamp, for a part that continues a range.
+    double timeOffset = 0;
+    // Written as the file's comment when not empty.
+    std::string comment{};
 };
+
+// The ffmpeg arguments that add music from start on for seconds as the
+// second input, sound encoded as every export encodes it.
+std::vector<std::string> musicArguments(const std::filesystem::path& music, double start, double seconds);
 
 class VideoEncoder {
 public:
