@@ -14,6 +14,7 @@ packages=(
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program
+    parallel slurm-wlm munge    # the split export's scripts, and the one-node cluster its test starts
     clang libclang-rt-14-dev llvm
 )
 

@@ -44,7 +44,9 @@ done
 array=$(sbatch --parsable ${SBATCH_OPTIONS:-} --array="1-$count" --output="$logs/part-%a.log" \
     --export=ALL,TARNWICK="$tarnwick" "$here/slurm-export.sbatch" "$show" "$parts" "${export_options[@]}")
 array=${array%%;*}
-join_command=$(printf '%q ' "$tarnwick" join "$parts"/part-{1..$count}.mkv --out "$out" "${join_options[@]}")
+part_files=()
+for k in $(seq 1 "$count"); do part_files+=("$parts/part-$k.mkv"); done
+join_command=$(printf '%q ' "$tarnwick" join "${part_files[@]}" --out "$out" "${join_options[@]}")
 # shellcheck disable=SC2086
 join=$(sbatch --parsable ${SBATCH_OPTIONS:-} "${wait[@]}" --job-name=tarnwick-join --dependency="afterok:$array" \
     --kill-on-invalid-dep=yes --output="$logs/join.log" \
