@@ -46,15 +46,15 @@ fi
 program=$tarnwick
 if [ ${#remote[@]} -gt 0 ]; then
     program=${TARNWICK_REMOTE:-tarnwick}
-    transfer+=(--return "part-{}.mkv" --cleanup)
+    transfer+=(--return "part-{}.mp4" --cleanup)
 fi
 
 (
     cd "$parts"
     seq 1 "$count" | parallel --halt now,fail=1 --line-buffer --tagstring 'part {}/'"$count" \
         -j "${JOBS:-100%}" "${remote[@]}" "${transfer[@]}" -q \
-        "$program" export "${show_args[@]}" --out "part-{}.mkv" --part "{}/$count" "${export_options[@]}"
+        "$program" export "${show_args[@]}" --out "part-{}.mp4" --part "{}/$count" "${export_options[@]}"
 )
 parts_in_order=()
-for k in $(seq 1 "$count"); do parts_in_order+=("$parts/part-$k.mkv"); done
+for k in $(seq 1 "$count"); do parts_in_order+=("$parts/part-$k.mp4"); done
 "$tarnwick" join "${parts_in_order[@]}" --out "$out" "${join_options[@]}"

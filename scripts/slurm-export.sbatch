@@ -20,4 +20,4 @@ part=$SLURM_ARRAY_TASK_ID
 count=${SLURM_ARRAY_TASK_COUNT:-$SLURM_ARRAY_TASK_MAX}
 show_args=()
 [ "$show" = "-" ] || show_args=("$show")
-exec "${TARNWICK:-tarnwick}" export "${show_args[@]}" --out "$parts/part-$part.mkv" --part "$part/$count" "$@"
+exec "${TARNWICK:-tarnwick}" export "${show_args[@]}" --out "$parts/part-$part.mp4" --part "$part/$count" "$@"

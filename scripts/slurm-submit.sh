@@ -45,12 +45,12 @@ array=$(sbatch --parsable ${SBATCH_OPTIONS:-} --array="1-$count" --output="$logs
     --export=ALL,TARNWICK="$tarnwick" "$here/slurm-export.sbatch" "$show" "$parts" "${export_options[@]}")
 array=${array%%;*}
 part_files=()
-for k in $(seq 1 "$count"); do part_files+=("$parts/part-$k.mkv"); done
+for k in $(seq 1 "$count"); do part_files+=("$parts/part-$k.mp4"); done
 join_command=$(printf '%q ' "$tarnwick" join "${part_files[@]}" --out "$out" "${join_options[@]}")
 # shellcheck disable=SC2086
 join=$(sbatch --parsable ${SBATCH_OPTIONS:-} "${wait[@]}" --job-name=tarnwick-join --dependency="afterok:$array" \
     --kill-on-invalid-dep=yes --output="$logs/join.log" \
-    --wrap="$join_command && rm -f $(printf '%q' "$parts")/part-*.mkv") || status=$?
+    --wrap="$join_command && rm -f $(printf '%q' "$parts")/part-*.mp4") || status=$?
 echo "parts: job $array; join: job ${join%%;*}; logs in $logs" >&2
 if [ ${#wait[@]} -gt 0 ]; then cat "$logs/join.log" >&2; fi
 exit "${status:-0}"

@@ -48,11 +48,15 @@ bool takesValue(const std::string& arg) {
     return false;
 }
 
-// Microseconds, the unit of the concat list's durations. Each part's
-// duration is the difference of two rounded ends, so the sum never drifts
-// from the range's frame times.
-long long microseconds(size_t frame, int32_t fps) {
-    return std::llround(double(frame) * 1e6 / double(fps));
+// Microseconds, the unit of the concat list's times. Each part's duration
+// is the difference of two rounded ends, so the sum never drifts from the
+// range's frame times.
+long long microseconds(double seconds) { return std::llround(seconds * 1e6); }
+
+std::string listTime(long long microseconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%06lld", microseconds / 1'000'000, microseconds % 1'000'000);
+    return text;
 }
 
 // A path inside single quotes, as the concat list reads it.
@@ -68,10 +72,10 @@ Expected<PartFile, Error> probePart(const fs::path& file) {
     if (!fs::is_regular_file(file, error)) {
         return unexpectedError(ErrorKind::NotAFile, "a part must be a video file", ErrorPlace::inFile(file.string()));
     }
-    ProgramRun probe = runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
-                                   "-show_entries",
-                                   "stream=codec_name,width,height,r_frame_rate,start_time,nb_read_packets:"
-                                   "format_tags=comment",
+    // Every packet's time stamp: Matroska without B-frames stores no
+    // decoding times, and ffprobe then gives the stream no start time.
+    ProgramRun probe = runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "stream=codec_name,width,height,r_frame_rate,start_time:format_tags=comment:packet=pts_time",
                                    "-of", "default=noprint_wrappers=1", file.string()});
     if (!probe.startFailure.empty()) {
         return unexpectedError(ErrorKind::EncoderFailed, "cannot start ffprobe, which reads the parts: " +
@@ -79,6 +83,8 @@ Expected<PartFile, Error> probePart(const fs::path& file) {
     }
     if (probe.exitCode != 0) return refuse(file, "not a video ffprobe can read: " + probe.lastErrorLine());
     std::map<std::string, std::string> fields;
+    size_t packets = 0;
+    double earliest = INFINITY;
     size_t start = 0;
     while (start < probe.out.size()) {
         size_t end = std::min(probe.out.find('\n', start), probe.out.size());
@@ -89,6 +95,13 @@ Expected<PartFile, Error> probePart(const fs::path& file) {
         std::string key = line.substr(0, equals);
         // Matroska keeps tag names in capitals.
         for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (key == "pts_time") {
+            ++packets;
+            char* end = nullptr;
+            double time = std::strtod(line.c_str() + equals + 1, &end);
+            if (end != line.c_str() + equals + 1) earliest = std::min(earliest, time);
+            continue;
+        }
         fields[key] = line.substr(equals + 1);
     }
     if (!fields.contains("codec_name")) return refuse(file, "holds no video");
@@ -99,8 +112,9 @@ Expected<PartFile, Error> probePart(const fs::path& file) {
     part.height = std::atoi(fields["height"].c_str());
     part.codec = fields["codec_name"];
     part.rate = fields["r_frame_rate"];
-    part.frames = size_t(std::strtoull(fields["nb_read_packets"].c_str(), nullptr, 10));
-    part.start = std::strtod(fields["start_time"].c_str(), nullptr);
+    part.frames = packets;
+    part.start = earliest;
+    part.containerKnowsStart = fields["start_time"] != "N/A";
     return part;
 }
 
@@ -224,7 +238,8 @@ Expected<JoinOptions, Error> parseJoinOptions(std::span<const std::string> args)
 
 namespace {
 
-// The concat list of the parts in order, each lasting exactly its frames.
+// The concat list of the parts in order, each lasting exactly its frames
+// from its first time stamp on.
 Expected<fs::path, Error> writeConcatList(const std::vector<PartFile>& parts) {
     char name[] = "/tmp/tarnwick-join-XXXXXX";
     int descriptor = mkstemp(name);
@@ -235,12 +250,17 @@ Expected<fs::path, Error> writeConcatList(const std::vector<PartFile>& parts) {
     close(descriptor);
     std::ofstream list(name);
     list << "ffconcat version 1.0\n";
+    // The demuxer moves each part's time stamps from the part's own start
+    // to where the parts before it end. Where a part's container does not
+    // tell its start (Matroska without B-frames stores no decoding times),
+    // the in point says it.
     for (const PartFile& part : parts) {
         const FrameSpan span = part.stamp.frames;
-        const long long duration = microseconds(span.end(), part.stamp.fps) - microseconds(span.first, part.stamp.fps);
-        char text[48];
-        std::snprintf(text, sizeof text, "%lld.%06lld", duration / 1'000'000, duration % 1'000'000);
-        list << "file " << quoted(part.file) << "\nduration " << text << "\n";
+        const double fps = double(part.stamp.fps);
+        list << "file " << quoted(part.file) << "\n";
+        if (!part.containerKnowsStart) list << "inpoint " << listTime(microseconds(part.start)) << "\n";
+        list << "duration "
+             << listTime(microseconds(double(span.end()) / fps) - microseconds(double(span.first) / fps)) << "\n";
     }
     list.close();
     if (!list) {

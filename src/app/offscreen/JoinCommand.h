@@ -45,6 +45,8 @@ struct PartFile {
     // Frames the file holds, and the time stamp of its first.
     size_t frames = 0;
     double start = 0;
+    // False when the container leaves the stream's start unsaid.
+    bool containerKnowsStart = true;
 };
 
 // Puts parts in frame order and checks that they make one video: each

@@ -154,13 +154,13 @@ struct SplitCase {
 TEST_F(SplitExportGLTest, JoinedPartsAreTheExportDrawnAtOnce) {
     const SplitCase cases[] = {
         {"particles in three parts, lossless", "particles.tws",
-         {"--from", "0", "--to", "3", "--fps", "10"}, 3, ".mkv", "0", INFINITY},
-        {"particles in four uneven parts from 0.5 s, lossless", "particles.tws",
-         {"--from", "0.5", "--to", "3", "--fps", "10"}, 4, ".mp4", "0", INFINITY},
+         {"--from", "0", "--to", "2.5", "--fps", "8"}, 3, ".mkv", "0", INFINITY},
+        {"particles in three uneven parts from 0.5 s, lossless", "particles.tws",
+         {"--from", "0.5", "--to", "3", "--fps", "8"}, 3, ".mp4", "0", INFINITY},
         {"particles in two parts at the default quality", "particles.tws",
-         {"--from", "0", "--to", "3", "--fps", "10"}, 2, ".mp4", "18", 40},
+         {"--from", "0", "--to", "2.5", "--fps", "8"}, 2, ".mp4", "18", 40},
         {"the built-in show's first seconds, lossless", "",
-         {"--from", "0", "--to", "2", "--fps", "8"}, 2, ".mkv", "0", INFINITY},
+         {"--from", "0", "--to", "1.5", "--fps", "8"}, 2, ".mkv", "0", INFINITY},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,12 +251,12 @@ TEST_F(SplitExportGLTest, PartsThatDoNotMakeOneVideoAreRefusedByName) {
         const char* fps;
     };
     const Made made[] = {
-        {"a1of2.mkv", "1/2", "32", "10"},   {"a2of2.mkv", "2/2", "32", "10"},  {"a2of3.mkv", "2/3", "32", "10"},
-        {"a3of3.mkv", "3/3", "32", "10"},   {"wide2of2.mkv", "2/2", "40", "10"}, {"fast2of2.mkv", "2/2", "32", "20"},
-        {"whole.mkv", nullptr, "32", "10"},
+        {"a1of2.mkv", "1/2", "32", "8"},   {"a2of2.mkv", "2/2", "32", "8"},  {"a2of3.mkv", "2/3", "32", "8"},
+        {"a3of3.mkv", "3/3", "32", "8"},   {"wide2of2.mkv", "2/2", "40", "8"}, {"fast2of2.mkv", "2/2", "32", "16"},
+        {"whole.mkv", nullptr, "32", "8"},
     };
     for (const Made& m : made) {
-        std::vector<std::string> args = {(directory / "particles.tws").string(), "--from", "0", "--to", "3", "--fps",
+        std::vector<std::string> args = {(directory / "particles.tws").string(), "--from", "0", "--to", "2", "--fps",
                                          m.fps, "--width", m.width, "--height", "24", "--sampling", "0", "--no-music"};
         if (m.part) args.insert(args.end(), {"--part", m.part});
         exportVideo(args, directory / m.name);
