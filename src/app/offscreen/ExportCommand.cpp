@@ -93,8 +93,7 @@ int exportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
     if (options.part) {
         request.frames = span.count;
         request.timeOffset = double(span.first) / double(options.fps);
-        request.comment =
-            stampText({*options.part, span, frames, options.fps, from, options.crf});
+        request.comment = stampText({*options.part, span, frames, options.fps, from, options.crf});
         what += " part " + std::to_string(options.part->index) + "/" + std::to_string(options.part->count);
     }
     auto encoder = VideoEncoder::start(request);
