@@ -15,7 +15,7 @@ packages=(
     libvorbis-dev libogg-dev
     libtinyobjloader-dev
     ffmpeg                      # export encodes through the ffmpeg program
-    xvfb xdotool                # the player's key tests on an X server of their own
+    parallel slurm-wlm munge    # the split export's scripts, and the one-node cluster its test starts
     clang libclang-rt-14-dev llvm
     dpkg-dev file               # cpack's Debian package: dpkg-shlibdeps, and file to find the programs
     man-db desktop-file-utils   # the package test reads the manual page and checks the desktop entry

@@ -52,6 +52,7 @@ namespace tarnwick {
     X(BadModel, "an OBJ model that does not parse or holds nothing to import")                            \
     X(BadAudio, "music that is not Ogg Vorbis, is damaged or cut short, or a format the encoder refuses") \
     X(EncoderFailed, "the video encoder (the ffmpeg program) is missing, refused its input or failed")    \
+    X(BadPart, "video parts that do not join: a gap, an overlap, another size, rate or range, no part")   \
     /* Devices */                                                                                         \
     X(NoDisplay, "no display server (or EGL platform) to open a window or an off-screen context on")      \
     X(NoContext, "a display, but no OpenGL context or library of the kind needed")                        \

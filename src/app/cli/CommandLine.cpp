@@ -7,6 +7,7 @@
 #include "app/cli/TypesCommand.h"
 #include "app/editor/EditCommand.h"
 #include "app/offscreen/ExportCommand.h"
+#include "app/offscreen/JoinCommand.h"
 #include "app/offscreen/ProgressLine.h"
 #include "authoring/Commands.h"
 #include "authoring/ShowFile.h"
@@ -137,6 +138,7 @@ int runCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "set") return setCommand(args.subspan(1), out, err);
     if (command == "export") return exportVideo(args.subspan(1), out, err);
     if (command == "edit") return edit(args.subspan(1), out, err);
+    if (command == "join") return joinCommand(args.subspan(1), out, err);
     if (command == "--version" || command == "version") {
         out << "tarnwick " << TARNWICK_VERSION << "\n";
         return 0;

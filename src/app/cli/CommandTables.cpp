@@ -61,6 +61,18 @@ const OptionRow EXPORT_ROWS[] = {
                "the part gives a warning and silence after its end")
         .byDefault(MUSIC_FILE),
     flagOption("--no-music", "a silent video (not with --music)"),
+    textOption("--part", "K/N",
+               "only the K-th of N consecutive, equal pieces of the range, as a video without sound that tarnwick "
+               "join puts together with the others and the music"),
+};
+
+const OptionRow JOIN_ROWS[] = {
+    argument("PART...", "the parts written by export --part, in any order").required(),
+    textOption("--out", "VIDEO", "the video file: .mp4, .mkv or .mov").required(),
+    textOption("--music", "FILE", "the music track").byDefault(MUSIC_FILE),
+    flagOption("--no-music", "a silent video"),
+    secondsOption("--from", "A", "where in the music the video starts, in seconds")
+        .byDefault("where the parts' range starts"),
 };
 
 const OptionRow COMPILE_ROWS[] = {
@@ -190,6 +202,19 @@ const CommandOptions EXPORT_COMMAND = {
     EXPORT_STOPPING,
 };
 
+const CommandOptions JOIN_COMMAND = {
+    "join",
+    "put the parts of an export drawn apart into one video",
+    "Puts the parts that export --part drew (on other processes or machines) into\n"
+    "one video without encoding them again, once they prove to be consecutive\n"
+    "pieces of one range alike in size, rate and encoding, and adds the music,\n"
+    "encoded once for the whole range.",
+    JOIN_ROWS,
+    false,
+    false,
+    nullptr,
+};
+
 const CommandOptions COMPILE_COMMAND = {
     "compile",
     "compile a show source into a show stream",
@@ -266,8 +291,8 @@ const CommandOptions EDIT_COMMAND = {
 };
 
 std::span<const CommandOptions* const> commandTables() {
-    static const CommandOptions* const TABLES[] = {&PLAY_COMMAND, &RENDER_COMMAND, &EXPORT_COMMAND, &COMPILE_COMMAND,
-                                                   &DUMP_COMMAND, &INFO_COMMAND,   &SET_COMMAND,
+    static const CommandOptions* const TABLES[] = {&PLAY_COMMAND, &RENDER_COMMAND, &EXPORT_COMMAND, &JOIN_COMMAND,
+                                                   &COMPILE_COMMAND, &DUMP_COMMAND, &INFO_COMMAND,   &SET_COMMAND,
                                                    &TYPES_COMMAND, &EDIT_COMMAND};
     return TABLES;
 }

@@ -12,6 +12,7 @@ namespace tarnwick {
 extern const CommandOptions PLAY_COMMAND;
 extern const CommandOptions RENDER_COMMAND;
 extern const CommandOptions EXPORT_COMMAND;
+extern const CommandOptions JOIN_COMMAND;
 extern const CommandOptions COMPILE_COMMAND;
 extern const CommandOptions DUMP_COMMAND;
 extern const CommandOptions INFO_COMMAND;

@@ -259,6 +259,16 @@ Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> a
     }
     if (parsed->has("--music")) options.music = parsed->text("--music");
     options.withMusic = !parsed->has("--no-music");
+    if (parsed->has("--part")) {
+        auto part = parsePartNumber(parsed->text("--part"));
+        if (!part) return unexpected(std::move(part.error()));
+        if (parsed->has("--music")) {
+            return usage(ErrorKind::BadUsage, "--music",
+                         "a part is a video without sound: tarnwick join adds the music once for the whole range");
+        }
+        options.part = *part;
+        options.withMusic = false;
+    }
     readSettings(*parsed, options.settings);
     if (!hasExtension(options.out, VIDEO_EXTENSIONS)) {
         return usage(ErrorKind::BadOptionValue, "--out",

@@ -2,6 +2,7 @@
 // command line and checked before anything opens.
 #pragma once
 
+#include "app/offscreen/ExportPart.h"
 #include "base/Error.h"
 #include "base/Expected.h"
 #include "project/Settings.h"
@@ -89,6 +90,8 @@ struct ExportOptions {
     // Not given: as PlayOptions::music.
     std::optional<std::filesystem::path> music;
     bool withMusic = true;
+    // Only this piece of the range, as a video without sound.
+    std::optional<PartNumber> part;
     Settings settings;
     bool help = false;
 };

@@ -1,6 +1,7 @@
 #include "app/offscreen/ExportCommand.h"
 
 #include "app/EmbeddedShow.h"
+#include "app/offscreen/ExportPart.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
 #include "app/offscreen/MusicFile.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <exception>
 #include <ostream>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace tarnwick {
@@ -105,6 +108,15 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
             << " frames a second would be more than " << MAX_RENDERED_FRAMES << " frames\n";
         return 2;
     }
+    FrameSpan span{0, frames};
+    if (options.part) {
+        span = partFrames(frames, *options.part);
+        if (span.count == 0) {
+            err << "tarnwick: " << name << ": the range has " << frames << " frames, too few for "
+                << options.part->count << " parts\n";
+            return 1;
+        }
+    }
     std::optional<MusicFile> music;
     if (options.withMusic) {
         auto chosen = MusicFile::choose(options.music, !options.show);
@@ -145,6 +157,13 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
     VideoRequest request{options.out, file->path(), width, height, options.fps, options.crf, frames,
                          std::nullopt, from};
     if (music) request.music = music->path();
+    std::string what = "export";
+    if (options.part) {
+        request.frames = span.count;
+        request.timeOffset = double(span.first) / double(options.fps);
+        request.comment = stampText({*options.part, span, frames, options.fps, from, options.crf});
+        what += " part " + std::to_string(options.part->index) + "/" + std::to_string(options.part->count);
+    }
     auto encoder = VideoEncoder::start(request);
     if (!encoder) {
         err << "tarnwick: " << describe(encoder.error()) << "\n";
@@ -152,9 +171,9 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
     }
     FramePipeline pipeline([&](size_t, std::vector<uint8_t>& frame) { return (*encoder)->write(frame); }, 1,
                            QUEUED_FRAMES);
-    ProgressLine progress(err, progressOnTerminal, "export", frames);
+    ProgressLine progress(err, progressOnTerminal, what, span.count);
     const std::vector<double> times = rangeFrameTimes(from, to, double(options.fps));
-    offscreen.drawFrames(times, [&](std::vector<uint8_t>& frame) {
+    offscreen.drawFrames(std::span(times).subspan(span.first, span.count), [&](std::vector<uint8_t>& frame) {
         if (stop.received()) return false;
         if (!pipeline.push(std::exchange(frame, pipeline.recycled()))) return false;
         progress.update(pipeline.written());

@@ -41,11 +41,8 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
                                       "-video_size", std::to_string(request.width) + "x" + std::to_string(request.height),
                                       "-framerate", std::to_string(request.fps), "-i", "pipe:0"};
     if (request.music) {
-        // The track is padded with silence and the output ends with the
-        // picture, so the sound stops where the last frame given does.
-        args.insert(args.end(), {"-ss", number(request.audioStart), "-t", number(seconds), "-i", request.music->string(),
-                                 "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k", "-af", "apad",
-                                 "-shortest"});
+        std::vector<std::string> music = musicArguments(*request.music, request.audioStart, seconds);
+        args.insert(args.end(), music.begin(), music.end());
     }
     // yuv420p plays everywhere; an odd side cannot be halved for it, so the
     // picture keeps an even size. The encoder shares two cores with the
@@ -53,6 +50,11 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
     // per cent more bytes than veryfast.
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", std::to_string(request.crf),
                              "-pix_fmt", "yuv420p", "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-t", number(seconds)});
+    // Closed groups of pictures: a part starts with an IDR frame that needs
+    // nothing before it, so parts join without re-encoding.
+    args.insert(args.end(), {"-flags", "+cgop"});
+    if (request.timeOffset > 0) args.insert(args.end(), {"-output_ts_offset", number(request.timeOffset)});
+    if (!request.comment.empty()) args.insert(args.end(), {"-metadata", "comment=" + request.comment});
     const std::string container = containerOf(request.out);
     if (container != "matroska") args.insert(args.end(), {"-movflags", "+faststart"});
     args.insert(args.end(), {"-f", container, request.file.string()});
@@ -62,6 +64,13 @@ std::vector<std::string> encoderArguments(const VideoRequest& request) {
 }  // namespace
 
 int32_t evenVideoSide(int32_t side) { return side / 2 * 2; }
+
+// The track is padded with silence and the output ends with the picture, so
+// the sound stops where the last frame given does.
+std::vector<std::string> musicArguments(const std::filesystem::path& music, double start, double seconds) {
+    return {"-ss", number(start), "-t", number(seconds), "-i", music.string(), "-map", "0:v", "-map", "1:a",
+            "-c:a", "aac", "-b:a", "192k", "-af", "apad", "-shortest"};
+}
 
 Expected<std::unique_ptr<VideoEncoder>, Error> VideoEncoder::start(const VideoRequest& request) {
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder);

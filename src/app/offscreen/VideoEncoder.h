@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -34,12 +35,20 @@ struct VideoRequest {
     // fewer come (an interrupted export), silence after a short track.
     std::optional<std::filesystem::path> music;
     double audioStart = 0;
+    // The first frame's time stamp, for a part that continues a range.
+    double timeOffset = 0;
+    // Written as the file's comment when not empty.
+    std::string comment{};
 };
 
 // The size of the video for a picture of width x height: yuv420p, which
 // plays everywhere, halves the colour in both directions, so an odd side
 // loses its last column or row.
 int32_t evenVideoSide(int32_t side);
+
+// The ffmpeg arguments that add music from start on for seconds as the
+// second input, sound encoded as every export encodes it.
+std::vector<std::string> musicArguments(const std::filesystem::path& music, double start, double seconds);
 
 class VideoEncoder {
 public:
