@@ -34,7 +34,7 @@ complete_line() {
 
 # name | line typed | replies wanted, in order, space-separated ("" for none)
 cases=(
-    "commands|tarnwick |play render export compile dump info types help --help --version"
+    "commands|tarnwick |play render export join compile dump info set types edit help --help --version"
     "a command by its start|tarnwick re|render"
     "options of render|tarnwick render --sa|--sampling"
     "choices after a space|tarnwick play --sampling |0 2 4"
