@@ -21,6 +21,9 @@ step ctest --preset default
 
 step scripts/sanitize-build.sh
 # Leaks inside Mesa and fontconfig are theirs; scripts/lsan.supp names them.
+# The real windows (label window) run in the release suite only: there the
+# X11 client libraries leak from modules unloaded before the report, which no
+# suppression can name, and the editor's scripted session outlasts its limit.
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" step ctest --preset sanitize
 
