@@ -9,14 +9,14 @@ tool's area average: by at most 0.15).
 
     icon-test.py EMBLEM.png ICON_DIR SIZE...   (ICON_DIR/SIZExSIZE/tarnwick.png)
 """
-import importlib.util
 import pathlib
 import sys
+import types
 
 here = pathlib.Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("compare_frames", here.parent / "platform" / "compare-frames.py")
-frames = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(frames)
+source = here.parent / "platform" / "compare-frames.py"
+frames = types.ModuleType("compare_frames")
+exec(compile(source.read_text(), str(source), "exec"), frames.__dict__)
 
 
 def premultiplied_mean(rows):

@@ -11,10 +11,10 @@ fewer distinct colours than --min-colours: a black, blank or one-colour
 screen.
 """
 import argparse
-import importlib.util
 import pathlib
 import struct
 import sys
+import types
 
 DARK = 24
 
@@ -47,9 +47,9 @@ def read_xwd(data):
 def read_png(path):
     """The PNG reader of the driver comparison, which knows the same formats."""
     here = pathlib.Path(__file__).resolve().parent
-    spec = importlib.util.spec_from_file_location("compare_frames", here.parent / "platform" / "compare-frames.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    source = here.parent / "platform" / "compare-frames.py"
+    module = types.ModuleType("compare_frames")
+    exec(compile(source.read_text(), str(source), "exec"), module.__dict__)
     width, height, rows = module.read_png(path)
     pixels = [tuple(row[x:x + 3]) for row in rows for x in range(0, width * 4, 4)]
     return width, height, pixels

@@ -278,10 +278,10 @@ const CommandOptions TYPES_COMMAND = {
 
 const CommandOptions EDIT_COMMAND = {
     "edit",
-    "edit a show source in a window: preview, timeline, graph, inspector",
+    "edit a show source in a window: preview, timeline, graph, parameters",
     "Opens a show source in the editor's window: the show at the playhead with the\n"
     "keys of play, its timeline on the bar and beat grid, the graph of the selected\n"
-    "clip and the inspector of the selected operator. Edits show at once and go\n"
+    "clip and the parameters of the selected operator. Edits show at once and go\n"
     "back into the source's text; Ctrl+S saves, Ctrl+Z and Ctrl+Shift+Z undo and\n"
     "redo.",
     EDIT_ROWS,

@@ -62,7 +62,7 @@ void Editor::curvePanel(const PanelRect& rect, float showTime) {
         }
     }
     if (!curve) {
-        ImGui::TextUnformatted("Choose \"curve\" beside an animated parameter in the inspector.");
+        ImGui::TextUnformatted("Choose \"curve\" beside an animated parameter in the parameters panel.");
         ImGui::End();
         return;
     }

@@ -35,7 +35,7 @@ EditorLayout editorLayout(float width, float height) {
     const float previewWidth = std::floor(width * 0.56f);
     EditorLayout layout;
     layout.preview = {0, 0, previewWidth, top};
-    layout.inspector = {previewWidth, 0, width - previewWidth, top};
+    layout.parameters = {previewWidth, 0, width - previewWidth, top};
     layout.timeline = {0, top, width, timeline};
     const float graphWidth = std::floor(width * 0.55f);
     layout.graph = {0, top + timeline, graphWidth, height - top - timeline};
@@ -101,7 +101,7 @@ bool Editor::frame() {
     window_.beginUi();
     const EditorLayout layout = editorLayout(float(window_.width()), float(window_.height()));
     previewPanel(layout.preview, t);
-    inspectorPanel(layout.inspector);
+    parametersPanel(layout.parameters);
     timelinePanel(layout.timeline, t);
     graphPanel(layout.graph);
     curvePanel(layout.curve, t);

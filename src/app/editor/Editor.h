@@ -1,6 +1,6 @@
 // Editor: the show editor's window one frame at a time: the player's keys on
 // the music clock, the show drawn at the playhead by the player's own frame
-// code into the preview, and the panels around it (timeline, inspector,
+// code into the preview, and the panels around it (timeline, parameters,
 // graph) through which the author selects and edits.
 #pragma once
 
@@ -30,13 +30,13 @@ struct PanelRect {
 
 struct EditorLayout {
     PanelRect preview;
-    PanelRect inspector;
+    PanelRect parameters;
     PanelRect timeline;
     PanelRect graph;
     PanelRect curve;
 };
 
-// The panels of a window of this size: preview and inspector side by side
+// The panels of a window of this size: preview and parameters side by side
 // on top, the timeline across the middle, the graph and the curve editor
 // below.
 EditorLayout editorLayout(float width, float height);
@@ -74,7 +74,7 @@ private:
     void pick(int32_t x, int32_t y, float showTime);
     void previewPanel(const PanelRect& rect, float showTime);
     void timelinePanel(const PanelRect& rect, float showTime);
-    void inspectorPanel(const PanelRect& rect);
+    void parametersPanel(const PanelRect& rect);
     void graphPanel(const PanelRect& rect);
     void curvePanel(const PanelRect& rect, float showTime);
     // Writes a clip's new times into the source; a refused edit puts the

@@ -114,7 +114,7 @@ key() { xdotool key --window "$window" "$@"; }
 # (16, 795).
 PREVIEW_X=448
 PREVIEW_Y=270
-# The green of the inspector's colour row once the canvas is selected.
+# The green of the parameters panel's colour row once the canvas is selected.
 GREEN_X=1130
 GREEN_Y=89
 

@@ -1,4 +1,4 @@
-// The inspector: the selected operator's fields with their kind, units,
+// The parameters panel: the selected operator's fields with their kind, units,
 // allowed values and meaning from the class's own declaration; constants
 // edited by dragging, picking a colour or choosing a named value, shown live
 // while the drag goes on and written into the source when it ends.
@@ -82,10 +82,10 @@ bool constantWidget(FieldType type, const std::string& allowed, std::vector<int3
 
 }  // namespace
 
-void Editor::inspectorPanel(const PanelRect& rect) {
+void Editor::parametersPanel(const PanelRect& rect) {
     ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
     ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
-    ImGui::Begin("Inspector", nullptr,
+    ImGui::Begin("Parameters", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
     const std::vector<const OperatorNode*>& operators = session_.operators();
