@@ -382,6 +382,17 @@ struct EditModel::State {
         return result;
     }
 
+    // Undo and redo alike: the newest entry of from is replayed one way and
+    // moves to to, so the other way takes it back.
+    Expected<EditResult, Error> travel(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to, bool back) {
+        const HistoryEntry& entry = from.back();
+        auto result = back ? replay(entry.backward, entry.undone) : replay(entry.forward, entry.done);
+        if (!result) return result;
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+        return result;
+    }
+
     // The parts of one curve that edits touch.
     struct CurvePlace {
         const OperatorNode* node = nullptr;
@@ -952,21 +963,13 @@ bool EditModel::canRedo() const { return !state_->redo.empty(); }
 Expected<EditResult, Error> EditModel::undo() {
     State& state = *state_;
     if (state.undo.empty()) return refused(ErrorKind::BadUsage, "nothing to undo", ErrorPlace::inFile(state.files[0].name));
-    auto result = state.replay(state.undo.back().backward, state.undo.back().undone);
-    if (!result) return result;
-    state.redo.push_back(std::move(state.undo.back()));
-    state.undo.pop_back();
-    return result;
+    return state.travel(state.undo, state.redo, true);
 }
 
 Expected<EditResult, Error> EditModel::redo() {
     State& state = *state_;
     if (state.redo.empty()) return refused(ErrorKind::BadUsage, "nothing to redo", ErrorPlace::inFile(state.files[0].name));
-    auto result = state.replay(state.redo.back().forward, state.redo.back().done);
-    if (!result) return result;
-    state.undo.push_back(std::move(state.redo.back()));
-    state.redo.pop_back();
-    return result;
+    return state.travel(state.redo, state.undo, false);
 }
 
 Expected<DiskReport, Error> EditModel::save() {
