@@ -124,6 +124,10 @@ namespace detail {
 // GlRequirements lists, or a frame of this size larger than the driver
 // draws: it clamps larger viewports).
 Expected<std::unique_ptr<GlContext>, Error> loadContext(GlProcLookup lookup, int32_t width, int32_t height);
+// For the SDL windows, before each is made: the pixel format every window
+// of the program asks for (8-bit RGBA, 24-bit depth, stencil, double
+// buffered, compatibility profile) with samples per pixel (0: none).
+void requestSdlFormat(int32_t samples);
 }  // namespace detail
 
 }  // namespace tarnwick
