@@ -60,6 +60,19 @@ Expected<void, Error> ProjectReader::read() {
 
 Expected<void, Error> ProjectReader::run() {
     if (Expected<void, Error> readOk = read(); !readOk) return readOk;
+    return precalculate();
+}
+
+Expected<void, Error> ProjectReader::computeImages() {
+    project_.setTime(0);
+    for (int32_t i = 1; i <= lastIndex_; ++i) {
+        if (auto* image = dynamic_cast<BitmapOperator*>(table_.at(i))) image->execute();
+        if (!checkBudgets()) return unexpected(stream_.error());
+    }
+    return {};
+}
+
+Expected<void, Error> ProjectReader::precalculate() {
     project_.setTime(0);
     precalcIndex_ = 0;
     precalculating_ = true;

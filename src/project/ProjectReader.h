@@ -48,11 +48,18 @@ public:
     // timeline (appended to the project) and settings. The error says where
     // and why a malformed stream (or its loader section) broke off.
     Expected<void, Error> read();
-    // read(), then sets the time to 0 and executes every root once, so that
+    // read(), then precalculate().
+    Expected<void, Error> run();
+    // After read(): executes every image operator at time 0. Images are
+    // computed on the CPU alone, so this may run on a thread with no GL
+    // context, before precalculate() on the one that has it; precalculation
+    // then finds them ready.
+    Expected<void, Error> computeImages();
+    // After read(): sets the time to 0 and executes every root once, so that
     // everything that does not depend on time is ready before playback.
     // QuitRequested when the loading screen reports that the user asked to
     // quit.
-    Expected<void, Error> run();
+    Expected<void, Error> precalculate();
 
     // Loading progress in 0..1: reading counts 30 %, precalculation 70 %.
     float progress() const;

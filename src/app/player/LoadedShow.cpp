@@ -30,4 +30,25 @@ Expected<std::unique_ptr<Project>, Error> loadShowQuietly(std::span<const uint8_
     return project;
 }
 
+ReadShow::ReadShow(std::vector<uint8_t> stream) : stream_(std::move(stream)), project_(std::make_unique<Project>()) {}
+
+ReadShow::~ReadShow() = default;
+
+Expected<std::unique_ptr<ReadShow>, Error> ReadShow::read(std::vector<uint8_t> stream, const Settings& settings) {
+    std::unique_ptr<ReadShow> show(new ReadShow(std::move(stream)));
+    show->project_->setResolution(settings.width, settings.height);
+    show->reader_ = std::make_unique<ProjectReader>(show->stream_, settings, *show->project_);
+    if (Expected<void, Error> readOk = show->reader_->read(); !readOk) return unexpected(readOk.error());
+    if (Expected<void, Error> images = show->reader_->computeImages(); !images) return unexpected(images.error());
+    return show;
+}
+
+Expected<std::unique_ptr<Project>, Error> ReadShow::finish() {
+    if (Expected<void, Error> precalculated = reader_->precalculate(); !precalculated) {
+        return unexpected(precalculated.error());
+    }
+    reader_.reset();
+    return std::move(project_);
+}
+
 }  // namespace tarnwick

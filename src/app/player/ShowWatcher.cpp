@@ -67,17 +67,20 @@ void ShowWatcher::waitForCompile() {
 }
 
 void ShowWatcher::startCompile() {
-    compile_ = std::async(std::launch::async, [path = path_] {
+    compile_ = std::async(std::launch::async, [path = path_, settings = settings_] {
         std::vector<std::filesystem::path> files;
-        Expected<ShowFile, Error> show = readShowFile(path, &files);
-        return Compiled{std::move(show), std::move(files)};
+        Expected<ShowFile, Error> file = readShowFile(path, &files);
+        if (!file) return Compiled{unexpected(std::move(file.error())), std::move(files)};
+        auto show = ReadShow::read(std::move(file->stream), settings);
+        if (!show) return Compiled{unexpected(inShowFile(std::move(show.error()), path.string(), file->format)), std::move(files)};
+        return Compiled{std::move(*show), std::move(files), file->format};
     });
 }
 
 ShowWatcher::Reload ShowWatcher::load(Compiled compiled) {
     if (!compiled.show) return unexpected(std::move(compiled.show.error()));
-    auto loaded = loadShowQuietly(compiled.show->stream, settings_);
-    if (!loaded) return unexpected(inShowFile(std::move(loaded.error()), path_.string(), compiled.show->format));
+    auto loaded = (*compiled.show)->finish();
+    if (!loaded) return unexpected(inShowFile(std::move(loaded.error()), path_.string(), compiled.format));
     return std::move(*loaded);
 }
 

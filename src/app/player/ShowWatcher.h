@@ -3,6 +3,7 @@
 // of them changes, so that a new version can be swapped in while playing.
 #pragma once
 
+#include "app/player/LoadedShow.h"
 #include "authoring/ShowFile.h"
 #include "base/Error.h"
 #include "base/Expected.h"
@@ -30,13 +31,15 @@ public:
     using Reload = Expected<std::unique_ptr<Project>, Error>;
 
     // Called once a frame. A change to a watched file (appearing,
-    // disappearing, or changing size or modification time) starts reading
-    // and compiling the show on a thread of its own, so the show playing goes
-    // on meanwhile; the first call after that compile finished loads what it
-    // made and answers the new version, or why there is none. Nothing
-    // otherwise. A change while compiling starts another compile once this
-    // one is answered. Loading needs the window's context and its render
-    // context current, and runs on the calling thread, which owns them.
+    // disappearing, or changing size or modification time) starts reading,
+    // compiling and loading the show on a thread of its own, as far as a
+    // load goes without GL (its images decoded and computed), so the show
+    // playing goes on meanwhile; the first call after that finished
+    // precalculates the rest and answers the new version, or why there is
+    // none. Nothing otherwise. A change while compiling starts another
+    // compile once this one is answered. Precalculation needs the window's
+    // context and its render context current, and runs on the calling
+    // thread, which owns them.
     std::optional<Reload> poll();
     // Waits for the compile under way, if any, so that the next poll answers.
     void waitForCompile();
@@ -53,8 +56,9 @@ private:
     };
     // What the compiling thread hands back.
     struct Compiled {
-        Expected<ShowFile, Error> show;
+        Expected<std::unique_ptr<ReadShow>, Error> show;
         std::vector<std::filesystem::path> files;
+        ShowFormat format = ShowFormat::Stream;
     };
     static Stamp stampOf(const std::filesystem::path& path);
     void watch(const std::vector<std::filesystem::path>& files);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -31,6 +32,10 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     FT_Library freetype() const { return freetype_; }
+
+    // FreeType faces and the match cache are not safe for two threads at
+    // once, and a show may be loaded on one thread while another plays.
+    std::mutex& mutex() { return mutex_; }
 
     // The installed face that best matches, or null when nothing usable is
     // installed.
@@ -99,6 +104,7 @@ private:
         return face;
     }
 
+    std::mutex mutex_;
     FT_Library freetype_ = nullptr;
     FcConfig* config_ = nullptr;
     std::map<std::tuple<std::string, bool, bool>, FT_Face> matches_;
@@ -217,6 +223,7 @@ std::vector<uint8_t> rasterizeText(const TextRequest& request, const TextCanvas&
     bool bold = (request.style & TEXT_BOLD) != 0;
     bool italic = (request.style & TEXT_ITALIC) != 0;
     FontLibrary& library = FontLibrary::instance();
+    std::lock_guard lock(library.mutex());
     FT_Face face = library.match(request.family, bold, italic);
     if (!face) return coverage;
     // At 72 dots per inch one point is one pixel.
@@ -295,7 +302,9 @@ std::vector<uint8_t> rasterizeText(const TextRequest& request, const TextCanvas&
 }
 
 std::string matchedFontFamily(std::string_view family, int32_t style) {
-    FT_Face face = FontLibrary::instance().match(family, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0);
+    FontLibrary& library = FontLibrary::instance();
+    std::lock_guard lock(library.mutex());
+    FT_Face face = library.match(family, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0);
     return face && face->family_name ? std::string(face->family_name) : std::string();
 }
 

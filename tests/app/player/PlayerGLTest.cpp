@@ -5,6 +5,8 @@
 #include "authoring/ShowFile.h"
 #include "platform/audio/Music.h"
 #include "platform/images/PngWriter.h"
+#include "bitmap/BitmapOperator.h"
+#include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 #include "support/HeadlessGL.h"
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -102,6 +105,43 @@ protected:
     // The music clock's time, moved by hand.
     std::chrono::nanoseconds now{0};
 };
+
+// A reload must not stall the show that plays: everything up to the GL work
+// (decoding, compiling, reading, every image computed) happens on a thread
+// with no GL context, and what the frame thread finishes draws exactly as a
+// whole load does.
+TEST_F(PlayerGLTest, AReloadReadsAndComputesItsImagesOffTheFrameThread) {
+    const fs::path show = directory / "show.tws";
+    write(show, showFilledWith("Blur { radius = 9 Text { text = \"ab\" fontFamily = \"DejaVu Sans\" size = 90"
+                               " color = #ffffffff PerlinNoise { octaves = 5 " + canvas("#000000ff") + " } } }"));
+    auto file = readShowFile(show);
+    ASSERT_TRUE(file) << describe(file.error());
+
+    std::optional<Expected<std::unique_ptr<ReadShow>, Error>> read;
+    bool glCurrentThere = true;
+    std::thread([&] {
+        glCurrentThere = RenderContext::hasCurrent();
+        read.emplace(ReadShow::read(file->stream, settings));
+    }).join();
+    EXPECT_FALSE(glCurrentThere);
+    ASSERT_TRUE(*read) << describe(read->error());
+    int images = 0;
+    for (const std::unique_ptr<Operator>& op : (**read)->project().operators()) {
+        if (!dynamic_cast<BitmapOperator*>(op.get())) continue;
+        ++images;
+        EXPECT_FALSE(op->isDirty()) << "an image was left for the frame thread";
+    }
+    EXPECT_EQ(images, 4);
+
+    auto finished = (**read)->finish();
+    ASSERT_TRUE(finished) << describe(finished.error());
+    drawShowFrame(**finished, 1.0f);
+    std::vector<uint8_t> reloaded = window().readFrame();
+    std::unique_ptr<Project> whole = load(show);
+    ASSERT_TRUE(whole);
+    drawShowFrame(*whole, 1.0f);
+    EXPECT_EQ(window().readFrame(), reloaded);
+}
 
 TEST_F(PlayerGLTest, AWatchedShowIsSwappedInAtTheSameTimeAndAFailedVersionKeepsTheLastGoodOne) {
     const fs::path show = directory / "show.tws";
