@@ -36,7 +36,7 @@ CommandResult failure(Error error) { return CommandResult{1, "", std::move(error
 }  // namespace
 
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
-                             bool warningsAreErrors) {
+                             bool warningsAreErrors, std::optional<double> musicSeconds) {
     auto source = readFileBytes(sourcePath);
     if (!source) return failure(std::move(source.error()));
     std::string_view text(reinterpret_cast<const char*>(source->data()), source->size());
@@ -45,8 +45,13 @@ CommandResult compileCommand(const std::filesystem::path& sourcePath, const std:
     if (!parsed) return failure(std::move(parsed.error()));
     auto compiled = compileShowModel(*parsed, sourcePath.string());
     if (!compiled) return failure(std::move(compiled.error()));
+    std::vector<Error> found = findWarnings(*parsed, sourcePath.string());
+    if (musicSeconds) {
+        std::vector<Error> pastMusic = findClipsPastMusic(*parsed, *musicSeconds, sourcePath.string());
+        found.insert(found.end(), pastMusic.begin(), pastMusic.end());
+    }
     std::string warnings;
-    for (Error& warning : findWarnings(*parsed, sourcePath.string())) {
+    for (Error& warning : found) {
         warning.message = "warning: " + warning.message;
         warnings += describe(warning) + "\n";
     }

@@ -22,9 +22,10 @@ struct CommandResult {
 
 // Errors are placed by source line and column.
 // Warnings leave the exit code alone unless warningsAreErrors, which also
-// leaves the stream unwritten.
+// leaves the stream unwritten. With musicSeconds, the length of the show's
+// music, clips that start after it are warned about too.
 CommandResult compileCommand(const std::filesystem::path& sourcePath, const std::filesystem::path& streamPath,
-                             bool warningsAreErrors = false);
+                             bool warningsAreErrors = false, std::optional<double> musicSeconds = std::nullopt);
 
 // The show may also be a source, compiled first (the dump is then the
 // source in the printer's form). With an output file, images are written

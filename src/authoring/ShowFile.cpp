@@ -4,6 +4,8 @@
 #include "authoring/ShowDecoder.h"
 #include "authoring/SourceFiles.h"
 #include "authoring/SourceLexer.h"
+#include "authoring/SourceParser.h"
+#include "authoring/SourceWarnings.h"
 #include "base/FileBytes.h"
 
 #include <algorithm>
@@ -64,6 +66,18 @@ Expected<ShowFile, Error> readShowFile(const std::filesystem::path& path, std::v
     if (files) files->insert(files->end(), sources.referenced().begin(), sources.referenced().end());
     if (!compiled) return unexpected(std::move(compiled.error()));
     return ShowFile{ShowFormat::Source, std::move(*compiled)};
+}
+
+std::vector<Error> clipsPastMusic(const std::filesystem::path& path, const ShowFile& file, double musicSeconds) {
+    if (file.format == ShowFormat::Stream) {
+        auto decoded = decodeShowStream(file.stream);
+        return decoded ? findClipsPastMusic(*decoded, musicSeconds, path.string()) : std::vector<Error>{};
+    }
+    auto bytes = readFileBytes(path);
+    if (!bytes) return {};
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto parsed = parseShowSource(text, path.string(), path.parent_path());
+    return parsed ? findClipsPastMusic(*parsed, musicSeconds, path.string()) : std::vector<Error>{};
 }
 
 Expected<DecodedShow, Error> readDecodedShow(const std::filesystem::path& path) {

@@ -50,6 +50,12 @@ Expected<ShowFile, Error> readShowFile(const std::filesystem::path& path,
 // second line that says so, since a show source may have been meant.
 Error inShowFile(Error error, const std::string& name, ShowFormat format);
 
+// The clips of a show file that start at or after the end of its music
+// (musicSeconds long), as warnings; a source's name their lines. The file
+// is read again for them, and one that no longer reads gives none: reading
+// it for the show reports that.
+std::vector<Error> clipsPastMusic(const std::filesystem::path& path, const ShowFile& file, double musicSeconds);
+
 // A show file with its records, for commands that describe or export a show
 // rather than play it: the records carry the decoder's names for a source as
 // for its stream, so both describe alike.

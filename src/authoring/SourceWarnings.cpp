@@ -130,11 +130,31 @@ public:
         }
     }
 
+    void clipsPastMusic(const std::vector<TrackRecord>& tracks, double musicSeconds) {
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            for (const ClipRecord& clip : tracks[t].clips) {
+                if (double(clip.start) / 1024.0 < musicSeconds) continue;
+                warn(clip.pos, "the clip of " + referenceText(clip.op) + " on track " + std::to_string(t + 1) +
+                                   " starts at " + formatFixed(clip.start) + " s, at or after the end of the music (" +
+                                   formatSeconds(musicSeconds) + " s): the player stops before it");
+            }
+        }
+    }
+
     std::vector<Error> warnings;
 
 private:
+    static std::string formatSeconds(double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", seconds);
+        return text;
+    }
+
     void warn(SourcePos pos, std::string message) {
-        ErrorPlace place = ErrorPlace::inText(sourceFileOf(show_, pos, fileName_), pos.line, pos.column);
+        // A decoded stream has no positions: its warnings lie in the file.
+        ErrorPlace place = pos.line > 0
+                               ? ErrorPlace::inText(sourceFileOf(show_, pos, fileName_), pos.line, pos.column)
+                               : ErrorPlace::inFile(fileName_);
         warnings.push_back(Error{ErrorKind::Warning, std::move(place), std::move(message)});
     }
 
@@ -391,6 +411,12 @@ std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileNa
     checker.operators(show.main.roots);
     checker.clips(show.tracks);
     checker.targets(show);
+    return checker.warnings;
+}
+
+std::vector<Error> findClipsPastMusic(const ShowModel& show, double musicSeconds, const std::string& fileName) {
+    Checker checker(show, fileName);
+    checker.clipsPastMusic(show.tracks, musicSeconds);
     return checker.warnings;
 }
 

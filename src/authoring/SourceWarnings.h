@@ -19,4 +19,10 @@ namespace tarnwick {
 // In source order within each kind of check; file:line:column as errors.
 std::vector<Error> findWarnings(const ShowModel& show, const std::string& fileName);
 
+// The clips that start at or after the end of a music track musicSeconds
+// long, so never show with it: the compiler alone does not know the music,
+// so this is asked for by those who do. For a decoded stream (no source
+// positions) the place is the file alone.
+std::vector<Error> findClipsPastMusic(const ShowModel& show, double musicSeconds, const std::string& fileName);
+
 }  // namespace tarnwick

@@ -121,6 +121,36 @@ TEST(Warnings, WellFormedShowsHaveNone) {
     for (const char* source : sources) EXPECT_TRUE(warningsOf(source).empty()) << source;
 }
 
+// Only those who know the music can tell: a clip that starts at or after its
+// end never shows, while one that only runs past it still starts in time.
+// A decoded stream has no source positions, so its warning lies in the file.
+TEST(Warnings, ClipsStartingAtOrAfterTheMusicsEndAreNamed) {
+    const std::string source = "Sinus a {}\nSinus b {}\n"
+                               "timeline {\n"
+                               "  track { clip a from 0 to 9 clip b from 9.5 to 12 }\n"
+                               "  track { clip a from 10 to 11 }\n"
+                               "}\n";
+    auto parsed = parseShowSource(source, "show.tws", ".");
+    ASSERT_TRUE(parsed) << describe(parsed.error());
+    std::vector<Error> warnings = findClipsPastMusic(*parsed, 10.0, "show.tws");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place.line, 5);
+    EXPECT_NE(warnings[0].message.find("the clip of a on track 2 starts at 10 s, at or after the end of the music "
+                                       "(10.000 s)"),
+              std::string::npos)
+        << warnings[0].message;
+    EXPECT_TRUE(findClipsPastMusic(*parsed, 10.001, "show.tws").empty());
+    EXPECT_EQ(findClipsPastMusic(*parsed, 9.5, "show.tws").size(), 2u);
+
+    ShowModel decoded = *parsed;
+    for (TrackRecord& track : decoded.tracks) {
+        for (ClipRecord& clip : track.clips) clip.pos = {};
+    }
+    warnings = findClipsPastMusic(decoded, 10.0, "show.bin");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(describe(warnings[0]).rfind("show.bin: ", 0), 0u) << describe(warnings[0]);
+}
+
 // The format's own example is what authors copy: it must be clean.
 TEST(Warnings, TheDocsExampleHasNone) {
     std::vector<uint8_t> bytes = test::readBinaryFile("../../docs/example.tws");

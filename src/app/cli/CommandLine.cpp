@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include "platform/audio/Music.h"
+
 #include "app/cli/CommandTables.h"
 #include "app/cli/InfoCommand.h"
 #include "app/cli/SetCommand.h"
@@ -12,6 +14,7 @@
 #include "authoring/Commands.h"
 #include "authoring/ShowFile.h"
 #include "base/FileBytes.h"
+#include "platform/audio/Music.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +78,7 @@ bool refusedAsInput(const std::filesystem::path& input, const std::filesystem::p
     return true;
 }
 
-// compile SOURCE -o STREAM [--werror]
+// compile SOURCE -o STREAM [--werror] [--music FILE]
 int compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto parsed = parseOptions(COMPILE_COMMAND, args);
     if (!parsed) return usageError(COMPILE_COMMAND, parsed.error(), err);
@@ -91,7 +94,16 @@ int compile(std::span<const std::string> args, std::ostream& out, std::ostream& 
             << ": is already a compiled show stream; compile takes a text source (dump writes one from a stream)\n";
         return 1;
     }
-    return report(compileCommand(source, parsed->text("-o"), parsed->has("--werror")), out, err);
+    std::optional<double> musicSeconds;
+    if (parsed->has("--music")) {
+        auto music = openMusic(parsed->text("--music"), MusicOutput::Silent);
+        if (!music) {
+            err << "tarnwick: " << describe(music.error()) << "\n";
+            return 1;
+        }
+        musicSeconds = music->clock->bytesToSeconds(music->clock->lengthBytes());
+    }
+    return report(compileCommand(source, parsed->text("-o"), parsed->has("--werror"), musicSeconds), out, err);
 }
 
 // dump SHOW [-o SOURCE] [--models DIR]

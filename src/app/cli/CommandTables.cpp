@@ -79,6 +79,7 @@ const OptionRow COMPILE_ROWS[] = {
     argument("SOURCE", "the show source (text)").required(),
     textOption("-o", "STREAM", "the show stream to write; not the source itself").alsoSpelt("--out").required(),
     flagOption("--werror", "make warnings errors: exit code 1 and no stream written"),
+    textOption("--music", "FILE", "also warn about clips that start after the end of this music track"),
 };
 
 const OptionRow DUMP_ROWS[] = {

@@ -55,6 +55,17 @@ Expected<ShowBytes, Error> readShow(const std::optional<std::filesystem::path>& 
     return ShowBytes{std::move(*file), false, project->string(), std::move(files)};
 }
 
+// A clip that starts after the music has ended never shows; only a command
+// that has both can tell.
+void warnOfClipsPastMusic(const ShowBytes& show, const MusicClock& music, std::ostream& err) {
+    if (show.embedded) return;
+    const double musicSeconds = music.bytesToSeconds(music.lengthBytes());
+    for (Error& warning : clipsPastMusic(show.name, show.file, musicSeconds)) {
+        warning.message = "warning: " + warning.message;
+        err << describe(warning) << "\n";
+    }
+}
+
 // Runs the setup dialog over settings. Returns an exit code when the program
 // should end here.
 std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
@@ -126,6 +137,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
         }
         return 1;
     }
+    if (*music) warnOfClipsPastMusic(*show, **music, err);
     auto loaded = loadShow(show->bytes(), settings, window);
     if (!loaded && loaded.error().kind == ErrorKind::QuitRequested) return 0;
     if (!loaded) {

@@ -53,14 +53,21 @@ Expected<DecodedShow, Error> embeddedShowFile() {
 // The track is checked as the player checks it, so a track it would refuse
 // (damaged, cut short) is refused here too, before any frame is drawn. One
 // that ends before the export does is allowed, with a warning: the video's
-// sound is silence from there.
-bool musicUsable(const MusicFile& track, double from, double to, std::ostream& err) {
+// sound is silence from there. So are clips that start after it ends.
+bool musicUsable(const MusicFile& track, const std::filesystem::path& showPath, const ShowFile& show, double from,
+                 double to, std::ostream& err) {
     Expected<MusicSummary, Error> music = checkOggVorbisFile(track.path());
     if (!music) {
         err << "tarnwick: " << describe(music.error());
         if (music.error().kind == ErrorKind::FileMissing) err << " (--music names another file, --no-music exports without sound)";
         err << "\n";
         return false;
+    }
+    if (!showPath.empty()) {
+        for (Error& warning : clipsPastMusic(showPath, show, music->durationSeconds())) {
+            warning.message = "warning: " + warning.message;
+            err << describe(warning) << "\n";
+        }
     }
     const double length = music->durationSeconds();
     if (length <= from) {
@@ -126,7 +133,10 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
         }
         music.emplace(std::move(*chosen));
     }
-    if (music && !musicUsable(*music, from, from + double(frames) / options.fps, err)) return 1;
+    if (music && !musicUsable(*music, options.show.value_or(std::filesystem::path()), show->file, from,
+                              from + double(frames) / options.fps, err)) {
+        return 1;
+    }
     if (auto writable = checkOutputFile(options.out); !writable) {
         err << "tarnwick: " << describe(writable.error()) << "\n";
         return 1;

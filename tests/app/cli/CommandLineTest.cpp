@@ -1,6 +1,7 @@
 #include "app/CommandRun.h"
 
 #include "core/Project.h"
+#include "platform/audio/OggEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,31 @@ TEST(CommandLine, WarningsKeepTheExitCodeUnlessWerror) {
     EXPECT_NE(strict.err.find(":2:3: warning:"), std::string::npos) << strict.err;
     EXPECT_NE(strict.err.find("--werror"), std::string::npos) << strict.err;
     EXPECT_FALSE(std::filesystem::exists(stream));
+    std::filesystem::remove_all(directory);
+}
+
+// Given the music, compile names the clips that would never show with it; a
+// music file that cannot be read is an error, not a silent skip.
+TEST(CommandLine, CompileWithMusicWarnsOfClipsAfterItsEnd) {
+    auto directory = std::filesystem::temp_directory_path() / "tarnwick-music-end-test";
+    std::filesystem::create_directories(directory);
+    auto source = directory / "show.tws";
+    std::ofstream(source) << "Sinus s {}\ntimeline { track { clip s from 0 to 1 clip s from 2 to 3 } }\n";
+    auto music = directory / "one-second.ogg";
+    std::vector<int16_t> silence(44100 * 2, 0);
+    ASSERT_TRUE(writeOggVorbisFile(music.string(), silence, {44100, 2}));
+    auto stream = directory / "show.bin";
+
+    CommandRun warned = runTarnwick({"compile", source.string(), "-o", stream.string(), "--music=" + music.string()});
+    EXPECT_EQ(warned.code, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind(source.string() + ":2:39: warning: the clip of s on track 1 starts at 2 s", 0), 0u)
+        << warned.err;
+    EXPECT_TRUE(runTarnwick({"compile", source.string(), "-o", stream.string()}).err.empty());
+
+    CommandRun missing = runTarnwick({"compile", source.string(), "-o", stream.string(), "--music",
+                                      (directory / "none.ogg").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("none.ogg"), std::string::npos) << missing.err;
     std::filesystem::remove_all(directory);
 }
 
