@@ -40,17 +40,35 @@ export MESA_SHADER_CACHE_DISABLE=true
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build/fuzz/findings
-status=0
-for target in "${targets[@]}"; do
-    corpus=build/fuzz/corpus/$target
+# One target per processor at a time: each is a single process, so on a
+# machine of two cores two of them take the time of one.
+jobs=$(nproc)
+fuzz() {
+    local target=$1 corpus=build/fuzz/corpus/$1
     mkdir -p "$corpus"
-    echo "== $target for ${seconds} s"
     if ! build/sanitize/fuzz/"$target" "$corpus" "fuzz/corpus/${seeds[$target]}" \
         -dict="${dictionary[$target]}" -max_total_time="$seconds" -rss_limit_mb="${memoryLimit[$target]}" -timeout=60 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" 2>build/fuzz/$target.log; then
-        status=1
         echo "$target found a problem; see build/fuzz/$target.log and build/fuzz/findings/"
+        return 1
     fi
+}
+declare -A running=()
+status=0
+# Reports each finished target, its figures and whether it found anything.
+collect() {
+    local pid target
+    wait -n -p pid "${!running[@]}" && code=0 || code=$?
+    target=${running[$pid]}
+    unset "running[$pid]"
+    echo "== $target fuzzed for ${seconds} s"
     grep -E "^stat::(number_of_executed_units|peak_rss_mb)|cov: " build/fuzz/$target.log | tail -3 || true
+    if [ "$code" -ne 0 ]; then status=1; fi
+}
+for target in "${targets[@]}"; do
+    if [ ${#running[@]} -ge "$jobs" ]; then collect; fi
+    fuzz "$target" &
+    running[$!]=$target
 done
+while [ ${#running[@]} -gt 0 ]; do collect; done
 exit $status

@@ -4,21 +4,16 @@
 // the show, no GL error is pending after any frame, and a frame reached by a
 // seek equals the frame reached by playing to the same time.
 // The show plays in a loop over its first minute; the first pass is the
-// first time through it. Frames showing an instance simulation with trails
-// or a flock are not compared after a seek: a seek restores the bodies
-// exactly but starts their trails afresh, and a flock forgets its
-// neighbours, so those pictures differ by design.
+// first time through it. Every frame after a seek is compared, simulations
+// with trails and flocks included: a seek restores them exactly.
 //   soak --minutes 30 --seed 7
 #include "app/EmbeddedShow.h"
 #include "app/player/LoadedShow.h"
 #include "core/Project.h"
-#include "physics/BoidSwarm.h"
 #include "platform/gl/GlContext.h"
 #include "platform/window/AppWindow.h"
-#include "project/ClipSchedule.h"
 #include "project/ShowFrame.h"
 #include "render/RenderContext.h"
-#include "scene/Instancer.h"
 
 #include <unistd.h>
 
@@ -31,7 +26,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 
 namespace tarnwick {
@@ -59,28 +53,6 @@ float showLength(const Project& project) {
         for (const auto& clip : track->clips) end = std::max(end, clip->end);
     }
     return end;
-}
-
-bool keepsSimulationHistory(Operator& op, std::set<Operator*>& seen) {
-    if (!seen.insert(&op).second) return false;
-    if (auto* instancer = dynamic_cast<Instancer*>(&op); instancer && instancer->trailLength.getValue() > 0) {
-        return true;
-    }
-    if (dynamic_cast<BoidSwarm*>(&op)) return true;
-    for (Operator* input : op.inputs) {
-        if (input && keepsSimulationHistory(*input, seen)) return true;
-    }
-    return false;
-}
-
-// Whether the frame at t draws trails or a flock, whose history a seek
-// does not bring back.
-bool showsSimulationHistory(const Project& project, float t) {
-    std::set<Operator*> seen;
-    for (Clip* clip : activeClips(project.tracks, t)) {
-        if (clip->op && keepsSimulationHistory(*clip->op, seen)) return true;
-    }
-    return false;
 }
 
 struct Options {
@@ -163,7 +135,7 @@ int run(const Options& options) {
         size_t hash = std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
         auto key = std::make_pair(resolution, showMs);
-        if (seeked && !showsSimulationHistory(*player.project, float(showMs) / 1000.0f)) {
+        if (seeked) {
             auto found = played.find(key);
             if (found != played.end()) {
                 ++figures.seeksCompared;

@@ -72,7 +72,10 @@ void ShowWatcher::startCompile() {
         Expected<ShowFile, Error> file = readShowFile(path, &files);
         if (!file) return Compiled{unexpected(std::move(file.error())), std::move(files)};
         auto show = ReadShow::read(std::move(file->stream), settings);
-        if (!show) return Compiled{unexpected(inShowFile(std::move(show.error()), path.string(), file->format)), std::move(files)};
+        if (!show) {
+            return Compiled{unexpected(inShowFile(std::move(show.error()), path.string(), file->format)),
+                            std::move(files)};
+        }
         return Compiled{std::move(*show), std::move(files), file->format};
     });
 }
