@@ -24,6 +24,9 @@ step scripts/sanitize-build.sh
 # The real windows (label window) run in the release suite only: there the
 # X11 client libraries leak from modules unloaded before the report, which no
 # suppression can name, and the editor's scripted session outlasts its limit.
+# So does the Slurm run of a split export (label slurm): it runs the same
+# program on the same parts as the parallel run beside it, through a
+# scheduler whose start-up is most of its time.
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" step ctest --preset sanitize
 
