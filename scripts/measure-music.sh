@@ -27,7 +27,7 @@ rms() { analyse 0 200 "$1astats=measure_perchannel=none:measure_overall=RMS_leve
     awk '/Overall/ { f = 1 } f && /RMS level dB:/ { print $NF; exit }'; }
 
 whole=$(ffmpeg -hide_banner -nostats -i "$track" -af ebur128=peak=true -f null - 2>&1)
-echo "integrated loudness     $(echo "$whole" | awk '/Integrated loudness:/ { f = 1 } f && /I:/ { print $2, "dBTP"; exit }')"
+echo "integrated loudness     $(echo "$whole" | awk '/Integrated loudness:/ { f = 1 } f && /I:/ { print $2, "LUFS"; exit }')"
 echo "true peak               $(echo "$whole" | awk '/True peak:/ { f = 1 } f && /Peak:/ { print $2, "dBTP"; exit }')"
 echo "DC offset, bars 4-8     $(dc 4 8)"
 echo "DC offset, bars 32-48   $(dc 32 48)"
