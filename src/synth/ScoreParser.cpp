@@ -70,8 +70,8 @@ std::optional<float> toPitch(std::string_view text) {
     return float(pitch + 12 * (text[at] - '0' + 1));
 }
 
-constexpr std::string_view TOP_LEVEL[] = {"tempo", "loudness", "ceiling", "tail", "room", "damping",
-                                          "instrument", "pattern", "song"};
+constexpr std::string_view TOP_LEVEL[] = {"tempo", "loudness", "ceiling", "air",     "tail",
+                                          "room",  "damping",  "instrument", "pattern", "song"};
 
 bool isTopLevel(std::string_view word) {
     for (std::string_view keyword : TOP_LEVEL) {
@@ -115,6 +115,8 @@ public:
                     score_.loudness = value;
                 } else if (keyword.text == "ceiling") {
                     score_.ceiling = value;
+                } else if (keyword.text == "air") {
+                    score_.air = value;
                 } else if (keyword.text == "room") {
                     score_.roomSize = float(value);
                 } else if (keyword.text == "damping") {

@@ -6,6 +6,7 @@
 #include "synth/Limiter.h"
 #include "synth/Loudness.h"
 #include "synth/Reverb.h"
+#include "synth/Shelf.h"
 
 #include <algorithm>
 #include <atomic>
@@ -159,6 +160,7 @@ StereoBuffer renderScore(const Score& score, const RenderSettings& settings) {
         mix.left[index] += room.left[index];
         mix.right[index] += room.right[index];
     }
+    applyHighShelf(mix, {AIR_SHELF_HZ, float(score.air)}, settings.sampleRate);
 
     // Aim the loudness, limit, and aim again for what the limiter took off.
     LimiterSettings limiter;
