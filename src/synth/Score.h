@@ -40,11 +40,19 @@ struct Pattern {
     std::vector<PatternNote> notes;
 };
 
+// A pattern as a section plays it, transposed or not.
+struct PatternUse {
+    // Index into Score::patterns.
+    size_t pattern = 0;
+    // Semitones added to every note; drum hits are better left alone.
+    int transpose = 0;
+};
+
 struct Section {
     std::string name;
     int64_t bars = 0;
-    // Indices into Score::patterns, all looping from the section's start.
-    std::vector<size_t> patterns;
+    // All looping from the section's start.
+    std::vector<PatternUse> patterns;
 };
 
 struct Score {
