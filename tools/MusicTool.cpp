@@ -134,8 +134,10 @@ std::string curvesText(const synth::BandLevels& levels) {
         "# left out.\n";
     char number[64];
     for (const BandCurve& curve : bandCurves(levels)) {
-        std::vector<synth::CurveKey> keys = synth::simplifyCurve(*curve.values, levels.framesPerSecond, CURVE_TOLERANCE);
-        text += "\n# " + std::string(curve.what) + "\nFloatOperator " + curve.name + " { value = curve linear hold hold {";
+        std::vector<synth::CurveKey> keys =
+            synth::simplifyCurve(*curve.values, levels.framesPerSecond, CURVE_TOLERANCE);
+        text += "\n# " + std::string(curve.what) + "\nFloatOperator " + curve.name +
+                " { value = curve linear hold hold {";
         for (size_t index = 0; index < keys.size(); ++index) {
             text += index % KEYS_PER_LINE == 0 ? "\n   " : "";
             std::snprintf(number, sizeof number, " %g -> %g;", double(keys[index].time),
