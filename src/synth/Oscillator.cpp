@@ -24,11 +24,17 @@ float polyBlep(float phase, float increment) {
 Oscillator::Oscillator(Waveform waveform, float phase, float pulseWidth, uint32_t seed)
     : waveform_(waveform), phase_(phase), pulseWidth_(pulseWidth), noiseState_(seed == 0 ? 1u : seed) {}
 
+// A pulse that is high for a fraction w of its cycle averages 2w - 1, a DC
+// offset that every note of a narrow pulse would push into the mix. It is
+// taken off here, at its source, exactly: a high-pass would leave each note's
+// first milliseconds offset (every note starts its filter afresh) and shift
+// the phase of the lowest notes. The result is scaled back into [-1, 1].
 float Oscillator::square(float increment) const {
     float value = phase_ < pulseWidth_ ? 1.0f : -1.0f;
     float fallPhase = phase_ - pulseWidth_;
     if (fallPhase < 0.0f) fallPhase += 1.0f;
-    return value + polyBlep(phase_, increment) - polyBlep(fallPhase, increment);
+    float mean = 2.0f * pulseWidth_ - 1.0f;
+    return (value - mean + polyBlep(phase_, increment) - polyBlep(fallPhase, increment)) / (1.0f + std::fabs(mean));
 }
 
 float Oscillator::next(float increment) {

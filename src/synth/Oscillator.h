@@ -15,7 +15,7 @@ inline constexpr double TWO_PI = 6.283185307179586;
 class Oscillator {
 public:
     // phase in cycles [0, 1); seed only matters for noise. pulseWidth is the
-    // high fraction of a square cycle.
+    // high fraction of a square cycle, in (0, 1); every width averages zero.
     explicit Oscillator(Waveform waveform, float phase = 0.0f, float pulseWidth = 0.5f, uint32_t seed = 1);
 
     // One sample in [-1, 1]; increment is frequency / sample rate, below 0.5.

@@ -14,6 +14,9 @@ namespace tarnwick::synth {
 // The grid is sixteenth notes in 4/4.
 inline constexpr int64_t STEPS_PER_BAR = 16;
 
+// Where the master's air shelf is halfway up.
+inline constexpr float AIR_SHELF_HZ = 8000.0f;
+
 struct Instrument {
     std::string name;
     Patch patch;
@@ -37,11 +40,19 @@ struct Pattern {
     std::vector<PatternNote> notes;
 };
 
+// A pattern as a section plays it, transposed or not.
+struct PatternUse {
+    // Index into Score::patterns.
+    size_t pattern = 0;
+    // Semitones added to every note; drum hits are better left alone.
+    int transpose = 0;
+};
+
 struct Section {
     std::string name;
     int64_t bars = 0;
-    // Indices into Score::patterns, all looping from the section's start.
-    std::vector<size_t> patterns;
+    // All looping from the section's start.
+    std::vector<PatternUse> patterns;
 };
 
 struct Score {
@@ -51,6 +62,9 @@ struct Score {
     // ceiling in dBFS.
     double loudness = -14.0;
     double ceiling = -1.0;
+    // dB of high shelf on the master above AIR_SHELF_HZ, before the
+    // loudness is aimed.
+    double air = 0.0;
     // The room every instrument sends to (see ReverbSettings).
     float roomSize = 0.85f;
     float roomDamping = 0.4f;

@@ -70,8 +70,8 @@ std::optional<float> toPitch(std::string_view text) {
     return float(pitch + 12 * (text[at] - '0' + 1));
 }
 
-constexpr std::string_view TOP_LEVEL[] = {"tempo", "loudness", "ceiling", "tail", "room", "damping",
-                                          "instrument", "pattern", "song"};
+constexpr std::string_view TOP_LEVEL[] = {"tempo", "loudness", "ceiling", "air",     "tail",
+                                          "room",  "damping",  "instrument", "pattern", "song"};
 
 bool isTopLevel(std::string_view word) {
     for (std::string_view keyword : TOP_LEVEL) {
@@ -115,6 +115,8 @@ public:
                     score_.loudness = value;
                 } else if (keyword.text == "ceiling") {
                     score_.ceiling = value;
+                } else if (keyword.text == "air") {
+                    score_.air = value;
                 } else if (keyword.text == "room") {
                     score_.roomSize = float(value);
                 } else if (keyword.text == "damping") {
@@ -311,7 +313,8 @@ private:
         }
     }
 
-    // Each line: SECTION BARS PATTERN...
+    // Each line: SECTION BARS PATTERN..., where a pattern may carry a
+    // transposition in semitones: hook+2, bass-12.
     void parseSong(std::span<const Line> body) {
         for (const Line& line : body) {
             if (line.size() < 2) return fail(line[0], "a section needs a number of bars");
@@ -321,11 +324,24 @@ private:
             if (bars < 1.0 || bars != std::floor(bars)) return fail(line[1], "bars must be a whole number, 1 or more");
             section.bars = int64_t(bars);
             for (size_t at = 2; at < line.size(); ++at) {
-                auto found = patternNames_.find(line[at].text);
-                if (found == patternNames_.end()) {
-                    return fail(line[at], "no pattern '" + std::string(line[at].text) + "'");
+                std::string_view name = line[at].text;
+                int transpose = 0;
+                size_t sign = name.find_first_of("+-");
+                if (sign != std::string_view::npos) {
+                    std::string_view amount = name.substr(sign + 1);
+                    auto [end, error] = std::from_chars(amount.data(), amount.data() + amount.size(), transpose);
+                    if (amount.empty() || error != std::errc() || end != amount.data() + amount.size() ||
+                        transpose > 48) {
+                        return fail(line[at], "a transposition is a whole number of semitones up to 48, as in hook+2");
+                    }
+                    if (name[sign] == '-') transpose = -transpose;
+                    name = name.substr(0, sign);
                 }
-                section.patterns.push_back(found->second);
+                auto found = patternNames_.find(name);
+                if (found == patternNames_.end()) {
+                    return fail(line[at], "no pattern '" + std::string(name) + "'");
+                }
+                section.patterns.push_back({found->second, transpose});
             }
             score_.sections.push_back(std::move(section));
         }

@@ -6,6 +6,7 @@
 #include "synth/Limiter.h"
 #include "synth/Loudness.h"
 #include "synth/Reverb.h"
+#include "synth/Shelf.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,8 +70,8 @@ std::vector<NoteEvent> scheduleNotes(const Score& score, size_t instrument, floa
     int64_t sectionStart = 0;
     for (const Section& section : score.sections) {
         int64_t sectionEnd = std::min(sectionStart + section.bars * STEPS_PER_BAR, lastStep);
-        for (size_t patternIndex : section.patterns) {
-            const Pattern& pattern = score.patterns[patternIndex];
+        for (const PatternUse& use : section.patterns) {
+            const Pattern& pattern = score.patterns[use.pattern];
             if (pattern.instrument != instrument) continue;
             for (int64_t loop = sectionStart; loop < sectionEnd; loop += pattern.steps) {
                 for (const PatternNote& note : pattern.notes) {
@@ -78,8 +79,9 @@ std::vector<NoteEvent> scheduleNotes(const Score& score, size_t instrument, floa
                     if (start >= sectionEnd) break;
                     int64_t end = std::min(start + note.length, sectionEnd);
                     int64_t startFrame = score.stepFrame(start, sampleRate);
-                    uint32_t seed = uint32_t(start) * 131u + uint32_t(note.pitch) * 7u + uint32_t(instrument) + 1u;
-                    notes.push_back({startFrame, score.stepFrame(end, sampleRate) - startFrame, note.pitch,
+                    float pitch = note.pitch + float(use.transpose);
+                    uint32_t seed = uint32_t(start) * 131u + uint32_t(pitch) * 7u + uint32_t(instrument) + 1u;
+                    notes.push_back({startFrame, score.stepFrame(end, sampleRate) - startFrame, pitch,
                                      note.velocity, seed});
                 }
             }
@@ -159,6 +161,7 @@ StereoBuffer renderScore(const Score& score, const RenderSettings& settings) {
         mix.left[index] += room.left[index];
         mix.right[index] += room.right[index];
     }
+    applyHighShelf(mix, {AIR_SHELF_HZ, float(score.air)}, settings.sampleRate);
 
     // Aim the loudness, limit, and aim again for what the limiter took off.
     LimiterSettings limiter;

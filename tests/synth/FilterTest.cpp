@@ -1,6 +1,8 @@
 // The filters' slopes: beyond the cut-off a saw's harmonics lose the
-// claimed 12 dB per octave, measured against the unfiltered saw.
+// claimed 12 dB per octave, measured against the unfiltered saw. And the
+// master's high shelf lifts the top by its gain and leaves the rest.
 #include "synth/Filter.h"
+#include "synth/Shelf.h"
 
 #include "SignalProbe.h"
 
@@ -53,6 +55,33 @@ TEST(FilterSlope, StopBandFallsByTheClaimedSlope) {
         // Several octaves from the cut-off, the loss is that many slopes.
         double octaves = std::fabs(std::log2((c.type == FilterType::LowPass ? c.farHz : c.nearHz) / c.cutoff));
         EXPECT_NEAR(stopBand, -FILTER_SLOPE_DB_PER_OCTAVE * octaves, 1.5) << c.name;
+    }
+}
+
+struct ShelfCase {
+    const char* name;
+    int frequency;
+    double gainDb;
+};
+
+// For a shelf of +6 dB from 8 kHz.
+const ShelfCase SHELF_CASES[] = {
+    {"bass_untouched", 100, 0.0},
+    {"mids_untouched", 1000, 0.0},
+    {"halfway_at_the_corner", 8000, 3.0},
+    {"top_lifted", 18000, 6.0},
+};
+
+TEST(HighShelf, LiftsTheTopByItsGain) {
+    for (const ShelfCase& c : SHELF_CASES) {
+        StereoBuffer buffer{size_t(FILTER_RATE)};
+        for (size_t index = 0; index < buffer.frames(); ++index) {
+            buffer.left[index] = float(0.5 * std::sin(TWO_PI * c.frequency * double(index) / FILTER_RATE));
+        }
+        std::vector<float> raw = buffer.left;
+        applyHighShelf(buffer, {8000.0f, 6.0f}, float(FILTER_RATE));
+        EXPECT_NEAR(attenuationDb(raw, buffer.left, c.frequency), c.gainDb, 0.5) << c.name;
+        EXPECT_EQ(buffer.right, std::vector<float>(buffer.frames(), 0.0f)) << c.name;
     }
 }
 

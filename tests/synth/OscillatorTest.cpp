@@ -1,5 +1,6 @@
 // Band-limiting of the oscillators: a high note's partials above the
-// Nyquist frequency must not fold back into the audible band.
+// Nyquist frequency must not fold back into the audible band. And no
+// oscillator adds a DC offset, whatever its pulse width.
 #include "synth/Oscillator.h"
 
 #include "SignalProbe.h"
@@ -45,6 +46,39 @@ TEST(OscillatorAliasing, FoldedPartialsStayQuiet) {
             loudest = std::max(loudest, test::amplitudeAt(samples, folded, OSCILLATOR_RATE));
         }
         EXPECT_LT(test::toDb(loudest / fundamental), c.maxAliasDb) << c.name;
+    }
+}
+
+struct PulseCase {
+    const char* name;
+    float pulseWidth;
+    // Whole hertz dividing the rate, so the second holds whole cycles.
+    int frequency;
+};
+
+const PulseCase PULSE_CASES[] = {
+    {"narrow_low", 0.1f, 49},
+    {"arp_width", 0.3f, 441},
+    {"square", 0.5f, 441},
+    {"wide_high", 0.75f, 2205},
+};
+
+TEST(OscillatorPulse, AveragesZeroAndStaysInRange) {
+    for (const PulseCase& c : PULSE_CASES) {
+        Oscillator oscillator(Waveform::Square, 0.0f, c.pulseWidth);
+        double sum = 0.0;
+        float lowest = 0.0f, highest = 0.0f;
+        for (int index = 0; index < int(OSCILLATOR_RATE); ++index) {
+            float sample = oscillator.next(float(c.frequency / OSCILLATOR_RATE));
+            sum += sample;
+            lowest = std::min(lowest, sample);
+            highest = std::max(highest, sample);
+        }
+        EXPECT_NEAR(sum / OSCILLATOR_RATE, 0.0, 1e-3) << c.name;
+        EXPECT_GE(lowest, -1.0001f) << c.name;
+        EXPECT_LE(highest, 1.0001f) << c.name;
+        // Its longer side still reaches full scale.
+        EXPECT_GT(std::max(highest, -lowest), 0.99f) << c.name;
     }
 }
 

@@ -1,9 +1,11 @@
 // Reading scores: what patterns of symbols become as notes, and errors that
 // name the line and column of the fault.
 #include "synth/ScoreParser.h"
+#include "synth/SongRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tarnwick::synth {
@@ -45,6 +47,18 @@ TEST(ScorePatterns, SymbolsBecomeNotes) {
     }
 }
 
+// A section plays its patterns transposed by the semitones after + or -.
+TEST(ScoreSong, TranspositionsShiftEveryNote) {
+    auto score = parseScore("tempo 120\ninstrument a\npattern p a 1/4\n  A3+C4 E4\nsong\n"
+                            "  s 1 p p+2 p-12\n",
+                            "case.score");
+    ASSERT_TRUE(score) << describe(score.error());
+    std::vector<float> pitches;
+    for (const NoteEvent& note : scheduleNotes(*score, 0, 44100.0f, score->totalSteps())) pitches.push_back(note.pitch);
+    std::sort(pitches.begin(), pitches.end());
+    EXPECT_EQ(pitches, (std::vector<float>{45, 45, 48, 48, 52, 52, 57, 57, 59, 59, 60, 60, 62, 62, 64, 64, 66, 66}));
+}
+
 struct ErrorCase {
     const char* name;
     const char* text;
@@ -65,6 +79,9 @@ const ErrorCase ERROR_CASES[] = {
     {"bad_note", "tempo 120\ninstrument a\npattern p a 1/16\n  x H4\n", 4, 5},
     {"hold_without_note", "tempo 120\ninstrument a\npattern p a 1/16\n  . -\n", 4, 5},
     {"song_with_missing_pattern", "tempo 120\ninstrument a\npattern p a 1/16\n  x\nsong\n  s 4 p q\n", 6, 9},
+    {"song_with_bad_transposition", "tempo 120\ninstrument a\npattern p a 1/16\n  x\nsong\n  s 4 p p+two\n", 6, 9},
+    {"song_with_transposed_missing_pattern", "tempo 120\ninstrument a\npattern p a 1/16\n  x\nsong\n  s 4 q-2\n", 6,
+     7},
     {"song_with_fractional_bars", "tempo 120\ninstrument a\npattern p a 1/16\n  x\nsong\n  s 1.5 p\n", 6, 5},
     {"duplicate_instrument", "tempo 120\ninstrument a\ninstrument a\n", 3, 12},
     {"stray_line", "tempo 120\n  gain 3\n", 2, 3},

@@ -12,6 +12,27 @@ namespace {
 
 constexpr float TRACK_RATE = 44100.0f;
 
+// The bars the show's pictures cut on, where each section ends.
+struct Landmark {
+    const char* section;
+    int64_t endBar;
+};
+
+const Landmark LANDMARKS[] = {{"intro", 8},      {"build", 16}, {"drop", 32},
+                              {"breakdown", 48}, {"drop2", 72}, {"outro", 84}};
+
+// The lift of the second drop, where the key changes.
+constexpr int64_t LIFT_BAR = 64;
+
+StereoBuffer bars(const StereoBuffer& track, const Score& score, int64_t first, int64_t end) {
+    size_t begin = size_t(score.stepFrame(first * STEPS_PER_BAR, TRACK_RATE));
+    size_t stop = size_t(score.stepFrame(end * STEPS_PER_BAR, TRACK_RATE));
+    StereoBuffer slice(stop - begin);
+    std::copy(track.left.begin() + long(begin), track.left.begin() + long(stop), slice.left.begin());
+    std::copy(track.right.begin() + long(begin), track.right.begin() + long(stop), slice.right.begin());
+    return slice;
+}
+
 TEST(WholeTrack, ScoreKeepsAShowableShape) {
     const Score& score = test::showScore();
     EXPECT_GE(score.tempo, 110.0);
@@ -19,6 +40,25 @@ TEST(WholeTrack, ScoreKeepsAShowableShape) {
     double seconds = double(score.totalSteps()) * score.stepSeconds() + score.tail;
     EXPECT_GE(seconds, 150.0);
     EXPECT_LE(seconds, 180.0);
+}
+
+TEST(WholeTrack, SectionsEndOnTheShowsBars) {
+    const Score& score = test::showScore();
+    int64_t bar = 0;
+    size_t landmark = 0;
+    bool liftStartsASection = false;
+    for (const Section& section : score.sections) {
+        ASSERT_LT(landmark, std::size(LANDMARKS)) << "a section after the outro: " << section.name;
+        EXPECT_EQ(section.name, LANDMARKS[landmark].section) << "at bar " << bar;
+        liftStartsASection = liftStartsASection || bar == LIFT_BAR;
+        bar += section.bars;
+        if (bar >= LANDMARKS[landmark].endBar) {
+            EXPECT_EQ(bar, LANDMARKS[landmark].endBar) << section.name;
+            ++landmark;
+        }
+    }
+    EXPECT_EQ(landmark, std::size(LANDMARKS));
+    EXPECT_TRUE(liftStartsASection);
 }
 
 // Every figure from one rendering, since rendering is the slow part.
@@ -29,6 +69,11 @@ TEST(WholeTrack, MeetsItsMasteringFigures) {
     EXPECT_LE(truePeakDb(track), -1.0);
     // Nothing reaches full scale, so nothing clips when stored as integers.
     EXPECT_LT(samplePeakDb(track), 0.0);
+    // The second drop's lifted bars stand out above the first drop.
+    const Score& score = test::showScore();
+    double firstDrop = integratedLoudness(bars(track, score, 16, 32), TRACK_RATE);
+    double lifted = integratedLoudness(bars(track, score, LIFT_BAR, 72), TRACK_RATE);
+    EXPECT_GT(lifted - firstDrop, 1.5);
 
     // Silence: both channels below -60 dBFS. Only the very end may be
     // silent for longer than two seconds.
