@@ -45,7 +45,12 @@ struct EditorBench {
         settings.height = HEIGHT;
         settings.aspectRatio = 16.0f / 9.0f;
         settings.sampling = 0;
-        auto opened2 = EditorSession::open(TARNWICK_SHOW_SOURCE, settings);
+        auto source = EditModel::open(TARNWICK_SHOW_SOURCE);
+        if (!source) {
+            error = describe(source.error());
+            return;
+        }
+        auto opened2 = EditorSession::open(std::move(*source), settings);
         if (!opened2) {
             error = describe(opened2.error());
             return;

@@ -11,11 +11,9 @@ EditorSession::EditorSession(std::filesystem::path path, Settings settings, Edit
 
 EditorSession::~EditorSession() = default;
 
-Expected<std::unique_ptr<EditorSession>, Error> EditorSession::open(const std::filesystem::path& path,
-                                                                   const Settings& settings) {
-    auto model = EditModel::open(path);
-    if (!model) return unexpected(std::move(model.error()));
-    std::unique_ptr<EditorSession> session(new EditorSession(path, settings, std::move(*model)));
+Expected<std::unique_ptr<EditorSession>, Error> EditorSession::open(EditModel model, const Settings& settings) {
+    std::filesystem::path path = model.files()[0].path;
+    std::unique_ptr<EditorSession> session(new EditorSession(std::move(path), settings, std::move(model)));
     session->noteSource();
     if (auto loaded = session->reloadProject(); !loaded) return unexpected(std::move(loaded.error()));
     return session;

@@ -24,11 +24,11 @@ class Operator;
 
 class EditorSession {
 public:
-    // Opens, compiles and loads the show source at path; the window's
-    // context and its render context must be current, here and for every
-    // edit (a structural one loads the project again).
-    static Expected<std::unique_ptr<EditorSession>, Error> open(const std::filesystem::path& path,
-                                                               const Settings& settings);
+    // Loads the project from a source already opened (and so compiled,
+    // which needs no window); the window's context and its render context
+    // must be current, here and for every edit (a structural one loads the
+    // project again).
+    static Expected<std::unique_ptr<EditorSession>, Error> open(EditModel model, const Settings& settings);
     ~EditorSession();
 
     const std::filesystem::path& path() const { return path_; }
