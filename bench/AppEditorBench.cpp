@@ -5,9 +5,11 @@
 // text and reaches the live operator without a recompile (goal: under
 // 100 ms); a drag's preview sets the live operator alone; a clip's times
 // change the structure, so the project is loaded again (goal: under 1 s).
+// A pick redraws the frame with parts hidden, a few dozen times.
 //
 //   app_bench --benchmark_filter=Editor
 #include "app/editor/EditorSession.h"
+#include "app/editor/Pick.h"
 #include "core/Operator.h"
 #include "platform/window/AppWindow.h"
 #include "project/ShowFrame.h"
@@ -116,6 +118,20 @@ void EditorClipEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(EditorClipEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// A click in the preview: the frame drawn again with parts hidden until the
+// operator behind the pixel is found, at the centre and near a corner.
+void EditorPick(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    const int32_t x = int32_t(state.range(0));
+    const int32_t y = int32_t(state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pickOperator(bench.session->project(), SHOW_TIME, x, y, HEIGHT));
+        bench.window->context().gl.Finish();
+    }
+}
+BENCHMARK(EditorPick)->Args({WIDTH / 2, HEIGHT / 2})->Args({40, 40})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 }  // namespace tarnwick

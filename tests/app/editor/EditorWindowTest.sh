@@ -2,7 +2,8 @@
 # The editor's window for real: a virtual X display (Xvfb), input from
 # xdotool, screenshots from ImageMagick's import. It scrubs, selects a clip
 # and an operator, drags a colour, moves a clip on the beat grid, saves,
-# undoes, and checks the pictures and the saved text.
+# undoes, picks an operator in the preview, and checks the pictures and the
+# saved text.
 #   EditorWindowTest.sh TARNWICK FIXTURE OUTPUT_DIR
 # Exits 77 (skipped) without the tools, unless CI=true.
 set -euo pipefail
@@ -162,6 +163,14 @@ if ! cmp -s "$fixture" "$show"; then
 fi
 screenshot undone
 expect_pixel undone $PREVIEW_X $PREVIEW_Y "orange again after undo" '[ $r -gt 240 ] && [ $g -gt 110 ] && [ $g -lt 145 ]'
+
+# Pick in the preview: the orange layer drew the pixel, so it is selected
+# in the graph in place of the canvas.
+click 90 812
+click "$PREVIEW_X" "$PREVIEW_Y"
+screenshot picked
+expect_pixel picked 500 812 "the pick selects the orange layer" '[ $r -gt 180 ] && [ $g -gt 120 ] && [ $b -lt 80 ]'
+expect_pixel picked 90 812 "the canvas is no longer selected" '[ $r -lt 100 ]'
 
 if ! kill -0 "$editor" 2>/dev/null; then
     echo "FAIL: the editor ended on its own"
