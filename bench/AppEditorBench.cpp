@@ -8,15 +8,19 @@
 // A pick redraws the frame with parts hidden, a few dozen times.
 //
 //   app_bench --benchmark_filter=Editor
+#include "app/editor/Editor.h"
 #include "app/editor/EditorSession.h"
 #include "app/editor/Pick.h"
 #include "core/Operator.h"
+#include "platform/audio/Music.h"
 #include "platform/window/AppWindow.h"
+#include "platform/window/EditorWindow.h"
 #include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tarnwick {
@@ -92,6 +96,14 @@ void EditorParameterEdit(benchmark::State& state) {
 }
 BENCHMARK(EditorParameterEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
+// The frame alone, nothing changed: what every edit's frame costs at least.
+void EditorFrameAlone(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    for (auto _ : state) bench.frame();
+}
+BENCHMARK(EditorFrameAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
 void EditorDragPreview(benchmark::State& state) {
     EditorBench bench;
     if (!bench.error.empty() || bench.light < 0) return state.SkipWithError(bench.error.c_str());
@@ -132,6 +144,50 @@ void EditorPick(benchmark::State& state) {
     }
 }
 BENCHMARK(EditorPick)->Args({WIDTH / 2, HEIGHT / 2})->Args({40, 40})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The editor's own loop, window and panels included (SDL's off-screen
+// driver, so no display is needed): a frame with nothing changed, where the
+// preview keeps its picture and only the panels are drawn, and a frame after
+// a drag's change, which draws the show again.
+void EditorWindowFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto opened = openEditorWindow(1600, 1000);
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    EditorWindow& window = **opened;
+    auto render = std::make_unique<RenderContext>(window.context(), TextureSize{WIDTH, HEIGHT});
+    Settings settings;
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    settings.aspectRatio = 16.0f / 9.0f;
+    settings.sampling = 0;
+    auto source = EditModel::open(TARNWICK_SHOW_SOURCE);
+    if (!source) return state.SkipWithError(describe(source.error()).c_str());
+    auto session = EditorSession::open(std::move(*source), settings);
+    if (!session) return state.SkipWithError(describe(session.error()).c_str());
+    int32_t light = -1;
+    for (size_t i = 0; i < (*session)->operators().size() && light < 0; ++i) {
+        if ((*session)->operators()[i]->type->name == "PointLight") light = int32_t(i);
+    }
+    if (light < 0) return state.SkipWithError("the show has no point light");
+    {
+        std::unique_ptr<MusicClock> clock = makeSilentMusicClock(200);
+        Editor editor(window, *clock, **session, Waveform{});
+        editor.start();
+        editor.controls().seekToSeconds(SHOW_TIME);
+        editor.frame();
+        const bool changing = state.range(0) != 0;
+        int32_t step = 0;
+        for (auto _ : state) {
+            if (changing) (*session)->preview(light, 3, {1024 + (step++ % 8) * 64, 1229, 512});
+            editor.frame();
+            window.context().gl.Finish();
+        }
+        clock->stop();
+    }
+    session->reset();
+    render.reset();
+}
+BENCHMARK(EditorWindowFrame)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 }  // namespace tarnwick

@@ -88,16 +88,9 @@ bool Editor::frame() {
         controls_.seekTo(last);
     }
     const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
-    if (pendingPick_) {
-        pick(pendingPick_->first, pendingPick_->second, t);
-        pendingPick_.reset();
-    }
-    drawPreview(t);
 
-    const GlFunctions& gl = window_.context().gl;
-    gl.Viewport(0, 0, window_.width(), window_.height());
-    gl.ClearColor(0.08f, 0.08f, 0.09f, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The panels first: the edits, drags and scrubs they take in reach the
+    // show drawn below in this same frame, not one frame later.
     window_.beginUi();
     const EditorLayout layout = editorLayout(float(window_.width()), float(window_.height()));
     previewPanel(layout.preview, t);
@@ -105,12 +98,30 @@ bool Editor::frame() {
     timelinePanel(layout.timeline, t);
     graphPanel(layout.graph);
     curvePanel(layout.curve, t);
+
+    const float drawn = frameTime(music_.bytesToSeconds(music_.positionBytes()));
+    if (pendingPick_) {
+        pick(pendingPick_->first, pendingPick_->second, drawn);
+        pendingPick_.reset();
+    }
+    drawPreview(drawn);
+
+    const GlFunctions& gl = window_.context().gl;
+    gl.Viewport(0, 0, window_.width(), window_.height());
+    gl.ClearColor(0.08f, 0.08f, 0.09f, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window_.endUi();
     window_.present();
     return true;
 }
 
 void Editor::drawPreview(float showTime) {
+    PreviewStamp stamp{&session_.project(), showTime, session_.changes(), {}};
+    for (const auto& track : session_.project().tracks) {
+        for (const auto& clip : track->clips) stamp.clipTimes.insert(stamp.clipTimes.end(), {clip->start, clip->end});
+    }
+    if (stamp == previewStamp_) return;
+    previewStamp_ = std::move(stamp);
     const GlFunctions& gl = window_.context().gl;
     gl.Viewport(0, 0, previewWidth_, previewHeight_);
     drawShowFrame(session_.project(), showTime);

@@ -40,6 +40,7 @@ Expected<void, Error> EditorSession::reloadProject() {
         return unexpected(std::move(error));
     }
     project_ = std::move(*loaded);
+    ++changes_;
     return {};
 }
 
@@ -59,12 +60,14 @@ OperatorAddress EditorSession::addressOf(int32_t projectIndex) const {
 }
 
 bool EditorSession::preview(int32_t projectIndex, int32_t parameter, std::vector<int32_t> units) {
+    ++changes_;
     return applyLiveChange(*project_, {projectIndex, parameter, std::move(units)});
 }
 
 Expected<void, Error> EditorSession::follow(Expected<EditResult, Error> result) {
     if (!result) return unexpected(std::move(result.error()));
     noteSource();
+    ++changes_;
     if (result->live && applyLiveChange(*project_, result->change)) return {};
     return reloadProject();
 }

@@ -37,6 +37,9 @@ public:
     std::optional<double> tempo() const { return tempo_; }
     // Some file differs from what was last read or saved.
     bool unsaved() const;
+    // Counts the changes made to the live project (previews, edits, loads),
+    // so a paused preview is drawn again only after one.
+    uint64_t changes() const { return changes_; }
 
     // The source's operators in project order (see ShowIndex.h), and the
     // live operator at a position of that order. Valid until the next edit.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<Project> project_;
     std::optional<double> tempo_;
     std::vector<const OperatorNode*> operators_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace tarnwick
