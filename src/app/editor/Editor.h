@@ -104,6 +104,8 @@ private:
     std::string status_;
     std::chrono::steady_clock::time_point lastDiskCheck_{};
     TimelineView timelineView_;
+    // How far the timeline's tracks are scrolled down, in pixels.
+    float timelineTrackScroll_ = 0;
     // What the preview was last drawn from: the project, the time, the
     // session's changes and every clip's times. A show at the same time
     // draws the same picture, so a paused editor with nothing changed draws

@@ -167,6 +167,7 @@ expect_pixel undone $PREVIEW_X $PREVIEW_Y "orange again after undo" '[ $r -gt 24
 # Pick in the preview: the orange layer drew the pixel, so it is selected
 # in the graph in place of the canvas.
 click 90 812
+screenshot canvas-again
 click "$PREVIEW_X" "$PREVIEW_Y"
 screenshot picked
 expect_pixel picked 500 812 "the pick selects the orange layer" '[ $r -gt 180 ] && [ $g -gt 120 ] && [ $b -lt 80 ]'
