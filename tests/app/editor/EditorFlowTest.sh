@@ -33,29 +33,26 @@ amber='[ $r -gt 180 ] && [ $g -gt 120 ] && [ $g -lt 160 ] && [ $b -lt 80 ]'
 # and the yellow badge at (647, 219); the timeline fits 16 s from x 72 at
 # 95 pixels a second, the view's track at y 598 and the badge's at 663.
 click 357 555
+expect_pixel_soon scrubbed 647 219 "the badge at 3 s" '[ $r -gt 240 ] && [ $g -gt 180 ] && [ $b -lt 40 ]'
 
 # The cube's pixel picks the scene's mesh: its clip and its box in the graph.
 click 361 268
-screenshot cube
+expect_pixel_soon cube 202 835 "the cube's pixel selects its MeshToScene" "$amber"
 expect_pixel cube 576 598 "the cube's pixel selects the scene's clip" "$amber"
-expect_pixel cube 202 835 "the cube's pixel selects its MeshToScene" "$amber"
 
 # The badge's pixel picks the layer.
 click 647 219
-screenshot badge
+expect_pixel_soon badge 500 812 "the badge's pixel selects the layer" "$amber"
 expect_pixel badge 600 663 "the badge's pixel selects the badge's clip" "$amber"
-expect_pixel badge 500 812 "the badge's pixel selects the layer" "$amber"
 
 # Drag the green of the layer's colour down: the badge turns orange.
 drag 1130 192 1010 192
-screenshot coloured
-expect_pixel coloured 647 219 "less green in the badge" '[ $r -gt 240 ] && [ $g -lt 180 ]'
+expect_pixel_soon coloured 647 219 "less green in the badge" '[ $r -gt 240 ] && [ $g -lt 180 ]'
 
 # Show the curve of the badge's height and drag its last key (8 s, at
 # (1544, 930)) to 6 s, bar 3, and a little higher.
 click 1136 53
-screenshot curve
-expect_pixel curve 1544 930 "the curve's last key" '[ $r -gt 200 ] && [ $g -gt 200 ] && [ $b -gt 200 ]'
+expect_pixel_soon curve 1544 930 "the curve's last key" '[ $r -gt 200 ] && [ $g -gt 200 ] && [ $b -gt 200 ]'
 drag 1544 930 1392 900
 
 # Move the badge's clip one bar later by its body.

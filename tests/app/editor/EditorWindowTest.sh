@@ -88,8 +88,7 @@ expect_pixel undone $PREVIEW_X $PREVIEW_Y "orange again after undo" '[ $r -gt 24
 click 90 812
 screenshot canvas-again
 click "$PREVIEW_X" "$PREVIEW_Y"
-screenshot picked
-expect_pixel picked 500 812 "the pick selects the orange layer" '[ $r -gt 180 ] && [ $g -gt 120 ] && [ $b -lt 80 ]'
+expect_pixel_soon picked 500 812 "the pick selects the orange layer" '[ $r -gt 180 ] && [ $g -gt 120 ] && [ $b -lt 80 ]'
 expect_pixel picked 90 812 "the canvas is no longer selected" '[ $r -lt 100 ]'
 
 finish

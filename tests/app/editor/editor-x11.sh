@@ -73,7 +73,27 @@ expect_pixel() {  # NAME X Y WHAT TEST (a bash condition on r g b)
         failures=$((failures + 1))
     fi
 }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The window's toolkit sees a click only when its press and release land in
+# frames of their own; a frame drawing the show on a busy machine may take a
+# while, so each click waits a little.
+# As expect_pixel, the screenshot taken again for up to 15 s until the
+# check holds: for what the editor takes a while to do, such as a pick.
+expect_pixel_soon() {  # NAME X Y WHAT TEST
+    local rgb r g b _
+    for _ in $(seq 30); do
+        import -window "$window" "$out/$1.png"
+        rgb=$(pixel "$1" "$2" "$3")
+        IFS=, read -r r g b <<<"$rgb"
+        if eval "$5"; then return 0; fi
+        sleep 0.5
+    done
+    echo "FAIL: $4: pixel ($2, $3) of $1.png is ($rgb)"
+    failures=$((failures + 1))
+}
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.5
+}
 drag() {  # X0 Y0 X1 Y1, in steps so the toolkit sees the motion
     # Slow enough that every step lands in a frame of its own, even on a
     # busy machine drawing with a software rasteriser.
