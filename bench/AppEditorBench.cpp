@@ -5,16 +5,22 @@
 // text and reaches the live operator without a recompile (goal: under
 // 100 ms); a drag's preview sets the live operator alone; a clip's times
 // change the structure, so the project is loaded again (goal: under 1 s).
+// A pick redraws the frame with parts hidden, a few dozen times.
 //
 //   app_bench --benchmark_filter=Editor
+#include "app/editor/Editor.h"
 #include "app/editor/EditorSession.h"
+#include "app/editor/Pick.h"
 #include "core/Operator.h"
+#include "platform/audio/Music.h"
 #include "platform/window/AppWindow.h"
+#include "platform/window/EditorWindow.h"
 #include "project/ShowFrame.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tarnwick {
@@ -45,7 +51,12 @@ struct EditorBench {
         settings.height = HEIGHT;
         settings.aspectRatio = 16.0f / 9.0f;
         settings.sampling = 0;
-        auto opened2 = EditorSession::open(TARNWICK_SHOW_SOURCE, settings);
+        auto source = EditModel::open(TARNWICK_SHOW_SOURCE);
+        if (!source) {
+            error = describe(source.error());
+            return;
+        }
+        auto opened2 = EditorSession::open(std::move(*source), settings);
         if (!opened2) {
             error = describe(opened2.error());
             return;
@@ -85,6 +96,14 @@ void EditorParameterEdit(benchmark::State& state) {
 }
 BENCHMARK(EditorParameterEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
+// The frame alone, nothing changed: what every edit's frame costs at least.
+void EditorFrameAlone(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    for (auto _ : state) bench.frame();
+}
+BENCHMARK(EditorFrameAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
 void EditorDragPreview(benchmark::State& state) {
     EditorBench bench;
     if (!bench.error.empty() || bench.light < 0) return state.SkipWithError(bench.error.c_str());
@@ -111,6 +130,64 @@ void EditorClipEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(EditorClipEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// A click in the preview: the frame drawn again with parts hidden until the
+// operator behind the pixel is found, at the centre and near a corner.
+void EditorPick(benchmark::State& state) {
+    EditorBench bench;
+    if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    const int32_t x = int32_t(state.range(0));
+    const int32_t y = int32_t(state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pickOperator(bench.session->project(), SHOW_TIME, x, y, HEIGHT));
+        bench.window->context().gl.Finish();
+    }
+}
+BENCHMARK(EditorPick)->Args({WIDTH / 2, HEIGHT / 2})->Args({40, 40})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The editor's own loop, window and panels included (SDL's off-screen
+// driver, so no display is needed): a frame with nothing changed, where the
+// preview keeps its picture and only the panels are drawn, and a frame after
+// a drag's change, which draws the show again.
+void EditorWindowFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto opened = openEditorWindow(1600, 1000);
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    EditorWindow& window = **opened;
+    auto render = std::make_unique<RenderContext>(window.context(), TextureSize{WIDTH, HEIGHT});
+    Settings settings;
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    settings.aspectRatio = 16.0f / 9.0f;
+    settings.sampling = 0;
+    auto source = EditModel::open(TARNWICK_SHOW_SOURCE);
+    if (!source) return state.SkipWithError(describe(source.error()).c_str());
+    auto session = EditorSession::open(std::move(*source), settings);
+    if (!session) return state.SkipWithError(describe(session.error()).c_str());
+    int32_t light = -1;
+    for (size_t i = 0; i < (*session)->operators().size() && light < 0; ++i) {
+        if ((*session)->operators()[i]->type->name == "PointLight") light = int32_t(i);
+    }
+    if (light < 0) return state.SkipWithError("the show has no point light");
+    {
+        std::unique_ptr<MusicClock> clock = makeSilentMusicClock(200);
+        Editor editor(window, *clock, **session, Waveform{});
+        editor.start();
+        editor.controls().seekToSeconds(SHOW_TIME);
+        editor.frame();
+        const bool changing = state.range(0) != 0;
+        int32_t step = 0;
+        for (auto _ : state) {
+            if (changing) (*session)->preview(light, 3, {1024 + (step++ % 8) * 64, 1229, 512});
+            editor.frame();
+            window.context().gl.Finish();
+        }
+        clock->stop();
+    }
+    session->reset();
+    render.reset();
+}
+BENCHMARK(EditorWindowFrame)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 }  // namespace tarnwick

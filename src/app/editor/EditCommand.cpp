@@ -38,6 +38,13 @@ Settings previewSettings() {
 }  // namespace
 
 int editCommand(const EditOptions& options, std::ostream& err) {
+    // A source that does not compile is said before any window opens, as
+    // compile says it.
+    auto model = EditModel::open(options.show);
+    if (!model) {
+        err << "tarnwick: " << describe(model.error()) << "\n";
+        return 1;
+    }
     auto opened = openEditorWindow(WINDOW_WIDTH, WINDOW_HEIGHT);
     if (!opened) {
         err << "tarnwick: cannot open the editor's window: " << opened.error().message << "\n";
@@ -45,7 +52,7 @@ int editCommand(const EditOptions& options, std::ostream& err) {
     }
     EditorWindow& window = **opened;
     RenderContext renderContext(window.context(), {PREVIEW_WIDTH, PREVIEW_HEIGHT});
-    auto session = EditorSession::open(options.show, previewSettings());
+    auto session = EditorSession::open(std::move(*model), previewSettings());
     if (!session) {
         err << "tarnwick: " << describe(session.error()) << "\n";
         return 1;

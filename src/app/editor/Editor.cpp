@@ -88,16 +88,9 @@ bool Editor::frame() {
         controls_.seekTo(last);
     }
     const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
-    if (pendingPick_) {
-        pick(pendingPick_->first, pendingPick_->second, t);
-        pendingPick_.reset();
-    }
-    drawPreview(t);
 
-    const GlFunctions& gl = window_.context().gl;
-    gl.Viewport(0, 0, window_.width(), window_.height());
-    gl.ClearColor(0.08f, 0.08f, 0.09f, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The panels first: the edits, drags and scrubs they take in reach the
+    // show drawn below in this same frame, not one frame later.
     window_.beginUi();
     const EditorLayout layout = editorLayout(float(window_.width()), float(window_.height()));
     previewPanel(layout.preview, t);
@@ -105,12 +98,30 @@ bool Editor::frame() {
     timelinePanel(layout.timeline, t);
     graphPanel(layout.graph);
     curvePanel(layout.curve, t);
+
+    const float drawn = frameTime(music_.bytesToSeconds(music_.positionBytes()));
+    if (pendingPick_) {
+        pick(pendingPick_->first, pendingPick_->second, drawn);
+        pendingPick_.reset();
+    }
+    drawPreview(drawn);
+
+    const GlFunctions& gl = window_.context().gl;
+    gl.Viewport(0, 0, window_.width(), window_.height());
+    gl.ClearColor(0.08f, 0.08f, 0.09f, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window_.endUi();
     window_.present();
     return true;
 }
 
 void Editor::drawPreview(float showTime) {
+    PreviewStamp stamp{&session_.project(), showTime, session_.changes(), {}};
+    for (const auto& track : session_.project().tracks) {
+        for (const auto& clip : track->clips) stamp.clipTimes.insert(stamp.clipTimes.end(), {clip->start, clip->end});
+    }
+    if (stamp == previewStamp_) return;
+    previewStamp_ = std::move(stamp);
     const GlFunctions& gl = window_.context().gl;
     gl.Viewport(0, 0, previewWidth_, previewHeight_);
     drawShowFrame(session_.project(), showTime);
@@ -125,26 +136,26 @@ void Editor::drawPreview(float showTime) {
 
 void Editor::pick(int32_t x, int32_t y, float showTime) {
     window_.context().gl.Viewport(0, 0, previewWidth_, previewHeight_);
-    const int32_t track = pickTrack(session_.project(), showTime, x, y, previewHeight_);
-    if (track < 0) {
+    const PickedOperator picked = pickOperator(session_.project(), showTime, x, y, previewHeight_);
+    if (!picked.op) {
         status_ = "no clip drew there";
         return;
     }
-    const ShowModel& show = session_.show();
-    const std::vector<std::unique_ptr<Clip>>& clips = session_.project().tracks[size_t(track)]->clips;
-    for (size_t c = 0; c < clips.size() && size_t(track) < show.tracks.size(); ++c) {
-        if (std::vector<Clip*> active = activeClips(session_.project().tracks, showTime);
-            std::find(active.begin(), active.end(), clips[c].get()) == active.end()) {
-            continue;
-        }
-        selection_.track = track;
-        selection_.clip = int32_t(c);
-        if (std::optional<int32_t> index = projectIndexOf(show, show.tracks[size_t(track)].clips[c].op)) {
-            selection_.op = *index;
-        }
-        status_ = "picked track " + std::to_string(track) + ", clip " + referenceText(show.tracks[size_t(track)].clips[c].op);
-        return;
+    selection_.track = picked.track;
+    selection_.clip = picked.clip;
+    selection_.op = -1;
+    std::span<const std::unique_ptr<Operator>> live = session_.project().operators();
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (live[i].get() == picked.op) selection_.op = int32_t(i);
     }
+    const ShowModel& show = session_.show();
+    std::string clip = "clip " + std::to_string(picked.clip);
+    if (size_t(picked.track) < show.tracks.size() && size_t(picked.clip) < show.tracks[size_t(picked.track)].clips.size()) {
+        clip = "clip " + referenceText(show.tracks[size_t(picked.track)].clips[size_t(picked.clip)].op);
+    }
+    status_ = "picked track " + std::to_string(picked.track) + ", " + clip;
+    if (selection_.op >= 0 && size_t(selection_.op) < session_.operators().size())
+        status_ += ", " + displayName(show, *session_.operators()[size_t(selection_.op)]);
 }
 
 void Editor::previewPanel(const PanelRect& rect, float showTime) {

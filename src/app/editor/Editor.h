@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -69,6 +70,8 @@ public:
     const std::string& status() const { return status_; }
 
 private:
+    // Draws the show at the playhead into the preview, unless the preview
+    // already shows the show as it stands at that time.
     void drawPreview(float showTime);
     // Selects the clip (and its operator) that drew a pixel of the preview.
     void pick(int32_t x, int32_t y, float showTime);
@@ -101,6 +104,20 @@ private:
     std::string status_;
     std::chrono::steady_clock::time_point lastDiskCheck_{};
     TimelineView timelineView_;
+    // How far the timeline's tracks are scrolled down, in pixels.
+    float timelineTrackScroll_ = 0;
+    // What the preview was last drawn from: the project, the time, the
+    // session's changes and every clip's times. A show at the same time
+    // draws the same picture, so a paused editor with nothing changed draws
+    // only its panels, and an edit's frame starts at once.
+    struct PreviewStamp {
+        const Project* project = nullptr;
+        float time = -1;
+        uint64_t changes = 0;
+        std::vector<float> clipTimes;
+        bool operator==(const PreviewStamp&) const = default;
+    };
+    PreviewStamp previewStamp_;
     GlTexture previewTexture_;
     GlFramebuffer previewFramebuffer_;
     int32_t previewWidth_ = 0;

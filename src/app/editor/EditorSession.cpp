@@ -11,11 +11,9 @@ EditorSession::EditorSession(std::filesystem::path path, Settings settings, Edit
 
 EditorSession::~EditorSession() = default;
 
-Expected<std::unique_ptr<EditorSession>, Error> EditorSession::open(const std::filesystem::path& path,
-                                                                   const Settings& settings) {
-    auto model = EditModel::open(path);
-    if (!model) return unexpected(std::move(model.error()));
-    std::unique_ptr<EditorSession> session(new EditorSession(path, settings, std::move(*model)));
+Expected<std::unique_ptr<EditorSession>, Error> EditorSession::open(EditModel model, const Settings& settings) {
+    std::filesystem::path path = model.files()[0].path;
+    std::unique_ptr<EditorSession> session(new EditorSession(std::move(path), settings, std::move(model)));
     session->noteSource();
     if (auto loaded = session->reloadProject(); !loaded) return unexpected(std::move(loaded.error()));
     return session;
@@ -42,6 +40,7 @@ Expected<void, Error> EditorSession::reloadProject() {
         return unexpected(std::move(error));
     }
     project_ = std::move(*loaded);
+    ++changes_;
     return {};
 }
 
@@ -61,12 +60,14 @@ OperatorAddress EditorSession::addressOf(int32_t projectIndex) const {
 }
 
 bool EditorSession::preview(int32_t projectIndex, int32_t parameter, std::vector<int32_t> units) {
+    ++changes_;
     return applyLiveChange(*project_, {projectIndex, parameter, std::move(units)});
 }
 
 Expected<void, Error> EditorSession::follow(Expected<EditResult, Error> result) {
     if (!result) return unexpected(std::move(result.error()));
     noteSource();
+    ++changes_;
     if (result->live && applyLiveChange(*project_, result->change)) return {};
     return reloadProject();
 }

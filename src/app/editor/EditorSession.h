@@ -24,11 +24,11 @@ class Operator;
 
 class EditorSession {
 public:
-    // Opens, compiles and loads the show source at path; the window's
-    // context and its render context must be current, here and for every
-    // edit (a structural one loads the project again).
-    static Expected<std::unique_ptr<EditorSession>, Error> open(const std::filesystem::path& path,
-                                                               const Settings& settings);
+    // Loads the project from a source already opened (and so compiled,
+    // which needs no window); the window's context and its render context
+    // must be current, here and for every edit (a structural one loads the
+    // project again).
+    static Expected<std::unique_ptr<EditorSession>, Error> open(EditModel model, const Settings& settings);
     ~EditorSession();
 
     const std::filesystem::path& path() const { return path_; }
@@ -37,6 +37,9 @@ public:
     std::optional<double> tempo() const { return tempo_; }
     // Some file differs from what was last read or saved.
     bool unsaved() const;
+    // Counts the changes made to the live project (previews, edits, loads),
+    // so a paused preview is drawn again only after one.
+    uint64_t changes() const { return changes_; }
 
     // The source's operators in project order (see ShowIndex.h), and the
     // live operator at a position of that order. Valid until the next edit.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<Project> project_;
     std::optional<double> tempo_;
     std::vector<const OperatorNode*> operators_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace tarnwick

@@ -29,6 +29,39 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+TimelineView clampedView(TimelineView view, double length, float width) {
+    const double fitted = double(std::max(1.0f, width)) / std::max(length, 1e-3);
+    view.pixelsPerSecond = std::clamp(view.pixelsPerSecond, fitted, std::max(fitted, MOST_PIXELS_PER_SECOND));
+    const double shown = double(width) / view.pixelsPerSecond;
+    view.firstSecond = std::clamp(view.firstSecond, 0.0, std::max(0.0, length - shown));
+    return view;
+}
+
+TimelineView zoomedAbout(const TimelineView& view, float x, double factor, double length, float width) {
+    const double at = view.secondsAt(x);
+    TimelineView zoomed = clampedView({view.firstSecond, view.left, view.pixelsPerSecond * factor}, length, width);
+    zoomed.firstSecond = at - double(x - view.left) / zoomed.pixelsPerSecond;
+    return clampedView(zoomed, length, width);
+}
+
+TimelineView scrolledBy(const TimelineView& view, float pixels, double length, float width) {
+    TimelineView moved = view;
+    moved.firstSecond += double(pixels) / view.pixelsPerSecond;
+    return clampedView(moved, length, width);
+}
+
+TimelineView following(const TimelineView& view, double seconds, double length, float width) {
+    const double shown = double(width) / view.pixelsPerSecond;
+    if (seconds >= view.firstSecond && seconds <= view.firstSecond + shown) return view;
+    TimelineView moved = view;
+    moved.firstSecond = seconds - shown / 10;
+    return clampedView(moved, length, width);
+}
+
+float clampedScroll(float offset, float content, float room) {
+    return std::clamp(offset, 0.0f, std::max(0.0f, content - room));
+}
+
 std::vector<GridLine> beatGrid(const TimelineView& view, double from, double to, double tempo, float minPixels) {
     std::vector<GridLine> lines;
     const double beat = secondsPerBeat(tempo);

@@ -21,6 +21,30 @@ struct TimelineView {
     double secondsAt(float x) const { return firstSecond + double(x - left) / pixelsPerSecond; }
 };
 
+// The closest the timeline zooms in.
+inline constexpr double MOST_PIXELS_PER_SECOND = 2000;
+
+// The view kept within a show of length seconds shown width pixels wide:
+// no closer than MOST_PIXELS_PER_SECOND, no further out than the whole
+// show, and its left edge between the start and the last time that still
+// fills the width.
+TimelineView clampedView(TimelineView view, double length, float width);
+
+// The view zoomed by factor (above 1 closer) about the time under pixel x,
+// which stays under x unless the show's ends hold the view.
+TimelineView zoomedAbout(const TimelineView& view, float x, double factor, double length, float width);
+
+// The view moved later by pixels (earlier for negative ones).
+TimelineView scrolledBy(const TimelineView& view, float pixels, double length, float width);
+
+// The view moved so that seconds lies in it: unchanged when it does,
+// otherwise with seconds a tenth of the width in from the left edge.
+TimelineView following(const TimelineView& view, double seconds, double length, float width);
+
+// A scroll offset of content height pixels shown in room pixels, kept
+// between 0 and the offset that shows the content's end.
+float clampedScroll(float offset, float content, float room);
+
 inline double secondsPerBeat(double tempo) { return 60.0 / tempo; }
 
 // The nearest beat to seconds at tempo, or seconds itself without a tempo.

@@ -1,6 +1,6 @@
 // The editor's pure parts: operators in project order, the tempo of a
 // source, parameter values as the source writes them, named values, the
-// graph's layout.
+// graph's layout, the pick's search for the parts that changed a pixel.
 #include "app/editor/GraphLayout.h"
 #include "app/editor/ParameterValues.h"
 #include "app/editor/Pick.h"
@@ -116,24 +116,42 @@ links { top <- paint at 0 }
     EXPECT_EQ(extras, 1);
 }
 
-TEST(Pick, TheLastTrackThatChangedThePixelDrewIt) {
-    constexpr Rgba BLACK{0, 0, 0, 255};
-    constexpr Rgba ORANGE{255, 128, 0, 255};
-    constexpr Rgba GREEN{0, 255, 0, 255};
+TEST(Pick, GroupsOfPartsFindEachPartThatChangesThePixel) {
+    // Each part changes the pixel by its own amount, and parts hidden
+    // together by the sum, as opaque parts side by side do.
     struct Case {
         const char* name;
-        std::vector<Rgba> afterTrack;
-        int32_t drawer;
+        std::vector<int32_t> alone;
+        std::vector<size_t> found;
+        // At most this many frames drawn.
+        int32_t draws;
     };
     const Case cases[] = {
-        {"nothing drawn", {BLACK, BLACK}, -1},
-        {"no tracks", {}, -1},
-        {"the first track", {ORANGE, ORANGE, ORANGE}, 0},
-        {"a later track over it", {ORANGE, ORANGE, GREEN, GREEN}, 2},
-        {"a track drawing black over colour", {ORANGE, BLACK}, 1},
-        {"alpha alone is no change", {ORANGE, {255, 128, 0, 0}}, 0},
+        {"no parts", {}, {}, 0},
+        {"no part touches the pixel", {0, 0, 0, 0, 0}, {}, 1},
+        {"one of sixteen", {0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {5}, 9},
+        {"the last of sixteen", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, {15}, 9},
+        {"every part", {1, 2, 3}, {0, 1, 2}, 5},
+        {"two far apart", {4, 0, 0, 0, 0, 0, 0, 9}, {0, 7}, 11},
     };
-    for (const Case& c : cases) EXPECT_EQ(drawingTrack(c.afterTrack), c.drawer) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t draws = 0;
+        const std::vector<Contribution> found =
+            contributions(c.alone.size(), [&](std::span<const size_t> parts) {
+                ++draws;
+                int32_t change = 0;
+                for (size_t part : parts) change += c.alone[part];
+                return change;
+            });
+        std::vector<size_t> parts;
+        for (const Contribution& contribution : found) {
+            parts.push_back(contribution.part);
+            EXPECT_EQ(contribution.change, c.alone[contribution.part]);
+        }
+        EXPECT_EQ(parts, c.found);
+        EXPECT_LE(draws, c.draws);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,50 @@ TEST(TimelineLayout, TimeAndPixelsAreInverse) {
     EXPECT_DOUBLE_EQ(view.secondsAt(164.0f), 5.0);
 }
 
+TEST(TimelineLayout, ZoomsAboutThePointerAndScrollsWithinTheShow) {
+    // A 16 s show in 800 pixels from x 64: 50 pixels a second fit it.
+    constexpr double LENGTH = 16;
+    constexpr float WIDTH = 800;
+    const TimelineView fitted{0, 64, 50};
+    const TimelineView closer{4, 64, 100};
+    struct Case {
+        const char* name;
+        TimelineView view;
+        double firstSecond;
+        double pixelsPerSecond;
+    };
+    const Case cases[] = {
+        {"zoomed in about 8 s keeps 8 s under the pointer", zoomedAbout(fitted, 464, 2, LENGTH, WIDTH), 4, 100},
+        {"zoomed in about the start", zoomedAbout(fitted, 64, 4, LENGTH, WIDTH), 0, 200},
+        {"zoomed in about the end keeps the end at the right edge", zoomedAbout(fitted, 864, 2, LENGTH, WIDTH), 8,
+         100},
+        {"no further out than the whole show", zoomedAbout(closer, 464, 0.1, LENGTH, WIDTH), 0, 50},
+        {"no closer than the closest", zoomedAbout(closer, 64, 1e6, LENGTH, WIDTH), 4, MOST_PIXELS_PER_SECOND},
+        {"scrolled later", scrolledBy(closer, 100, LENGTH, WIDTH), 5, 100},
+        {"scrolled no later than the end", scrolledBy(closer, 2000, LENGTH, WIDTH), 8, 100},
+        {"scrolled no earlier than the start", scrolledBy(closer, -2000, LENGTH, WIDTH), 0, 100},
+        {"nothing to scroll when the whole show fits", scrolledBy(fitted, 300, LENGTH, WIDTH), 0, 50},
+        {"a playhead in view moves nothing", following(closer, 11.5, LENGTH, WIDTH), 4, 100},
+        {"a playhead past the right edge", following(closer, 12.5, 40, WIDTH), 12.5 - 0.8, 100},
+        {"a playhead before the left edge", following(closer, 1, LENGTH, WIDTH), 0.2, 100},
+        {"a playhead near the end", following(closer, 15.9, LENGTH, WIDTH), 8, 100},
+        {"a view out of bounds is brought back", clampedView({-3, 64, 10}, LENGTH, WIDTH), 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.view.firstSecond, c.firstSecond, 1e-9);
+        EXPECT_NEAR(c.view.pixelsPerSecond, c.pixelsPerSecond, 1e-9);
+        EXPECT_EQ(c.view.left, 64.0f);
+    }
+}
+
+TEST(TimelineLayout, TrackScrollStaysWithinTheRows) {
+    EXPECT_EQ(clampedScroll(-5, 352, 100), 0);
+    EXPECT_EQ(clampedScroll(120, 352, 100), 120);
+    EXPECT_EQ(clampedScroll(400, 352, 100), 252);
+    EXPECT_EQ(clampedScroll(30, 80, 100), 0) << "rows that all fit do not scroll";
+}
+
 TEST(TimelineLayout, SnapsToTheNearestBeat) {
     struct Case {
         const char* name;
