@@ -7,14 +7,14 @@ namespace tarnwick {
 
 namespace {
 
-// Nine bilinear reads a pixel: the pixel, four corners half a texel away
-// (each the mean of the 2 x 2 pixels around that corner, for the price of
-// one read) and four along the edge. A software rasteriser runs every pixel
-// through the whole shader, so the pass reads no more than it has to: the
-// edge's direction comes from the corners' luma gradient, turned a quarter,
-// and the blend averages the picture along it, up to SPAN pixels either way.
-// Where the outer reads cross into another edge (their luma leaves the
-// range around the pixel) the inner two alone are taken.
+// Nine reads a pixel, each of one texel: the pixel, its four diagonal
+// neighbours and four along the edge. A software rasteriser runs every pixel
+// through the whole shader, edge or not, and a filtered read costs it four
+// texel reads, so the pass reads no more than it has to, unfiltered. The
+// edge's direction is the diagonals' luma gradient turned a quarter; the
+// blend averages the picture along it, up to SPAN pixels either way. Where
+// the outer reads cross into another edge (their luma leaves the range
+// around the pixel) the inner two alone are taken.
 constexpr const char* SMOOTH_EDGES_SOURCE[] = {
     "uniform sampler2D inputTexture;",
     "uniform vec2 texel;",
@@ -32,10 +32,10 @@ constexpr const char* SMOOTH_EDGES_SOURCE[] = {
     "  vec2 at = gl_TexCoord[0].st;",
     "  vec4 centre = texture2D(inputTexture, at);",
     "  float m = dot(centre.rgb, LUMA);",
-    "  float nw = luma(at + vec2(-0.5, 0.5) * texel);",
-    "  float ne = luma(at + vec2(0.5, 0.5) * texel);",
-    "  float sw = luma(at + vec2(-0.5, -0.5) * texel);",
-    "  float se = luma(at + vec2(0.5, -0.5) * texel);",
+    "  float nw = luma(at + vec2(-1.0, 1.0) * texel);",
+    "  float ne = luma(at + vec2(1.0, 1.0) * texel);",
+    "  float sw = luma(at + vec2(-1.0, -1.0) * texel);",
+    "  float se = luma(at + vec2(1.0, -1.0) * texel);",
     "  float low = min(m, min(min(nw, ne), min(sw, se)));",
     "  float high = max(m, max(max(nw, ne), max(sw, se)));",
     "  if (high - low < max(EDGE_MIN, high * EDGE_RELATIVE)) {",
@@ -71,9 +71,8 @@ void PostAntiAliasing::prepareCopy(TextureSize size) {
     frameSize_ = size;
     gl.BindTexture(GL_TEXTURE_2D, frame_.name());
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Linear, so that a read half a texel off averages the pixels around it.
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
