@@ -2,6 +2,7 @@
 
 #include "app/EmbeddedShow.h"
 #include "app/offscreen/ExportPart.h"
+#include "app/player/AntiAliasing.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
 #include "app/offscreen/MusicFile.h"
@@ -138,7 +139,9 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
     }
     if (stop.received()) return interrupted(stop.received(), 0, options.fps, options.out, err);
 
-    auto drawn = OffscreenShow::open(show->file.stream, options.settings);
+    Settings settings = options.settings;
+    applyAntiAliasing(chosenOrDefault(options.antiAliasing), settings);
+    auto drawn = OffscreenShow::open(show->file.stream, settings);
     if (!drawn) {
         // The stream's errors lie at a byte of it; the surface's lie nowhere.
         Error error = drawn.error();
