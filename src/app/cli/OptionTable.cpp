@@ -28,7 +28,7 @@ const OptionRow SETTINGS_ROWS[] = {
     choiceOption("--anti-aliasing", "off|post|2x|4x", ANTI_ALIASINGS,
                  "how edges are smoothed: not at all, by a post-process pass over each finished frame "
                  "(single-sampled), or by multisampling the window and the show's render targets")
-        .byDefault("post on a software rasteriser (llvmpipe, softpipe, lavapipe), 2x on other drivers")
+        .byDefault("post on a software rasteriser: llvmpipe, softpipe, lavapipe; 2x on other drivers")
         .inGroup(SETTINGS),
     choiceOption("--sampling", "0|2|4", SAMPLINGS, "the same as --anti-aliasing off, 2x or 4x").inGroup(SETTINGS),
     choiceOption("--aspect", "RATIO", ASPECTS, "aspect ratio: 4:3, 5:4, 16:9 or 16:10")
