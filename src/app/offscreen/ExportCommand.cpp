@@ -2,7 +2,6 @@
 
 #include "app/EmbeddedShow.h"
 #include "app/offscreen/ExportPart.h"
-#include "app/player/AntiAliasing.h"
 #include "app/offscreen/FramePipeline.h"
 #include "app/offscreen/FrameRange.h"
 #include "app/offscreen/MusicFile.h"
@@ -11,6 +10,7 @@
 #include "app/offscreen/ProgressLine.h"
 #include "app/offscreen/StopSignals.h"
 #include "app/offscreen/VideoEncoder.h"
+#include "app/player/AntiAliasing.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/ShowFile.h"
 #include "authoring/ShowInfo.h"

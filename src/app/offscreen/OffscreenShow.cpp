@@ -66,8 +66,9 @@ Expected<std::unique_ptr<OffscreenShow>, Error> OffscreenShow::open(std::span<co
     return show;
 }
 
-// The project goes before the render context its targets drew with, and
-// both before the window whose context holds their objects.
+// The pass and the project go before the render context the project's
+// targets drew with, and all of them before the window, whose context holds
+// their GL objects.
 OffscreenShow::~OffscreenShow() {
     antiAliasing_.reset();
     project_.reset();
