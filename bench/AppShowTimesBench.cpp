@@ -1,8 +1,10 @@
 // The figures the built-in show is held to: the time of every frame of the
 // whole show at 25 frames a second, 1280 x 720, drawn off-screen as the
 // player draws them (median, 95th percentile and worst frame), with the
-// window and the show's render targets single-sampled and 4x multisampled,
-// and the load time at each quality of the setup dialog. Wall-clock: the drawing runs on
+// window and the show's render targets single-sampled, single-sampled with
+// the post-process anti-aliasing pass (the default on a software
+// rasteriser), and 4x multisampled, and the load time at each quality of the
+// setup dialog. Wall-clock: the drawing runs on
 // the driver's threads (llvmpipe here), so each frame ends with glFinish.
 //
 //   bash scripts/show-times.sh      # or app_bench --benchmark_filter=Show
@@ -17,6 +19,7 @@
 #include "platform/window/AppWindow.h"
 #include "project/ClipSchedule.h"
 #include "project/ShowFrame.h"
+#include "render/PostAntiAliasing.h"
 #include "render/RenderContext.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,12 +61,13 @@ Expected<std::vector<uint8_t>, Error> showBytes() {
     return std::move(file->stream);
 }
 
-Settings settingsFor(int32_t sampling, int32_t quality) {
+Settings settingsFor(int32_t sampling, int32_t quality, bool postAntiAliasing = false) {
     Settings settings;
     settings.width = WIDTH;
     settings.height = HEIGHT;
     settings.aspectRatio = 16.0f / 9.0f;
     settings.sampling = sampling;
+    settings.postAntiAliasing = postAntiAliasing;
     settings.quality = quality;
     return settings;
 }
@@ -100,7 +105,7 @@ std::pair<size_t, size_t> frameRange(double length) {
 void ShowFrameTimes(benchmark::State& state) {
     auto bytes = showBytes();
     if (!bytes) return state.SkipWithError(describe(bytes.error()).c_str());
-    Settings settings = settingsFor(int32_t(state.range(0)), 2);
+    Settings settings = settingsFor(int32_t(state.range(0)), 2, state.range(1) != 0);
     OpenedWindow opened = openHeadless({WIDTH, HEIGHT, false, windowSampling(settings)});
     if (!opened) return state.SkipWithError(opened.error().message.c_str());
     AppWindow& window = **opened;
@@ -111,6 +116,8 @@ void ShowFrameTimes(benchmark::State& state) {
     prepareFrameState();
     const double length = silentShowLength(project.tracks);
     auto [first, frames] = frameRange(length);
+    std::optional<PostAntiAliasing> antiAliasing;
+    if (settings.postAntiAliasing) antiAliasing.emplace();
     std::vector<double> times(frames);
     size_t worstFrame = 0;
     const double processorBefore = processorSeconds();
@@ -118,6 +125,7 @@ void ShowFrameTimes(benchmark::State& state) {
         for (size_t i = 0; i < frames; ++i) {
             Clock::time_point start = Clock::now();
             drawShowFrame(project, frameTime(double(first + i) / FPS));
+            if (antiAliasing) antiAliasing->apply({WIDTH, HEIGHT});
             window.present();
             window.context().gl.Finish();
             times[i] = millisecondsSince(start);
@@ -136,10 +144,19 @@ void ShowFrameTimes(benchmark::State& state) {
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
     state.counters["worst_ms"] = times.back();
-    // The project's targets hold pooled textures, so it goes first.
+    // The project's targets hold pooled textures, so it goes first; the
+    // pass's texture goes with it, before the window.
     loaded->reset();
+    antiAliasing.reset();
 }
-BENCHMARK(ShowFrameTimes)->ArgName("sampling")->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ShowFrameTimes)
+    ->ArgNames({"sampling", "post"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({4, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Reading and precalculating the show behind the loading screen, as the
 // player does after the dialog, with the window already open.

@@ -1,19 +1,22 @@
 // Speed of the render operators on the off-screen context (llvmpipe here):
 // uploading a 512 x 512 bitmap, with and without mipmaps, drawing a
-// full-screen layer of it at 1024 x 768, and the 1024 x 768 glow blur and
-// depth of field. Times are wall-clock: the drawing runs on the driver's
-// threads.
+// full-screen layer of it at 1024 x 768, the 1024 x 768 glow blur and
+// depth of field, and the post-process anti-aliasing pass over a 1280 x 720
+// frame. Times are wall-clock: the drawing runs on the driver's threads.
 #include "bitmap/Generators.h"
 #include "platform/window/AppWindow.h"
 #include "render/BitmapToRender.h"
 #include "render/DepthOfField.h"
 #include "render/GlowBlur.h"
 #include "render/Layer2D.h"
+#include "render/PostAntiAliasing.h"
 #include "render/RenderContext.h"
 #include "render/RenderTarget.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <optional>
 
 namespace tarnwick {
@@ -124,6 +127,56 @@ void GlowBlur1024x768(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
 BENCHMARK(GlowBlur1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thin wedges of two colours around the middle, filling the frame: edges at
+// every angle, with flat stretches between them.
+void drawStarburst() {
+    const GlFunctions& gl = *context();
+    constexpr int32_t WEDGES = 96;
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+        gl.MatrixMode(mode);
+        gl.LoadIdentity();
+    }
+    gl.Begin(GL_TRIANGLES);
+    for (int32_t i = 0; i < WEDGES; ++i) {
+        const float a = float(i) * 2 * 3.14159265f / WEDGES, b = float(i + 1) * 2 * 3.14159265f / WEDGES;
+        const float shade = i % 2 ? 0.9f : 0.15f;
+        gl.Color3f(shade, shade * 0.8f, 1 - shade);
+        gl.Vertex2f(0, 0);
+        gl.Vertex2f(2 * std::cos(a), 2 * std::sin(a));
+        gl.Vertex2f(2 * std::cos(b), 2 * std::sin(b));
+    }
+    gl.End();
+}
+
+// The pass alone over a 1280 x 720 frame (copy, then the filter drawn back),
+// what it adds to each frame of the show whatever the show draws. Content 0
+// is one flat colour, 1 edges at every angle: a software rasteriser runs
+// every pixel through the whole filter either way, so they should cost alike.
+// The frame is drawn anew before each pass, outside the time.
+void PostAntiAliasing1280x720(benchmark::State& state) {
+    if (!context()) return state.SkipWithError("no off-screen OpenGL");
+    constexpr TextureSize SIZE{1280, 720};
+    const GlFunctions& gl = *context();
+    RenderTextureLease frame = RenderContext::current().pool.acquire(SIZE, false);
+    if (!frame) return state.SkipWithError("no 1280 x 720 texture");
+    frame->bind();
+    PostAntiAliasing pass;
+    for (auto _ : state) {
+        gl.ClearColor(0.3f, 0.2f, 0.5f, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (state.range(0) == 1) drawStarburst();
+        gl.Finish();
+        const auto start = std::chrono::steady_clock::now();
+        pass.apply(SIZE);
+        gl.Finish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    gl.ClearColor(0, 0, 0, 0);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    state.SetItemsProcessed(state.iterations() * SIZE.width * SIZE.height);
+}
+BENCHMARK(PostAntiAliasing1280x720)->ArgName("edges")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace tarnwick

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the built-in show at 1280 x 720 off-screen: the median, 95th
 # percentile and worst time of every frame at 25 frames a second, with the
-# show's render targets single-sampled and 4x multisampled, and the load time
-# at each quality (Poor 0 to Ultra 4). Takes minutes: every frame is drawn.
+# show's render targets single-sampled, single-sampled with the post-process
+# anti-aliasing pass, and 4x multisampled, and the load time at each quality
+# (Poor 0 to Ultra 4). Takes minutes: every frame is drawn.
 # TARNWICK_SHOW=path measures another show (a stream or a source).
 set -euo pipefail
 cd "$(dirname "$0")/.."

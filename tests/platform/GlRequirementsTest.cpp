@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,30 @@ TEST(GlRequirements, DescribesTheDriverAndEverythingMissingInOneSentence) {
               "offers 1.4), GL_EXT_framebuffer_object");
 }
 
+TEST(GlRequirements, TellsASoftwareRasteriserByItsName) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"zink Vulkan 1.3(Lavapipe)", true},
+        {"Software Rasterizer", true},
+        {"SwiftShader Device (Subzero)", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"LLVMPIPE (LLVM 11.0.1, 128 bits)", true},
+        // Radeon's name carries LLVM too, as its shader compiler.
+        {"AMD Radeon RX 6700 XT (navi22, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"zink Vulkan 1.3(AMD Radeon RX 6700 XT (RADV NAVI22))", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+}
+
 class GlRequirementsGLTest : public test::HeadlessGL<4, 4> {};
 
 // Whichever driver runs the tests offers what the show needs, and says so
@@ -74,6 +99,15 @@ TEST_F(GlRequirementsGLTest, TheContextInUseMeetsThem) {
     GlDriverReport report = reportDriver(gl);
     EXPECT_TRUE(report.fixedFunction);
     EXPECT_EQ(missingRequirements(report), std::vector<std::string>{}) << report.renderer << ", " << report.version;
+}
+
+// The per-driver runs choose llvmpipe, softpipe or zink over lavapipe (and
+// name it in TARNWICK_EXPECTED_RENDERER): all on the processor, each to be
+// known as such by the name it gives.
+TEST_F(GlRequirementsGLTest, TheDriversTheSuiteChoosesAreKnownAsSoftwareRasterisers) {
+    if (!std::getenv("TARNWICK_EXPECTED_RENDERER")) GTEST_SKIP() << "no driver chosen (TARNWICK_EXPECTED_RENDERER)";
+    const std::string renderer = reportDriver(gl).renderer;
+    EXPECT_TRUE(isSoftwareRasteriser(renderer)) << renderer;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 constexpr int64_t MAX_SIDE = 16384;
 
 constexpr OptionChoice SAMPLINGS[] = {{"0", 0}, {"2", 2}, {"4", 4}};
+// The values are the samples a pixel; the post-process pass draws with none.
+constexpr OptionChoice ANTI_ALIASINGS[] = {{"off", 0}, {"post", 1}, {"2x", 2}, {"4x", 4}};
 // The setup dialog's aspect ratios, by the names it shows.
 constexpr OptionChoice ASPECTS[] = {{"4:3", 4.0 / 3.0}, {"5:4", 1.25}, {"16:9", 16.0 / 9.0}, {"16:10", 1.6}};
 constexpr OptionChoice SWITCH[] = {{"0", 0}, {"1", 1}};
@@ -23,9 +25,12 @@ const OptionRow SETTINGS_ROWS[] = {
     integerOption("--width", "N", 1, MAX_SIDE, "width of the picture in pixels").byDefault("1024").inGroup(SETTINGS),
     integerOption("--height", "N", 1, MAX_SIDE, "height of the picture in pixels").byDefault("768").inGroup(SETTINGS),
     integerOption("--quality", "0..4", 0, 4, "Poor, Low, Medium, High, Ultra").byDefault("2").inGroup(SETTINGS),
-    choiceOption("--sampling", "0|2|4", SAMPLINGS, "multisampling of the window and the show's render targets")
-        .byDefault("2")
+    choiceOption("--anti-aliasing", "off|post|2x|4x", ANTI_ALIASINGS,
+                 "how edges are smoothed: not at all, by a post-process pass over each finished frame "
+                 "(single-sampled), or by multisampling the window and the show's render targets")
+        .byDefault("post on a software rasteriser: llvmpipe, softpipe, lavapipe; 2x on other drivers")
         .inGroup(SETTINGS),
+    choiceOption("--sampling", "0|2|4", SAMPLINGS, "the same as --anti-aliasing off, 2x or 4x").inGroup(SETTINGS),
     choiceOption("--aspect", "RATIO", ASPECTS, "aspect ratio: 4:3, 5:4, 16:9 or 16:10")
         .byDefault("the picture's, width / height: 16:9 at 1280x720")
         .inGroup(SETTINGS),

@@ -3,6 +3,7 @@
 #include "app/EmbeddedShow.h"
 #include "app/offscreen/OffscreenShow.h"
 #include "app/offscreen/RenderFrames.h"
+#include "app/player/AntiAliasing.h"
 #include "app/player/LoadedShow.h"
 #include "app/player/Playback.h"
 #include "app/player/Player.h"
@@ -69,7 +70,7 @@ void warnOfClipsPastMusic(const ShowBytes& show, const MusicClock& music, std::o
 // Runs the setup dialog over settings. Returns an exit code when the program
 // should end here.
 std::optional<int> chooseSettings(Settings& settings, std::ostream& err) {
-    SetupDialogState dialog;
+    SetupDialogState dialog(chosenOrDefault(std::nullopt));
     Expected<SetupDialogChoice, Error> outcome = runSetupDialog(dialog);
     if (!outcome && outcome.error().kind == ErrorKind::NoDisplay) {
         err << "tarnwick: " << outcome.error().message << "\n" << RENDER_HINT << "\n";
@@ -113,6 +114,8 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     Settings settings = options.settings;
     if (options.showDialog) {
         if (std::optional<int> exitCode = chooseSettings(settings, err)) return *exitCode;
+    } else {
+        applyAntiAliasing(chosenOrDefault(options.antiAliasing), settings);
     }
     auto show = readShow(options.project);
     if (!show) {
@@ -147,6 +150,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
     std::unique_ptr<MusicClock> clock =
         *music ? std::move(*music) : makeSilentMusicClock(silentShowLength((*loaded)->tracks));
     Player player(window, *clock, std::move(*loaded));
+    if (settings.postAntiAliasing) player.usePostAntiAliasing();
     player.nameFrames(options.project ? options.project->stem().string() : "tarnwick", err);
     std::optional<ShowWatcher> watcher;
     if (options.watch) {
@@ -164,6 +168,7 @@ int playCommand(const PlayOptions& options, std::ostream& err) {
 
 int renderCommand(const RenderOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal) {
     Settings settings = options.settings;
+    applyAntiAliasing(chosenOrDefault(options.antiAliasing), settings);
     if (auto writable = checkRenderOutputs(options); !writable) {
         err << "tarnwick: " << describe(writable.error()) << "\n";
         return 1;

@@ -24,13 +24,37 @@ bool readSettings(const ParsedOptions& parsed, Settings& settings) {
     if (parsed.has("--width")) settings.width = int32_t(parsed.integer("--width"));
     if (parsed.has("--height")) settings.height = int32_t(parsed.integer("--height"));
     if (parsed.has("--quality")) settings.quality = int32_t(parsed.integer("--quality"));
-    if (parsed.has("--sampling")) settings.sampling = int32_t(parsed.number("--sampling"));
     settings.aspectRatio = parsed.has("--aspect") ? float(parsed.number("--aspect"))
                                                   : resolutionAspect(settings.width, settings.height);
     if (parsed.has("--ms-linear")) settings.msLinear = parsed.number("--ms-linear") == 1;
-    for (const char* name : {"--width", "--height", "--quality", "--sampling", "--aspect", "--ms-linear"}) {
+    for (const char* name :
+         {"--width", "--height", "--quality", "--anti-aliasing", "--sampling", "--aspect", "--ms-linear"}) {
         given = given || parsed.has(name);
     }
+    return given;
+}
+
+// --anti-aliasing, or --sampling as its spelling in samples; nothing when
+// neither is given.
+Expected<std::optional<AntiAliasing>, Error> antiAliasingGiven(const ParsedOptions& parsed) {
+    if (parsed.has("--anti-aliasing") && parsed.has("--sampling")) {
+        return usage(ErrorKind::BadUsage, "--sampling", "give either --anti-aliasing or --sampling, not both");
+    }
+    const char* given = parsed.has("--anti-aliasing") ? "--anti-aliasing" : "--sampling";
+    if (!parsed.has(given)) return std::optional<AntiAliasing>();
+    // The choices' values: samples a pixel, 1 for the pass.
+    switch (int32_t(parsed.number(given))) {
+    case 1: return std::optional(AntiAliasing::PostProcess);
+    case 2: return std::optional(AntiAliasing::Multisample2x);
+    case 4: return std::optional(AntiAliasing::Multisample4x);
+    default: return std::optional(AntiAliasing::Off);
+    }
+}
+
+// The anti-aliasing given, also set in settings; nothing when none is.
+Expected<std::optional<AntiAliasing>, Error> readAntiAliasing(const ParsedOptions& parsed, Settings& settings) {
+    auto given = antiAliasingGiven(parsed);
+    if (given && *given) applyAntiAliasing(**given, settings);
     return given;
 }
 
@@ -89,6 +113,9 @@ Expected<PlayOptions, Error> parsePlayOptions(std::span<const std::string> args)
     const bool display = parsed->has("--fullscreen") || parsed->has("--windowed");
     if (display) options.settings.fullScreen = parsed->has("--fullscreen");
     const bool settings = readSettings(*parsed, options.settings);
+    auto antiAliasing = readAntiAliasing(*parsed, options.settings);
+    if (!antiAliasing) return unexpected(std::move(antiAliasing.error()));
+    options.antiAliasing = *antiAliasing;
     options.showDialog = !parsed->has("--no-dialog") && !settings && !display;
     if (options.watch && !options.project) {
         return usage(ErrorKind::BadUsage, "--watch",
@@ -105,6 +132,9 @@ Expected<RenderOptions, Error> parseRenderOptions(std::span<const std::string> a
     if (options.help) return options;
     if (parsed->has("SHOW")) options.project = parsed->text("SHOW");
     readSettings(*parsed, options.settings);
+    auto antiAliasing = readAntiAliasing(*parsed, options.settings);
+    if (!antiAliasing) return unexpected(std::move(antiAliasing.error()));
+    options.antiAliasing = *antiAliasing;
     if (parsed->has("--contact-sheet")) {
         options.contactSheet = parsed->text("--contact-sheet");
         return contactSheetTimes(options, *parsed);
@@ -270,6 +300,9 @@ Expected<ExportOptions, Error> parseExportOptions(std::span<const std::string> a
         options.withMusic = false;
     }
     readSettings(*parsed, options.settings);
+    auto antiAliasing = readAntiAliasing(*parsed, options.settings);
+    if (!antiAliasing) return unexpected(std::move(antiAliasing.error()));
+    options.antiAliasing = *antiAliasing;
     if (!hasExtension(options.out, VIDEO_EXTENSIONS)) {
         return usage(ErrorKind::BadOptionValue, "--out",
                      "export writes .mp4, .mkv or .mov files, not '" + options.out.filename().string() + "'");

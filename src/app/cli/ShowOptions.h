@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/offscreen/ExportPart.h"
+#include "app/player/AntiAliasing.h"
 #include "base/Error.h"
 #include "base/Expected.h"
 #include "project/Settings.h"
@@ -25,6 +26,9 @@ struct PlayOptions {
     // Settings on the command line replace the dialog, as --no-dialog does.
     bool showDialog = true;
     Settings settings;
+    // --anti-aliasing or --sampling, already in settings; when neither is
+    // given the command takes the driver's default (defaultAntiAliasing).
+    std::optional<AntiAliasing> antiAliasing;
     bool help = false;
     // Reload the show whenever its files change.
     bool watch = false;
@@ -47,6 +51,9 @@ struct RenderOptions {
     // Set: the frames go into this one PNG grid instead of files of their own.
     std::optional<std::filesystem::path> contactSheet;
     Settings settings;
+    // --anti-aliasing or --sampling, already in settings; when neither is
+    // given the command takes the driver's default (defaultAntiAliasing).
+    std::optional<AntiAliasing> antiAliasing;
     bool help = false;
 };
 
@@ -93,6 +100,9 @@ struct ExportOptions {
     // Only this piece of the range, as a video without sound.
     std::optional<PartNumber> part;
     Settings settings;
+    // --anti-aliasing or --sampling, already in settings; when neither is
+    // given the command takes the driver's default (defaultAntiAliasing).
+    std::optional<AntiAliasing> antiAliasing;
     bool help = false;
 };
 

@@ -10,6 +10,7 @@
 #include "app/offscreen/ProgressLine.h"
 #include "app/offscreen/StopSignals.h"
 #include "app/offscreen/VideoEncoder.h"
+#include "app/player/AntiAliasing.h"
 #include "authoring/ShowDecoder.h"
 #include "authoring/ShowFile.h"
 #include "authoring/ShowInfo.h"
@@ -148,7 +149,9 @@ int exportShow(const ExportOptions& options, std::ostream& out, std::ostream& er
     }
     if (stop.received()) return interrupted(stop.received(), 0, options.fps, options.out, err);
 
-    auto drawn = OffscreenShow::open(show->file.stream, options.settings);
+    Settings settings = options.settings;
+    applyAntiAliasing(chosenOrDefault(options.antiAliasing), settings);
+    auto drawn = OffscreenShow::open(show->file.stream, settings);
     if (!drawn) {
         // The stream's errors lie at a byte of it; the surface's lie nowhere.
         Error error = drawn.error();

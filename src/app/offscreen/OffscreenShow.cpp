@@ -4,6 +4,7 @@
 #include "platform/window/AppWindow.h"
 #include "project/ClipSchedule.h"
 #include "project/ShowFrame.h"
+#include "render/PostAntiAliasing.h"
 #include "render/RenderContext.h"
 
 namespace tarnwick {
@@ -60,12 +61,16 @@ Expected<std::unique_ptr<OffscreenShow>, Error> OffscreenShow::open(std::span<co
     auto loaded = loadShow(stream, settings, *show->window_);
     if (!loaded) return unexpected(std::move(loaded.error()));
     show->project_ = std::move(*loaded);
+    if (settings.postAntiAliasing) show->antiAliasing_ = std::make_unique<PostAntiAliasing>();
     prepareFrameState();
     return show;
 }
 
-// The project goes before the render context its targets drew with.
+// The pass and the project go before the render context the project's
+// targets drew with, and all of them before the window, whose context holds
+// their GL objects.
 OffscreenShow::~OffscreenShow() {
+    antiAliasing_.reset();
     project_.reset();
     renderContext_.reset();
 }
@@ -91,6 +96,7 @@ bool OffscreenShow::drawFrames(std::span<const double> times, const FrameSink& d
     std::vector<uint8_t> frame;
     for (double seconds : times) {
         drawShowFrame(*project_, frameTime(seconds));
+        if (antiAliasing_) antiAliasing_->apply({window.width(), window.height()});
         window.requestFrame();
         window.present();
         if (window.framesRequested() >= FRAMES_IN_FLIGHT) {

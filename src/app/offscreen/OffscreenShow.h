@@ -17,12 +17,15 @@
 namespace tarnwick {
 
 class AppWindow;
+class PostAntiAliasing;
 class Project;
 class RenderContext;
 
 class OffscreenShow {
 public:
-    // Opens the surface at the settings' size and loads stream onto it.
+    // Opens the surface at the settings' size and loads stream onto it; each
+    // frame goes through the post-process anti-aliasing pass when the
+    // settings ask for it, so the files look as the player shows them.
     // A stream the reader rejects gives its error unplaced: the caller
     // names the show.
     static Expected<std::unique_ptr<OffscreenShow>, Error> open(std::span<const uint8_t> stream, Settings settings);
@@ -55,6 +58,8 @@ private:
     std::unique_ptr<AppWindow> window_;
     std::unique_ptr<RenderContext> renderContext_;
     std::unique_ptr<Project> project_;
+    // Null unless the settings ask for the post-process pass.
+    std::unique_ptr<PostAntiAliasing> antiAliasing_;
     std::string warning_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/window/ScreenOverlay.h"
 #include "project/ClipSchedule.h"
 #include "project/ShowFrame.h"
+#include "render/PostAntiAliasing.h"
 
 #include <cstdio>
 #include <iostream>
@@ -56,6 +57,8 @@ void Player::nameFrames(std::string name, std::ostream& err) {
     frameErr_ = &err;
 }
 
+void Player::usePostAntiAliasing() { antiAliasing_ = std::make_unique<PostAntiAliasing>(); }
+
 void Player::start(double fromSeconds) {
     prepareFrameState();
     music_.start();
@@ -77,6 +80,7 @@ bool Player::frame() {
     }
     const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
     drawShowFrame(show(), t);
+    if (antiAliasing_) antiAliasing_->apply({window_.width(), window_.height()});
     if (saveRequested_) saveFrame(t);
     drawOverlay(t);
     window_.present();

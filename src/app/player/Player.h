@@ -16,6 +16,7 @@ namespace tarnwick {
 
 class AppWindow;
 class MusicClock;
+class PostAntiAliasing;
 class Project;
 class ScreenOverlay;
 
@@ -40,6 +41,10 @@ public:
     // its extension) and the time: "name-12.345s.png", in the current
     // folder; their paths, and why one could not be written, go to err.
     void nameFrames(std::string name, std::ostream& err);
+
+    // From the next frame on, every frame goes through the post-process
+    // anti-aliasing pass before anything is drawn over it or saved of it.
+    void usePostAntiAliasing();
 
     // Sets the frame state up and starts the music at a position in seconds.
     void start(double fromSeconds = 0);
@@ -82,6 +87,8 @@ private:
     std::ostream* frameErr_;
     bool saveRequested_ = false;
     std::unique_ptr<ScreenOverlay> overlay_;
+    // Null without the pass.
+    std::unique_ptr<PostAntiAliasing> antiAliasing_;
     std::optional<std::chrono::nanoseconds> lastFrameAt_;
     // Smoothed, in seconds.
     double frameSeconds_ = 0;

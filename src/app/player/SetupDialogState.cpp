@@ -17,8 +17,13 @@ struct Choice {
 
 constexpr Choice<int32_t> QUALITY_CHOICES[] = {{0, "Poor"}, {1, "Low"}, {2, "Medium"}, {3, "High"}, {4, "Ultra"}};
 constexpr int32_t INITIAL_QUALITY = 2;
-constexpr Choice<int32_t> SAMPLING_CHOICES[] = {{0, "No"}, {2, "2x"}, {4, "4x"}};
-constexpr int32_t INITIAL_SAMPLING = 1;
+// One list for every way of smoothing edges, so no two controls can ask for
+// both; it stands where the multisampling list stood, and its entries fit
+// that narrow column.
+constexpr Choice<AntiAliasing> ANTI_ALIASING_CHOICES[] = {{AntiAliasing::Off, "No"},
+                                                          {AntiAliasing::PostProcess, "Post"},
+                                                          {AntiAliasing::Multisample2x, "2x"},
+                                                          {AntiAliasing::Multisample4x, "4x"}};
 // value is across / down, which a size matches exactly when its sides stand
 // in that ratio.
 struct AspectRatioChoice {
@@ -90,7 +95,10 @@ void SetupDialogState::open(const std::vector<DisplayMode>& displayModes) {
     fullScreen_ = true;
     msLinear_ = true;
     qualitySelection_ = fillList(qualityValues_, QUALITY_CHOICES, INITIAL_QUALITY);
-    samplingSelection_ = fillList(samplingValues_, SAMPLING_CHOICES, INITIAL_SAMPLING);
+    fillList(antiAliasingValues_, ANTI_ALIASING_CHOICES, 0);
+    antiAliasingSelection_ = int32_t(
+        std::find(antiAliasingValues_.begin(), antiAliasingValues_.end(), initialAntiAliasing_) -
+        antiAliasingValues_.begin());
     aspects_.clear();
     aspectSelection_ = 0;
     for (const AspectRatioChoice& choice : ASPECT_CHOICES) aspects_.push_back({choice.value, choice.text});
@@ -154,7 +162,8 @@ SetupDialogView SetupDialogState::view() const {
     for (const AspectChoice& aspect : aspects_) aspectList.texts.push_back(aspect.text);
     aspectList.selection = aspectSelection_;
     listOf(view, SetupList::Quality) = listView(qualityValues_, QUALITY_CHOICES, qualitySelection_);
-    listOf(view, SetupList::Sampling) = listView(samplingValues_, SAMPLING_CHOICES, samplingSelection_);
+    listOf(view, SetupList::Sampling) =
+        listView(antiAliasingValues_, ANTI_ALIASING_CHOICES, antiAliasingSelection_);
     view.fullScreen = fullScreen_;
     view.msLinear = msLinear_;
     view.focus = focus_;
@@ -169,7 +178,7 @@ void SetupDialogState::select(SetupList list, int32_t position) {
         break;
     case SetupList::AspectRatio: aspectSelection_ = position; break;
     case SetupList::Quality: qualitySelection_ = position; break;
-    case SetupList::Sampling: samplingSelection_ = position; break;
+    case SetupList::Sampling: antiAliasingSelection_ = position; break;
     }
 }
 
@@ -232,7 +241,9 @@ void SetupDialogState::command(SetupCommand command) {
 }
 
 void SetupDialogState::copyChoices(Settings& settings) const {
-    if (const int32_t* sampling = chosen(samplingValues_, samplingSelection_)) settings.sampling = *sampling;
+    if (const AntiAliasing* choice = chosen(antiAliasingValues_, antiAliasingSelection_)) {
+        applyAntiAliasing(*choice, settings);
+    }
     if (const Resolution* size = chosen(resolutions_, resolutionSelection_)) {
         settings.width = size->width;
         settings.height = size->height;

@@ -2,6 +2,7 @@
 // rules that build the Resolution list, apart from the window that shows them.
 #pragma once
 
+#include "app/player/AntiAliasing.h"
 #include "base/DynArray.h"
 #include "core/Project.h"
 #include "platform/window/SetupDialog.h"
@@ -30,6 +31,11 @@ std::optional<AspectChoice> aspectOfSize(int32_t width, int32_t height);
 
 class SetupDialogState final : public SetupDialogController {
 public:
+    // The anti-aliasing list (the Sampling list: "No", "Post", "2x", "4x")
+    // starts on initialAntiAliasing, the driver's default.
+    explicit SetupDialogState(AntiAliasing initialAntiAliasing = defaultAntiAliasing(false))
+        : initialAntiAliasing_(initialAntiAliasing) {}
+
     // Ticks both check boxes, fills the fixed lists with their initial
     // selections and builds the Resolution list. The modes are kept for the
     // rebuilds that follow.
@@ -62,6 +68,7 @@ private:
     void followResolution();
     void moveSelection(SetupList list, int32_t step);
 
+    AntiAliasing initialAntiAliasing_;
     bool running_ = false;
     bool cancelled_ = false;
     bool fullScreen_ = true;
@@ -69,14 +76,14 @@ private:
     std::vector<DisplayMode> displayModes_;
 
     DynArray<Resolution> resolutions_;
-    DynArray<int32_t> samplingValues_;
+    DynArray<AntiAliasing> antiAliasingValues_;
     DynArray<int32_t> qualityValues_;
     // The fixed aspects, and the chosen resolution's when it is none of them.
     std::vector<AspectChoice> aspects_;
     SetupControl focus_ = SetupControl::Resolution;
 
     int32_t resolutionSelection_ = 0;
-    int32_t samplingSelection_ = 0;
+    int32_t antiAliasingSelection_ = 0;
     int32_t qualitySelection_ = 0;
     int32_t aspectSelection_ = 0;
     // Where the preferred size was last found; survives rebuilds, so when a

@@ -22,6 +22,8 @@
     X(Color3f, void, (GLfloat red, GLfloat green, GLfloat blue))                                               \
     X(Color4f, void, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                \
     X(Color4ubv, void, (const GLubyte* color))                                                                 \
+    X(CopyTexSubImage2D, void,                                                                                 \
+      (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width, GLsizei height)) \
     X(CullFace, void, (GLenum mode))                                                                           \
     X(DeleteLists, void, (GLuint list, GLsizei range))                                                         \
     X(DeleteTextures, void, (GLsizei n, const GLuint* textures))                                               \

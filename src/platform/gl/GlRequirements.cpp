@@ -1,5 +1,7 @@
 #include "platform/gl/GlRequirements.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace tarnwick {
@@ -63,6 +65,14 @@ std::vector<std::string> missingRequirements(const GlDriverReport& report) {
         missing.push_back("GL_EXT_framebuffer_object");
     }
     return missing;
+}
+
+bool isSoftwareRasteriser(std::string_view renderer) {
+    std::string name(renderer);
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    constexpr std::string_view SOFTWARE[] = {"llvmpipe", "softpipe",    "lavapipe",           "swrast",
+                                             "software rasterizer", "swiftshader", "basic render driver"};
+    return std::ranges::any_of(SOFTWARE, [&](std::string_view word) { return name.find(word) != std::string::npos; });
 }
 
 std::string describeMissing(const GlDriverReport& report, const std::vector<std::string>& missing) {

@@ -6,6 +6,7 @@
 #include "platform/gl/GlFunctions.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -35,6 +36,13 @@ GlDriverReport reportDriver(const GlFunctions& gl);
 // Multisampling and vertex textures are optional: without them targets draw
 // single-sampled and the show leaves out what needs vertex textures.
 std::vector<std::string> missingRequirements(const GlDriverReport& report);
+
+// Whether a renderer, by the name it reports, draws on the processor:
+// llvmpipe, softpipe, zink over lavapipe (whose device is named after
+// llvmpipe), classic swrast, SwiftShader and Windows' basic render driver.
+// There every multisample costs shading, so the show picks its anti-aliasing
+// by it. A name it does not know counts as hardware.
+bool isSoftwareRasteriser(std::string_view renderer);
 
 // One sentence naming the driver and everything missing.
 std::string describeMissing(const GlDriverReport& report, const std::vector<std::string>& missing);

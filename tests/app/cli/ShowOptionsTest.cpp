@@ -23,6 +23,7 @@ TEST(ShowOptions, PlayDefaultsAreTheDialogDefaults) {
     EXPECT_FLOAT_EQ(options.settings.aspectRatio, 4.0f / 3.0f);
     EXPECT_TRUE(options.settings.fullScreen);
     EXPECT_TRUE(options.settings.msLinear);
+    EXPECT_FALSE(options.antiAliasing);
 }
 
 TEST(ShowOptions, PlayReadsEveryOption) {
@@ -82,6 +83,59 @@ TEST(ShowOptions, PlayReadsTheAuthoringOptions) {
         auto parsed = parsePlayOptions(args);
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.error().message.find(mentioned), std::string::npos) << parsed.error().message;
+    }
+}
+
+// One choice, in two spellings, for every command that draws the show; left
+// out, the command takes the driver's default.
+TEST(ShowOptions, EveryShowCommandReadsTheAntiAliasing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<AntiAliasing> chosen;
+    };
+    const Case cases[] = {
+        {"not given: the driver's default", {}, std::nullopt},
+        {"off", {"--anti-aliasing", "off"}, AntiAliasing::Off},
+        {"post", {"--anti-aliasing=post"}, AntiAliasing::PostProcess},
+        {"2x", {"--anti-aliasing", "2x"}, AntiAliasing::Multisample2x},
+        {"4x", {"--anti-aliasing", "4x"}, AntiAliasing::Multisample4x},
+        {"sampling 0 is off", {"--sampling", "0"}, AntiAliasing::Off},
+        {"sampling 2 is 2x", {"--sampling", "2"}, AntiAliasing::Multisample2x},
+        {"sampling 4 is 4x", {"--sampling", "4"}, AntiAliasing::Multisample4x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto play = parsePlayOptions(c.args);
+        ASSERT_TRUE(play) << play.error().message;
+        EXPECT_EQ(play->antiAliasing, c.chosen);
+        // A setting given replaces the dialog, this one too.
+        EXPECT_EQ(play->showDialog, !c.chosen);
+
+        std::vector<std::string> renderArgs = {"--out", "x.png", "--time", "1"};
+        renderArgs.insert(renderArgs.end(), c.args.begin(), c.args.end());
+        auto render = parseRenderOptions(renderArgs);
+        ASSERT_TRUE(render) << render.error().message;
+        EXPECT_EQ(render->antiAliasing, c.chosen);
+
+        std::vector<std::string> exportArgs = {"--out", "x.mp4"};
+        exportArgs.insert(exportArgs.end(), c.args.begin(), c.args.end());
+        auto exported = parseExportOptions(exportArgs);
+        ASSERT_TRUE(exported) << exported.error().message;
+        EXPECT_EQ(exported->antiAliasing, c.chosen);
+    }
+
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--anti-aliasing", "8x"}, "--anti-aliasing"},
+        {{"--anti-aliasing", "fxaa"}, "--anti-aliasing"},
+        {{"--anti-aliasing", "post", "--sampling", "0"}, "--sampling"},
+        {{"--sampling", "4", "--anti-aliasing", "4x"}, "--sampling"},
+    };
+    for (const auto& [args, option] : bad) {
+        SCOPED_TRACE(args[1]);
+        auto parsed = parsePlayOptions(args);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().place.option, option);
     }
 }
 

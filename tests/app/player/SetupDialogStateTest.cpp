@@ -43,7 +43,7 @@ TEST(SetupDialogState, OpenFillsTheFixedListsWithTheirInitialSelections) {
     };
     const Case cases[] = {
         {"quality", SetupList::Quality, {"Poor", "Low", "Medium", "High", "Ultra"}, 2},
-        {"sampling", SetupList::Sampling, {"No", "2x", "4x"}, 1},
+        {"anti-aliasing, on 2x by default", SetupList::Sampling, {"No", "Post", "2x", "4x"}, 2},
         {"aspect ratio", SetupList::AspectRatio, {"4:3", "5:4", "16:9", "16:10"}, 0},
     };
     for (const Case& c : cases) {
@@ -65,6 +65,7 @@ TEST(SetupDialogState, UntouchedDialogGivesTheDefaults) {
     state.copyChoices(settings);
 
     EXPECT_EQ(settings.sampling, 2);
+    EXPECT_FALSE(settings.postAntiAliasing);
     EXPECT_EQ(settings.quality, 2);
     EXPECT_EQ(settings.aspectRatio, 4.0f / 3.0f);
     EXPECT_EQ(settings.width, 1024);
@@ -80,20 +81,24 @@ TEST(SetupDialogState, SelectedEntriesGiveTheirValues) {
         const char* name;
         SetupList list;
         int32_t position;
-        int32_t sampling, quality;
+        int32_t sampling;
+        bool postAntiAliasing;
+        int32_t quality;
         float aspectRatio;
         int32_t width, height;
     };
     const Case cases[] = {
-        {"quality poor", SetupList::Quality, 0, 2, 0, 4.0f / 3.0f, 1024, 768},
-        {"quality ultra", SetupList::Quality, 4, 2, 4, 4.0f / 3.0f, 1024, 768},
-        {"sampling off", SetupList::Sampling, 0, 0, 2, 4.0f / 3.0f, 1024, 768},
-        {"sampling 4x", SetupList::Sampling, 2, 4, 2, 4.0f / 3.0f, 1024, 768},
-        {"aspect 5:4", SetupList::AspectRatio, 1, 2, 2, 1.25f, 1024, 768},
-        {"aspect 16:9", SetupList::AspectRatio, 2, 2, 2, 16.0f / 9.0f, 1024, 768},
-        {"aspect 16:10", SetupList::AspectRatio, 3, 2, 2, 1.6f, 1024, 768},
+        {"quality poor", SetupList::Quality, 0, 2, false, 0, 4.0f / 3.0f, 1024, 768},
+        {"quality ultra", SetupList::Quality, 4, 2, false, 4, 4.0f / 3.0f, 1024, 768},
+        {"anti-aliasing off", SetupList::Sampling, 0, 0, false, 2, 4.0f / 3.0f, 1024, 768},
+        {"post-process anti-aliasing: single-sampled", SetupList::Sampling, 1, 0, true, 2, 4.0f / 3.0f, 1024, 768},
+        {"anti-aliasing 2x", SetupList::Sampling, 2, 2, false, 2, 4.0f / 3.0f, 1024, 768},
+        {"anti-aliasing 4x", SetupList::Sampling, 3, 4, false, 2, 4.0f / 3.0f, 1024, 768},
+        {"aspect 5:4", SetupList::AspectRatio, 1, 2, false, 2, 1.25f, 1024, 768},
+        {"aspect 16:9", SetupList::AspectRatio, 2, 2, false, 2, 16.0f / 9.0f, 1024, 768},
+        {"aspect 16:10", SetupList::AspectRatio, 3, 2, false, 2, 1.6f, 1024, 768},
         // The aspect follows the resolution.
-        {"resolution", SetupList::Resolution, 2, 2, 2, 16.0f / 9.0f, 1280, 720},
+        {"resolution", SetupList::Resolution, 2, 2, false, 2, 16.0f / 9.0f, 1280, 720},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +108,7 @@ TEST(SetupDialogState, SelectedEntriesGiveTheirValues) {
         EXPECT_EQ(listOf(state.view(), c.list).selection, c.position);
         Settings settings = chosenSettings(state);
         EXPECT_EQ(settings.sampling, c.sampling);
+        EXPECT_EQ(settings.postAntiAliasing, c.postAntiAliasing);
         EXPECT_EQ(settings.quality, c.quality);
         EXPECT_EQ(settings.aspectRatio, c.aspectRatio);
         EXPECT_EQ(settings.width, c.width);
@@ -208,7 +214,7 @@ TEST(SetupDialogState, StartTakesAnEntryInsideEachList) {
          1920, 1080, 0, 0},
         {"positions past the end", TYPICAL_DISPLAY,
          [](SetupDialogState& s) {
-             s.select(SetupList::Sampling, 3);
+             s.select(SetupList::Sampling, 4);
              s.select(SetupList::Quality, 5);
          },
          1024, 768, 0, 0},
@@ -231,6 +237,33 @@ TEST(SetupDialogState, StartTakesAnEntryInsideEachList) {
         EXPECT_EQ(settings.height, c.height);
         EXPECT_EQ(settings.sampling, c.sampling);
         EXPECT_EQ(settings.quality, c.quality);
+    }
+}
+
+// A software rasteriser starts the list on the post-process pass, other
+// drivers on 2x; either way the other entries stay to be chosen.
+TEST(SetupDialogState, TheAntiAliasingListStartsOnTheDriversDefault) {
+    struct Case {
+        const char* name;
+        bool softwareRasteriser;
+        int32_t selection;
+        int32_t sampling;
+        bool postAntiAliasing;
+    };
+    const Case cases[] = {
+        {"software rasteriser: the post-process pass, single-sampled", true, 1, 0, true},
+        {"hardware: 2x multisampling", false, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDialogState state(defaultAntiAliasing(c.softwareRasteriser));
+        state.open(TYPICAL_DISPLAY);
+        const SetupListView list = listOf(state.view(), SetupList::Sampling);
+        EXPECT_EQ(list.texts, (Texts{"No", "Post", "2x", "4x"}));
+        EXPECT_EQ(list.selection, c.selection);
+        Settings settings = chosenSettings(state);
+        EXPECT_EQ(settings.sampling, c.sampling);
+        EXPECT_EQ(settings.postAntiAliasing, c.postAntiAliasing);
     }
 }
 
