@@ -341,6 +341,25 @@ private:
         outline_.operators[index].close = next().span;
     }
 
+    // Whether each component of the parenthesised value at the cursor is a
+    // curve. Numbers may stand among curves (they hold their value), but then
+    // the components have no keys of their own here and the value is taken
+    // whole, like a constant.
+    bool everyComponentIsACurve() const {
+        int depth = 0;
+        for (size_t i = at_; i + 1 < tokens_.size(); ++i) {
+            const SpanToken& token = tokens_[i];
+            if (token.isSymbol("(") || token.isSymbol("{")) {
+                if (++depth == 1 && !tokens_[i + 1].isWord("curve")) return false;
+            } else if (token.isSymbol(")") || token.isSymbol("}")) {
+                if (--depth == 0) return true;
+            } else if (depth == 1 && token.isSymbol(",") && !tokens_[i + 1].isWord("curve")) {
+                return false;
+            }
+        }
+        return false;
+    }
+
     TextSpan readValue(std::vector<OutlineCurve>& curves) {
         size_t begin = peek().span.begin;
         const SpanToken& token = peek();
@@ -358,7 +377,7 @@ private:
         } else if (token.kind == SpanKind::Word && peek(1).isSymbol("(")) {
             next();
             skipBalanced("(", ")");
-        } else if (token.isSymbol("(") && peek(1).isWord("curve")) {
+        } else if (token.isSymbol("(") && everyComponentIsACurve()) {
             next();
             curves.push_back(readCurve());
             while (peek().isSymbol(",")) {

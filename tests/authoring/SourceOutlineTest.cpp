@@ -119,5 +119,23 @@ TEST(SourceOutlineTest, SpansAreBytesAndPlacesCountCharacters) {
     EXPECT_EQ(placeOf(text, text.find("# caf") + 7), (TextPlace{1, 7}));
 }
 
+// Numbers may stand among the curves of a vector; such a value is outlined
+// whole, with no curves of its own, and what follows it is still found.
+TEST(SourceOutlineTest, AValueMixingCurvesAndNumbersIsTakenWhole) {
+    const std::string curve = "curve linear hold hold { 0 -> 0; 1 -> 8 }";
+    const std::string text = "Rect r { size = (" + curve + ", 5) position = (" + curve + ", " + curve + ") }\n"
+                             "Rect q { size = (3, " + curve + ") }\n";
+    auto outline = outlineSource(text);
+    ASSERT_TRUE(outline) << describe(outline.error());
+    ASSERT_EQ(outline->operators.size(), 2u);
+    const OutlineOperator& r = outline->operators[0];
+    ASSERT_EQ(r.parameters.size(), 2u);
+    auto at = [&](TextSpan span) { return text.substr(span.begin, span.end - span.begin); };
+    EXPECT_EQ(at(r.parameters[0].value), "(" + curve + ", 5)");
+    EXPECT_TRUE(r.parameters[0].curves.empty());
+    EXPECT_EQ(r.parameters[1].curves.size(), 2u);
+    EXPECT_TRUE(outline->operators[1].parameters.at(0).curves.empty());
+}
+
 }  // namespace
 }  // namespace tarnwick
