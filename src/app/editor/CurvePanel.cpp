@@ -44,12 +44,7 @@ std::optional<std::string> modeCombo(const char* label, std::span<const std::str
 }  // namespace
 
 void Editor::curvePanel(const PanelRect& rect, float showTime) {
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
-    ImGui::Begin("Curve", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar);
+    beginPanel("Curve", rect, true);
     const CurveRecord* curve = nullptr;
     if (curve_ && curve_->op >= 0 && size_t(curve_->op) < session_.operators().size()) {
         const OperatorNode& node = *session_.operators()[size_t(curve_->op)];

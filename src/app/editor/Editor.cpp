@@ -16,18 +16,14 @@
 
 namespace tarnwick {
 
-namespace {
-
-constexpr ImGuiWindowFlags PANEL_FLAGS =
-    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings;
-
-void placeNext(const PanelRect& rect) {
+void beginPanel(const char* title, const PanelRect& rect, bool ownWheel) {
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings;
+    if (ownWheel) flags |= ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar;
     ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
     ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
+    ImGui::Begin(title, nullptr, flags);
 }
-
-}  // namespace
 
 EditorLayout editorLayout(float width, float height) {
     const float top = std::floor(height * 0.52f);
@@ -159,8 +155,7 @@ void Editor::pick(int32_t x, int32_t y, float showTime) {
 }
 
 void Editor::previewPanel(const PanelRect& rect, float showTime) {
-    placeNext(rect);
-    ImGui::Begin("Preview", nullptr, PANEL_FLAGS);
+    beginPanel("Preview", rect);
     char line[160];
     std::snprintf(line, sizeof line, "%.3f s%s%s", showTime, music_.paused() ? "  paused" : "",
                   session_.unsaved() ? "  (unsaved)" : "");

@@ -29,6 +29,11 @@ struct PanelRect {
     float height = 0;
 };
 
+// Begins one of the editor's fixed panels (an ImGui window) at rect; with
+// ownWheel the panel's drawing takes the mouse wheel itself and no scroll bar
+// shows. End it with ImGui::End().
+void beginPanel(const char* title, const PanelRect& rect, bool ownWheel = false);
+
 struct EditorLayout {
     PanelRect preview;
     PanelRect parameters;

@@ -15,12 +15,7 @@
 namespace tarnwick {
 
 void Editor::graphPanel(const PanelRect& rect) {
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
-    ImGui::Begin("Graph", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar);
+    beginPanel("Graph", rect, true);
     const ShowModel& show = session_.show();
     const OperatorNode* root = nullptr;
     if (selection_.track >= 0 && size_t(selection_.track) < show.tracks.size()) {

@@ -83,11 +83,7 @@ bool constantWidget(FieldType type, const std::string& allowed, std::vector<int3
 }  // namespace
 
 void Editor::parametersPanel(const PanelRect& rect) {
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
-    ImGui::Begin("Parameters", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
+    beginPanel("Parameters", rect);
     const std::vector<const OperatorNode*>& operators = session_.operators();
     if (selection_.op < 0 || size_t(selection_.op) >= operators.size()) {
         ImGui::TextUnformatted("Select a clip in the timeline or an operator in the graph.");

@@ -36,12 +36,7 @@ std::string clipName(const ClipRecord& clip) { return referenceText(clip.op); }
 }  // namespace
 
 void Editor::timelinePanel(const PanelRect& rect, float showTime) {
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height));
-    ImGui::Begin("Timeline", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar);
+    beginPanel("Timeline", rect, true);
     const ShowModel& show = session_.show();
     Project& project = session_.project();
     const double length = std::max(1.0, music_.bytesToSeconds(music_.lengthBytes()));
