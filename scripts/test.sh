@@ -16,27 +16,11 @@ step() {
 
 step scripts/setup.sh
 step scripts/build.sh
-
-# The sanitizer build compiles while the release suite runs, at a lower
-# priority: the suite waits on windows, encoders and a scheduler often enough
-# to leave a core idle, and the build takes only what the tests leave. Its
-# own process group, so that a failing suite stops it too.
-mkdir -p build
-sanitize_log=build/sanitize-build.log
-sanitize_started=$SECONDS
-setsid nice -n 10 scripts/sanitize-build.sh >"$sanitize_log" 2>&1 &
-sanitize_build=$!
-trap 'kill -- -$sanitize_build 2>/dev/null || true' EXIT
 # Includes every GL test once more on softpipe and on zink over lavapipe, and
 # the show's frames compared across the drivers (ctest -L driver).
 step ctest --preset default
-if ! wait $sanitize_build; then
-    tail -n 60 "$sanitize_log"
-    echo "== the sanitizer build failed; its whole log is $sanitize_log"
-    exit 1
-fi
-trap - EXIT
-echo "== scripts/sanitize-build.sh took $((SECONDS - sanitize_started)) s, beside the release suite"
+
+step scripts/sanitize-build.sh
 # Leaks inside Mesa and fontconfig are theirs; scripts/lsan.supp names them.
 # The real windows (label window) run in the release suite only: there the
 # X11 client libraries leak from modules unloaded before the report, which no
