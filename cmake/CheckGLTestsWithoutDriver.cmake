@@ -1,5 +1,6 @@
 # Runs the GL tests of EXECUTABLE that FILTER selects where EGL finds no
-# driver, twice: without CI every one must skip and the run pass; with
+# driver, twice: without CI every one must skip and the run exit with 77,
+# which CTest reports as skipped; with
 # CI=true every one must fail, so a CI machine without Mesa cannot go green.
 #   cmake -DEXECUTABLE=path "-DFILTER=SuiteGLTest.*" -P CheckGLTestsWithoutDriver.cmake
 set(without_driver __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json)
@@ -16,9 +17,9 @@ foreach(ci unset true)
     if(NOT output MATCHES "\\[  PASSED  \\] 0 tests")
         message(FATAL_ERROR "with CI ${ci}, a test found off-screen OpenGL or none ran:\n${output}")
     endif()
-    if(ci STREQUAL "unset" AND (NOT code EQUAL 0 OR NOT output MATCHES "\\[  SKIPPED \\] [1-9]"
+    if(ci STREQUAL "unset" AND (NOT code EQUAL 77 OR NOT output MATCHES "\\[  SKIPPED \\] [1-9]"
                                 OR output MATCHES "\\[  FAILED  \\]"))
-        message(FATAL_ERROR "without CI the GL tests must skip and pass (exit code ${code}):\n${output}")
+        message(FATAL_ERROR "without CI the GL tests must skip and the run exit with 77 (exit code ${code}):\n${output}")
     endif()
     if(ci STREQUAL "true" AND (code EQUAL 0 OR NOT output MATCHES "\\[  FAILED  \\] [1-9]"
                                OR NOT output MATCHES "which CI requires" OR output MATCHES "\\[  SKIPPED \\]"))

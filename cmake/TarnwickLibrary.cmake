@@ -49,8 +49,28 @@ function(tarnwick_library name)
     add_library(tarnwick::${name} ALIAS tarnwick_${name})
 endfunction()
 
+# Registers one CTest test per GoogleTest suite of the test executable name,
+# run in the current source folder. The list is read from the executable
+# after each build; until the first build a placeholder test says it is
+# missing.
+function(tarnwick_test_suites name)
+    set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_SOURCE_DIR}
+                -DOUTPUT=${suites} -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+        VERBATIM)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(WRITE ${include}
+        "if(EXISTS [==[${suites}]==])\n"
+        "    include([==[${suites}]==])\n"
+        "else()\n"
+        "    add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
 # One test executable per subsystem from every test source in the folder and
-# its ROOMS, its cases registered with CTest.
+# its ROOMS, its suites registered with CTest.
 function(tarnwick_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;ROOMS" ${ARGN})
     tarnwick_room_sources(sources "${ARG_ROOMS}")
@@ -58,15 +78,16 @@ function(tarnwick_test name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarnwick_test_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE TARNWICK_TEST_SHADER_CACHE="${PROJECT_BINARY_DIR}/test-shader-cache")
     # A test file's compile time goes to the framework's headers, which are
     # precompiled, and to optimising the code its macros expand to, which
     # buys nothing: the code under test keeps the preset's optimisation.
     target_precompile_headers(${name} REUSE_FROM tarnwick_precompiled_tests)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
+    tarnwick_test_suites(${name})
 endfunction()
 
 # A benchmark executable from the given sources.

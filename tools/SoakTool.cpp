@@ -1,8 +1,8 @@
 // soak: plays the built-in show off-screen for a given stretch of show time
-// with random seeks, pauses and changes of resolution, and checks that the
-// player holds up: the resident set stays flat after the first pass through
-// the show, no GL error is pending after any frame, and a frame reached by a
-// seek equals the frame reached by playing to the same time.
+// with random seeks, pauses and changes of size and sampling, and checks
+// that the player holds up: the resident set stays flat after the first pass
+// through the show, no GL error is pending after any frame, and a frame
+// reached by a seek equals the frame reached by playing to the same time.
 // The show plays in a loop over its first minute; the first pass is the
 // first time through it. Every frame after a seek is compared, simulations
 // with trails and flocks included: a seek restores them exactly.
@@ -35,7 +35,17 @@ namespace {
 // on was also drawn by playing.
 constexpr int32_t FRAME_MS = 40;
 constexpr int32_t LOOP_MS = 60000;
-constexpr TextureSize RESOLUTIONS[] = {{320, 240}, {256, 144}, {200, 200}};
+// The settings the player is restarted with: window size, quality and
+// samples per pixel. All take the lowest quality, whose frame is the
+// cheapest to draw: the soak is about what stays alive and what a seek
+// reaches, which the frame's size does not change, and a larger frame on a
+// restart would grow the resident set past what the first pass measured.
+struct PlayerSettings {
+    TextureSize size;
+    int32_t quality;
+    int32_t sampling;
+};
+constexpr PlayerSettings PLAYER_SETTINGS[] = {{{320, 240}, 0, 0}, {{256, 144}, 0, 2}, {{200, 200}, 0, 4}};
 // Growth of the resident set allowed after the first pass: allocator noise,
 // not a leak that grows with every pass.
 constexpr int64_t RSS_SLACK_BYTES = 24 << 20;
@@ -66,15 +76,16 @@ struct Figures {
     double slowestFrameMs = 0;
 };
 
-// One resolution: its window, render context and loaded show. Reopened on a
-// change of resolution, as the player would be restarted with new settings.
+// One choice of settings: its window, render context and loaded show.
+// Reopened on a change, as the player would be restarted with new settings.
 struct Player {
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<RenderContext> render;
     std::unique_ptr<Project> project;
 };
 
-bool open(Player& player, TextureSize size) {
+bool open(Player& player, const PlayerSettings& chosen) {
+    const TextureSize size = chosen.size;
     player.project.reset();
     player.render.reset();
     player.window.reset();
@@ -88,6 +99,8 @@ bool open(Player& player, TextureSize size) {
     Settings settings;
     settings.width = size.width;
     settings.height = size.height;
+    settings.quality = chosen.quality;
+    settings.sampling = chosen.sampling;
     auto loaded = loadShow(embeddedShow(), settings, *player.window);
     if (!loaded) {
         std::fprintf(stderr, "soak: the built-in show does not load: %s\n", describe(loaded.error()).c_str());
@@ -101,22 +114,22 @@ bool open(Player& player, TextureSize size) {
 int run(const Options& options) {
     std::mt19937 random(options.seed);
     Player player;
-    size_t resolution = 0;
-    if (!open(player, RESOLUTIONS[resolution])) return 1;
+    size_t settingsIndex = 0;
+    if (!open(player, PLAYER_SETTINGS[settingsIndex])) return 1;
     // Playing loops over the show's first minute at most (the placeholder
     // show lasts an hour), so that seeks land on frames already played.
     const int32_t lengthMs = std::clamp(int32_t(showLength(*player.project) * 1000.0f) / FRAME_MS * FRAME_MS,
                                         FRAME_MS, LOOP_MS);
     const int64_t totalFrames = int64_t(options.minutes * 60000.0) / FRAME_MS;
 
-    // Pictures reached by playing, by resolution and time.
+    // Pictures reached by playing, by settings and time.
     std::map<std::pair<size_t, int32_t>, size_t> played;
     Figures figures;
     int32_t showMs = 0;
     bool firstPassDone = false;
     bool seeked = false;
     // Frames are recorded as reached by playing from the start of a
-    // resolution until its first seek or return to the start.
+    // choice of settings until its first seek or return to the start.
     bool recording = true;
     int32_t pausedFrames = 0;
     for (int64_t frame = 0; frame < totalFrames; ++frame) {
@@ -134,7 +147,7 @@ int run(const Options& options) {
         }
         size_t hash = std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
-        auto key = std::make_pair(resolution, showMs);
+        auto key = std::make_pair(settingsIndex, showMs);
         if (seeked) {
             auto found = played.find(key);
             if (found != played.end()) {
@@ -159,7 +172,7 @@ int run(const Options& options) {
         }
 
         // What the next frame is: mostly the next one in time, sometimes a
-        // pause, a seek or (after the first pass) another resolution.
+        // pause, a seek or (after the first pass) other settings.
         if (pausedFrames > 0) {
             --pausedFrames;
             continue;
@@ -179,8 +192,8 @@ int run(const Options& options) {
             continue;
         } else if (roll < 16) {
             ++figures.resizes;
-            resolution = (resolution + 1) % std::size(RESOLUTIONS);
-            if (!open(player, RESOLUTIONS[resolution])) return 1;
+            settingsIndex = (settingsIndex + 1) % std::size(PLAYER_SETTINGS);
+            if (!open(player, PLAYER_SETTINGS[settingsIndex])) return 1;
             showMs = 0;
             recording = true;
             continue;
@@ -201,7 +214,7 @@ int run(const Options& options) {
         }
     }
     std::printf("soak: %.1f min of show time (%lld frames at %d ms), seed %u: %lld seeks (%lld compared with "
-                "played frames), %lld pauses, %lld resolution changes; resident set %.1f MiB after the first pass, "
+                "played frames), %lld pauses, %lld changes of settings; resident set %.1f MiB after the first pass, "
                 "%.1f MiB at most; slowest frame %.1f ms\n",
                 options.minutes, static_cast<long long>(figures.frames), FRAME_MS, options.seed,
                 static_cast<long long>(figures.seeks), static_cast<long long>(figures.seeksCompared),

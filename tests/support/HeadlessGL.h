@@ -18,11 +18,13 @@
 namespace tarnwick::test {
 
 namespace detail {
-// GL tests keep out of the user's shader cache: test programs running side by
-// side would share it, and its writer thread, still busy when a test program
-// exits, crashes the sanitizer's leak check. Set at start-up, before any
-// context exists, for the whole test program.
-inline const bool shaderCacheDisabled = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
+// GL tests keep Mesa's shader cache in the build's own folder, out of the
+// user's, and share it: every test program opens contexts of its own, and
+// without the cache each would compile the same shaders again, which is most
+// of a GL test's time on llvmpipe. Set at start-up, before any context
+// exists, for the whole test program and the programs it starts.
+inline const bool shaderCacheInBuild = setenv("MESA_SHADER_CACHE_DIR", TARNWICK_TEST_SHADER_CACHE, 0) == 0 &&
+                                       setenv("MESA_SHADER_CACHE_DISABLE", "false", 0) == 0;
 }  // namespace detail
 
 // Whether a GL test fails, instead of skipping, where the system has no

@@ -1,5 +1,6 @@
 // The show's whole track as the build renders it: its shape, its mastering
 // figures, and bytes that do not depend on how many threads render them.
+#include "platform/audio/MusicDecoder.h"
 #include "synth/Loudness.h"
 #include "synth/SongRenderer.h"
 
@@ -61,9 +62,28 @@ TEST(WholeTrack, SectionsEndOnTheShowsBars) {
     EXPECT_TRUE(liftStartsASection);
 }
 
-// Every figure from one rendering, since rendering is the slow part.
+// The track the build rendered and encoded, as it ships: the encoding moves
+// the peaks, and the build's rendering is the score's, so rendering it again
+// here would only repeat the slow part.
+StereoBuffer builtTrack() {
+    auto decoded = decodeOggVorbisFile(TARNWICK_MUSIC_FILE);
+    if (!decoded) {
+        ADD_FAILURE() << describe(decoded.error());
+        return StereoBuffer(0);
+    }
+    EXPECT_EQ(decoded->sampleRate, int32_t(TRACK_RATE));
+    EXPECT_EQ(decoded->channels, 2);
+    StereoBuffer track(size_t(decoded->frameCount()));
+    for (size_t index = 0; index < track.frames(); ++index) {
+        track.left[index] = float(decoded->samples[index * 2]) / 32768.0f;
+        track.right[index] = float(decoded->samples[index * 2 + 1]) / 32768.0f;
+    }
+    return track;
+}
+
 TEST(WholeTrack, MeetsItsMasteringFigures) {
-    StereoBuffer track = renderScore(test::showScore(), {});
+    StereoBuffer track = builtTrack();
+    ASSERT_GT(track.frames(), 0u);
     EXPECT_GE(integratedLoudness(track, TRACK_RATE), -16.0);
     EXPECT_LE(integratedLoudness(track, TRACK_RATE), -12.0);
     EXPECT_LE(truePeakDb(track), -1.0);
