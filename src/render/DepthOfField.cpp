@@ -45,6 +45,8 @@ void DepthOfField::applyEffect() {
     // what lies exactly at the focus.
     const float fadeRange = range.getValue() == 0 ? std::numeric_limits<float>::min() : range.getValue();
     const auto depthScale = float(double(planes.y) / (double(planes.y) - double(planes.x)));
+    // The blurred copy is smaller and stays filtered.
+    TexelForTexel unfiltered(scene->colorTexture());
     drawEffectPass(*target, ALL_ATTRIB_BITS, [&] {
         const GlFunctions& gl = currentGl();
         gl.ClearColor(0, 0, 0, 1);

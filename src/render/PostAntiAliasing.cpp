@@ -2,19 +2,21 @@
 
 #include "platform/gl/GlContext.h"
 #include "render/PostEffect.h"
+#include "render/RenderContext.h"
 
 namespace tarnwick {
 
 namespace {
 
-// Nine reads a pixel, each of one texel: the pixel, its four diagonal
-// neighbours and four along the edge. A software rasteriser runs every pixel
-// through the whole shader, edge or not, and a filtered read costs it four
-// texel reads, so the pass reads no more than it has to, unfiltered. The
-// edge's direction is the diagonals' luma gradient turned a quarter; the
-// blend averages the picture along it, up to SPAN pixels either way. Where
-// the outer reads cross into another edge (their luma leaves the range
-// around the pixel) the inner two alone are taken.
+// Five reads a pixel, each of one texel at a fixed offset: the pixel and its
+// four neighbours along the axes. A software rasteriser runs every pixel
+// through the whole shader, edge or not, and costs a read at a computed
+// place or a filtered read several times one at a fixed offset, so the pass
+// reads only the pixels it blends. Where the neighbourhood has contrast, the
+// edge runs across the axis with the larger luma differences; the pixel is
+// averaged with its two neighbours along the other axis, along the edge. On
+// a straight edge those are alike and the edge stays sharp; where the edge
+// steps, the step spreads over three pixels.
 constexpr const char* SMOOTH_EDGES_SOURCE[] = {
     "uniform sampler2D inputTexture;",
     "uniform vec2 texel;",
@@ -23,36 +25,26 @@ constexpr const char* SMOOTH_EDGES_SOURCE[] = {
     // to its brightest luma, nothing is an edge: gradients stay untouched.
     "const float EDGE_MIN = 1.0 / 32.0;",
     "const float EDGE_RELATIVE = 1.0 / 8.0;",
-    "const float SPAN = 8.0;",
-    // Keeps a faint gradient from stretching the blend across the span.
-    "const float REDUCE_RELATIVE = 1.0 / 8.0;",
-    "const float REDUCE_MIN = 1.0 / 128.0;",
-    "float luma(vec2 at) { return dot(texture2D(inputTexture, at).rgb, LUMA); }",
     "void main() {",
     "  vec2 at = gl_TexCoord[0].st;",
     "  vec4 centre = texture2D(inputTexture, at);",
+    "  vec3 north = texture2D(inputTexture, at + vec2(0.0, texel.y)).rgb;",
+    "  vec3 south = texture2D(inputTexture, at - vec2(0.0, texel.y)).rgb;",
+    "  vec3 east = texture2D(inputTexture, at + vec2(texel.x, 0.0)).rgb;",
+    "  vec3 west = texture2D(inputTexture, at - vec2(texel.x, 0.0)).rgb;",
     "  float m = dot(centre.rgb, LUMA);",
-    "  float nw = luma(at + vec2(-1.0, 1.0) * texel);",
-    "  float ne = luma(at + vec2(1.0, 1.0) * texel);",
-    "  float sw = luma(at + vec2(-1.0, -1.0) * texel);",
-    "  float se = luma(at + vec2(1.0, -1.0) * texel);",
-    "  float low = min(m, min(min(nw, ne), min(sw, se)));",
-    "  float high = max(m, max(max(nw, ne), max(sw, se)));",
-    "  if (high - low < max(EDGE_MIN, high * EDGE_RELATIVE)) {",
-    "    gl_FragColor = centre;",
-    "    return;",
-    "  }",
-    "  vec2 along = vec2((sw + se) - (nw + ne), (ne + se) - (nw + sw));",
-    "  float reduce = max((nw + ne + sw + se) * 0.25 * REDUCE_RELATIVE, REDUCE_MIN);",
-    "  float scale = 1.0 / (min(abs(along.x), abs(along.y)) + reduce);",
-    "  along = clamp(along * scale, -SPAN, SPAN) * texel;",
-    "  vec3 inner = 0.5 * (texture2D(inputTexture, at - along / 6.0).rgb",
-    "                    + texture2D(inputTexture, at + along / 6.0).rgb);",
-    "  vec3 outer = 0.5 * inner + 0.25 * (texture2D(inputTexture, at - along * 0.5).rgb",
-    "                                   + texture2D(inputTexture, at + along * 0.5).rgb);",
-    "  float outerLuma = dot(outer, LUMA);",
-    "  bool crossed = outerLuma < low || outerLuma > high;",
-    "  gl_FragColor = vec4(crossed ? inner : outer, centre.a);",
+    "  float n = dot(north, LUMA);",
+    "  float s = dot(south, LUMA);",
+    "  float e = dot(east, LUMA);",
+    "  float w = dot(west, LUMA);",
+    "  float low = min(m, min(min(n, s), min(e, w)));",
+    "  float high = max(m, max(max(n, s), max(e, w)));",
+    // A select rather than an early return: the rasteriser runs both ways
+    // for a block of pixels anyway.
+    "  bool flat = high - low < max(EDGE_MIN, high * EDGE_RELATIVE);",
+    "  bool acrossRows = abs(n - m) + abs(s - m) >= abs(e - m) + abs(w - m);",
+    "  vec3 along = acrossRows ? east + west : north + south;",
+    "  gl_FragColor = flat ? centre : vec4((centre.rgb + along) / 3.0, centre.a);",
     "}",
 };
 
@@ -60,13 +52,17 @@ constexpr const char* SMOOTH_EDGES_SOURCE[] = {
 
 PostAntiAliasing::PostAntiAliasing() : program_("PostAntiAliasing", SMOOTH_EDGES_SOURCE) {}
 
-void PostAntiAliasing::prepareCopy(TextureSize size) {
+PostAntiAliasing::~PostAntiAliasing() { takeScreenBack(); }
+
+void PostAntiAliasing::prepareFrame(TextureSize size) {
     GlContext& context = GlContext::current();
     const GlFunctions& gl = context.gl;
     if (frame_ && frameSize_ == size) {
         gl.BindTexture(GL_TEXTURE_2D, frame_.name());
         return;
     }
+    framebuffer_.reset();
+    depth_.reset();
     frame_ = context.createTexture();
     frameSize_ = size;
     gl.BindTexture(GL_TEXTURE_2D, frame_.name());
@@ -77,13 +73,44 @@ void PostAntiAliasing::prepareCopy(TextureSize size) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+void PostAntiAliasing::beginFrame(TextureSize size) {
+    if (size.width <= 0 || size.height <= 0 || !program_.ready()) return;
+    GlContext& context = GlContext::current();
+    const GlFunctions& gl = context.gl;
+    prepareFrame(size);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    if (!framebuffer_) {
+        depth_ = context.createRenderbuffer();
+        gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_.name());
+        gl.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, size.width, size.height);
+        framebuffer_ = context.createFramebuffer();
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_.name());
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, frame_.name(), 0);
+        gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                      depth_.name());
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    }
+    RenderContext::current().screenFramebuffer = framebuffer_.name();
+}
+
+bool PostAntiAliasing::takeScreenBack() {
+    if (!framebuffer_ || !RenderContext::hasCurrent()) return false;
+    RenderContext& context = RenderContext::current();
+    const bool drawnHere = context.screenFramebuffer == framebuffer_.name();
+    if (drawnHere) context.screenFramebuffer = 0;
+    return drawnHere;
+}
+
 void PostAntiAliasing::apply(TextureSize size) {
+    const bool drawnHere = takeScreenBack() && frameSize_ == size;
     if (size.width <= 0 || size.height <= 0 || !program_.ready()) return;
     const GlFunctions& gl = currentGl();
     gl.PushAttrib(EFFECT_ATTRIB_BITS | GL_ENABLE_BIT);
     gl.ActiveTexture(GL_TEXTURE0);
-    prepareCopy(size);
-    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.width, size.height);
+    if (drawnHere) gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    prepareFrame(size);
+    if (!drawnHere) gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.width, size.height);
 
     gl.Viewport(0, 0, size.width, size.height);
     // Every pixel is drawn over once, whatever the frame left enabled.

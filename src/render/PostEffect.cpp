@@ -28,10 +28,29 @@ void PostEffect::shadeInput(ShaderProgram& program, const std::function<void()>&
     RenderOperator* input = pictureInput(*this, 0);
     RenderTexture* target = input && program.ready() ? takeOutput(input->outputSize()) : nullptr;
     if (!target) return releaseOutput();
+    TexelForTexel unfiltered(input->colorTexture());
     drawEffectPass(*target, EFFECT_ATTRIB_BITS, [&] {
         shadeTexture(program, input->colorTexture());
         setUniforms();
     });
+}
+
+TexelForTexel::TexelForTexel(uint32_t texture) : texture_(texture), magnification_(setMagnification(GL_NEAREST)) {}
+
+TexelForTexel::~TexelForTexel() { setMagnification(magnification_); }
+
+int32_t TexelForTexel::setMagnification(int32_t filter) {
+    const GlFunctions& gl = currentGl();
+    GLint activeUnit = GL_TEXTURE0, bound = 0, was = GL_LINEAR;
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &was);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+    gl.ActiveTexture(GLenum(activeUnit));
+    return was;
 }
 
 void shadeTexture(const ShaderProgram& program, uint32_t texture) {

@@ -62,6 +62,26 @@ RenderOperator* pictureInput(const Operator& effect, int32_t i);
 // sampler `inputTexture` on unit 0.
 void shadeTexture(const ShaderProgram& program, uint32_t texture);
 
+// For a pass that reads a picture of the target's own size texel for texel:
+// every read falls on a texel centre, where a nearest read gives what a
+// filtered one gives, at a fraction of its cost on a software rasteriser.
+// While the object lives, the texture magnifies with nearest filtering.
+class TexelForTexel {
+public:
+    explicit TexelForTexel(uint32_t texture);
+    ~TexelForTexel();
+    TexelForTexel(const TexelForTexel&) = delete;
+    TexelForTexel& operator=(const TexelForTexel&) = delete;
+
+private:
+    // Sets the texture's magnification filter, leaving unit 0 and the active
+    // unit as they were; returns the filter it had.
+    int32_t setMagnification(int32_t filter);
+
+    uint32_t texture_;
+    int32_t magnification_;
+};
+
 // One full-screen pass into target: saves attributes, binds it, makes unit 0
 // active and runs bindInputs (textures, program, uniforms, any state of its
 // own), clears colour and depth, turns lighting off and draws the quad from

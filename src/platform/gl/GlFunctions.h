@@ -39,6 +39,7 @@
     X(GetError, GLenum, ())                                                                                    \
     X(GetIntegerv, void, (GLenum name, GLint * values))                                                        \
     X(GetString, const GLubyte*, (GLenum name))                                                                \
+    X(GetTexParameteriv, void, (GLenum target, GLenum name, GLint * values))                                   \
     X(LoadIdentity, void, ())                                                                                  \
     X(MatrixMode, void, (GLenum mode))                                                                         \
     X(MultMatrixf, void, (const GLfloat* matrix))                                                              \
