@@ -79,10 +79,8 @@ bool Player::frame() {
         controls_.seekTo(0);
     }
     const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
-    const TextureSize size{window_.width(), window_.height()};
-    if (antiAliasing_) antiAliasing_->beginFrame(size);
     drawShowFrame(show(), t);
-    if (antiAliasing_) antiAliasing_->apply(size);
+    if (antiAliasing_) antiAliasing_->apply({window_.width(), window_.height()});
     if (saveRequested_) saveFrame(t);
     drawOverlay(t);
     window_.present();
