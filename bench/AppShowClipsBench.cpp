@@ -186,7 +186,8 @@ void ShowClipTimes(benchmark::State& state) {
             // drawShowFrame, clip by clip.
             timed("(clear)", [&] {
                 project.setTime(t);
-                gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+                antiAliasing.beginFrame({WIDTH, HEIGHT});
+                gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, RenderContext::current().screenFramebuffer);
                 gl.ClearColor(0, 0, 0, 0);
                 gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 gl.Enable(GL_NORMALIZE);
@@ -209,7 +210,7 @@ void ShowClipTimes(benchmark::State& state) {
                 }
             }
             timed("(end of frame)", [&] {
-                gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+                gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, RenderContext::current().screenFramebuffer);
                 RenderContext::current().pool.endFrame();
             });
             timed("(post anti-aliasing)", [&] { antiAliasing.apply({WIDTH, HEIGHT}); });

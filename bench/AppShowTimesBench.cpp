@@ -124,6 +124,7 @@ void ShowFrameTimes(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < frames; ++i) {
             Clock::time_point start = Clock::now();
+            if (antiAliasing) antiAliasing->beginFrame({WIDTH, HEIGHT});
             drawShowFrame(project, frameTime(double(first + i) / FPS));
             if (antiAliasing) antiAliasing->apply({WIDTH, HEIGHT});
             window.present();

@@ -150,7 +150,8 @@ void drawStarburst() {
 }
 
 // The pass alone over a 1280 x 720 frame (copy, then the filter drawn back),
-// what it adds to each frame of the show whatever the show draws. Content 0
+// what it adds to a frame drawn without beginFrame; the show's frames, drawn
+// into the pass's own picture, skip the copy. Content 0
 // is one flat colour, 1 edges at every angle: a software rasteriser runs
 // every pixel through the whole filter either way, so they should cost alike.
 // The frame is drawn anew before each pass, outside the time.

@@ -21,7 +21,8 @@ void drawShowFrame(Project& project, float t) {
     const GlFunctions& gl = currentGl();
     // A frame starts black, so what a frame shows depends on its time alone:
     // where no clip draws, neither the frame before nor a stale buffer shows.
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    const GLuint screen = RenderContext::current().screenFramebuffer;
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, screen);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_NORMALIZE);
@@ -36,7 +37,7 @@ void drawShowFrame(Project& project, float t) {
         if (renderable && renderable->isRenderable()) renderable->render();
         gl.PopAttrib();
     }
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, screen);
     RenderContext::current().pool.endFrame();
 }
 

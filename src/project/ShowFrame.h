@@ -10,8 +10,10 @@ class Project;
 void prepareFrameState();
 
 // Clears the screen to black, hands t to the project, then lets each active
-// clip draw in track order, under its own local time, and binds frame buffer
-// 0 again: what shows is exactly what the clips draw at t.
+// clip draw in track order, under its own local time, and binds the screen's
+// frame buffer again (RenderContext::screenFramebuffer, 0 unless the
+// post-process anti-aliasing takes the frame): what shows is exactly what
+// the clips draw at t.
 void drawShowFrame(Project& project, float t);
 
 }  // namespace tarnwick

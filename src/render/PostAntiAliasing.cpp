@@ -2,6 +2,7 @@
 
 #include "platform/gl/GlContext.h"
 #include "render/PostEffect.h"
+#include "render/RenderContext.h"
 
 namespace tarnwick {
 
@@ -51,13 +52,17 @@ constexpr const char* SMOOTH_EDGES_SOURCE[] = {
 
 PostAntiAliasing::PostAntiAliasing() : program_("PostAntiAliasing", SMOOTH_EDGES_SOURCE) {}
 
-void PostAntiAliasing::prepareCopy(TextureSize size) {
+PostAntiAliasing::~PostAntiAliasing() { takeScreenBack(); }
+
+void PostAntiAliasing::prepareFrame(TextureSize size) {
     GlContext& context = GlContext::current();
     const GlFunctions& gl = context.gl;
     if (frame_ && frameSize_ == size) {
         gl.BindTexture(GL_TEXTURE_2D, frame_.name());
         return;
     }
+    framebuffer_.reset();
+    depth_.reset();
     frame_ = context.createTexture();
     frameSize_ = size;
     gl.BindTexture(GL_TEXTURE_2D, frame_.name());
@@ -68,13 +73,44 @@ void PostAntiAliasing::prepareCopy(TextureSize size) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+void PostAntiAliasing::beginFrame(TextureSize size) {
+    if (size.width <= 0 || size.height <= 0 || !program_.ready()) return;
+    GlContext& context = GlContext::current();
+    const GlFunctions& gl = context.gl;
+    prepareFrame(size);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    if (!framebuffer_) {
+        depth_ = context.createRenderbuffer();
+        gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_.name());
+        gl.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, size.width, size.height);
+        framebuffer_ = context.createFramebuffer();
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_.name());
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, frame_.name(), 0);
+        gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                      depth_.name());
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    }
+    RenderContext::current().screenFramebuffer = framebuffer_.name();
+}
+
+bool PostAntiAliasing::takeScreenBack() {
+    if (!framebuffer_ || !RenderContext::hasCurrent()) return false;
+    RenderContext& context = RenderContext::current();
+    const bool drawnHere = context.screenFramebuffer == framebuffer_.name();
+    if (drawnHere) context.screenFramebuffer = 0;
+    return drawnHere;
+}
+
 void PostAntiAliasing::apply(TextureSize size) {
+    const bool drawnHere = takeScreenBack() && frameSize_ == size;
     if (size.width <= 0 || size.height <= 0 || !program_.ready()) return;
     const GlFunctions& gl = currentGl();
     gl.PushAttrib(EFFECT_ATTRIB_BITS | GL_ENABLE_BIT);
     gl.ActiveTexture(GL_TEXTURE0);
-    prepareCopy(size);
-    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.width, size.height);
+    if (drawnHere) gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    prepareFrame(size);
+    if (!drawnHere) gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.width, size.height);
 
     gl.Viewport(0, 0, size.width, size.height);
     // Every pixel is drawn over once, whatever the frame left enabled.

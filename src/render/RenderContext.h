@@ -23,6 +23,9 @@ public:
 
     GlContext& glContext;
     TextureSize screenSize;
+    // The frame buffer the show draws as the screen: frame buffer 0, or the
+    // post-process anti-aliasing's own picture while a frame is drawn for it.
+    uint32_t screenFramebuffer = 0;
     RenderTexturePool pool;
     CurrentTarget currentTarget;
     DiscardTarget discardTarget;

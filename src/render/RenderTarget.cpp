@@ -54,7 +54,7 @@ void RenderTarget::configureTexture() {
 void RenderTarget::bindTarget() {
     RenderContext& context = RenderContext::current();
     if (!drawsToTexture()) {
-        context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, context.screenFramebuffer);
         context.gl().Viewport(0, 0, context.screenSize.width, context.screenSize.height);
     } else if (renderTexture_) {
         renderTexture_->bind();

@@ -262,12 +262,13 @@ void CurrentTarget::restore() {
     if (target_) {
         target_->bindTarget();
     } else {
-        RenderContext::current().gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        RenderContext& context = RenderContext::current();
+        context.gl().BindFramebufferEXT(GL_FRAMEBUFFER_EXT, context.screenFramebuffer);
     }
 }
 
-// Without a target the show draws onto the screen (restore binds frame
-// buffer 0), so layers drawn before any target, such as a loader graph's,
+// Without a target the show draws onto the screen (restore binds the
+// screen's frame buffer), so layers drawn before any target, such as a loader graph's,
 // are sized to the screen rather than to nothing.
 TextureSize CurrentTarget::currentSize() {
     if (target_) return target_->targetSize();

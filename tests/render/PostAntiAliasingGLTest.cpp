@@ -151,6 +151,30 @@ TEST_F(PostAntiAliasingGLTest, LeavesAFrameWithoutEdgesExactlyAsItIs) {
     }
 }
 
+// The show's path: the frame drawn into the pass's own picture, standing in
+// as the screen, comes out on frame buffer 0 as a copied frame does, and the
+// screen is frame buffer 0 again.
+TEST_F(PostAntiAliasingGLTest, AFrameDrawnIntoItsOwnPictureComesOutAsACopiedOneDoes) {
+    drawTriangle({0.1f, 0.2f, 0.6f}, {1, 0.9f, 0.3f});
+    const test::Picture copied = smoothed();
+
+    test::clearTo(0, 0, 0, 1);
+    pass.beginFrame({SIDE, SIDE});
+    const GLuint screen = renderContext().screenFramebuffer;
+    ASSERT_NE(screen, 0u) << "the frame still goes to frame buffer 0";
+    const GlFunctions& gl = renderContext().gl();
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, screen);
+    EXPECT_EQ(gl.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+    drawTriangle({0.1f, 0.2f, 0.6f}, {1, 0.9f, 0.3f});
+    pass.apply({SIDE, SIDE});
+
+    EXPECT_EQ(renderContext().screenFramebuffer, 0u);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(test::readScreen(window()).bytes, copied.bytes);
+}
+
 TEST_F(PostAntiAliasingGLTest, LeavesTheFramesStateAsItFoundIt) {
     drawTriangle({0, 0, 0}, {1, 1, 1});
     glEnable(GL_DEPTH_TEST);

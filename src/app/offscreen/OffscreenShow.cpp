@@ -95,8 +95,10 @@ bool OffscreenShow::drawFrames(std::span<const double> times, const FrameSink& d
     bool wanted = true;
     std::vector<uint8_t> frame;
     for (double seconds : times) {
+        const TextureSize size{window.width(), window.height()};
+        if (antiAliasing_) antiAliasing_->beginFrame(size);
         drawShowFrame(*project_, frameTime(seconds));
-        if (antiAliasing_) antiAliasing_->apply({window.width(), window.height()});
+        if (antiAliasing_) antiAliasing_->apply(size);
         window.requestFrame();
         window.present();
         if (window.framesRequested() >= FRAMES_IN_FLIGHT) {

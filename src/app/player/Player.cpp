@@ -79,8 +79,10 @@ bool Player::frame() {
         controls_.seekTo(0);
     }
     const float t = frameTime(music_.bytesToSeconds(music_.positionBytes()));
+    const TextureSize size{window_.width(), window_.height()};
+    if (antiAliasing_) antiAliasing_->beginFrame(size);
     drawShowFrame(show(), t);
-    if (antiAliasing_) antiAliasing_->apply({window_.width(), window_.height()});
+    if (antiAliasing_) antiAliasing_->apply(size);
     if (saveRequested_) saveFrame(t);
     drawOverlay(t);
     window_.present();

@@ -78,8 +78,11 @@ TEST(PostAntiAliasingShow, TheBuiltInShowChangesOnlyNearItsEdges) {
         for (int32_t y = 0; y < HEIGHT; ++y) {
             for (int32_t x = 0; x < WIDTH; ++x) {
                 const size_t at = (size_t(y) * WIDTH + size_t(x)) * 4;
-                const bool same = before[at] == after[at] && before[at + 1] == after[at + 1] &&
-                                  before[at + 2] == after[at + 2];
+                // One level either way is not the pass: the frame it smooths
+                // is drawn into a texture rather than the window, which
+                // softpipe rounds a level apart in places.
+                bool same = true;
+                for (size_t c = 0; c < 3; ++c) same = same && std::abs(int(before[at + c]) - int(after[at + c])) <= 1;
                 if (same) continue;
                 ++changed;
                 awayFromEdges += !nearAnEdge(before, x, y);
