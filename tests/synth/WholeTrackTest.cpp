@@ -72,7 +72,10 @@ StereoBuffer builtTrack() {
         return StereoBuffer(0);
     }
     EXPECT_EQ(decoded->sampleRate, int32_t(TRACK_RATE));
-    EXPECT_EQ(decoded->channels, 2);
+    if (decoded->channels != 2) {
+        ADD_FAILURE() << "the track has " << decoded->channels << " channels, not 2";
+        return StereoBuffer(0);
+    }
     StereoBuffer track(size_t(decoded->frameCount()));
     for (size_t index = 0; index < track.frames(); ++index) {
         track.left[index] = float(decoded->samples[index * 2]) / 32768.0f;
